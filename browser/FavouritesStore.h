@@ -1,0 +1,41 @@
+#pragma once
+// The user's favourites: whole catalogue records, newest first, kept in favourites.xml
+// as CR LF lines of the record bytes (no root element).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelnatro {
+
+class FavouritesStore {
+public:
+    // Reads file when it exists (LoadTextFile); a missing file is an empty store.
+    // Throws FileError when the file exists but cannot be read.
+    explicit FavouritesStore(std::filesystem::path file);
+
+    // The favourites text.
+    const std::string& Text() const { return text_; }
+    const std::filesystem::path& File() const { return file_; }
+    // Names of the favourites in text order (stored form).
+    std::vector<std::string> Names() const;
+    // The last record whose closed name element equals name, or "" (for hints and links).
+    std::string RecordOf(std::string_view name) const;
+
+    enum class AddResult { Added, AlreadyThere, NotListed };
+    // Copies the first record of listedRecords named name to the front and saves.
+    AddResult AddToFavourites(std::string_view name, std::string_view listedRecords);
+    // Removes the first favourite named name (if any) and saves; true when one was removed.
+    bool DeleteFromFavourites(std::string_view name);
+    // Empties the store and saves an empty file.
+    void DeleteAll();
+    // Writes the text as CR LF lines, atomically. Throws FileError; the text in memory stays.
+    void SaveFavourites() const;
+
+private:
+    std::filesystem::path file_;
+    std::string text_;
+};
+
+}  // namespace pelnatro

@@ -1,0 +1,27 @@
+#pragma once
+// The catalogue opened once more as a DOM for the window's lifetime, holding four of its
+// ADD sections.
+
+#include <filesystem>
+
+#include "catalogue/XmlDom.h"
+
+namespace pelnatro {
+
+class CPelnatroManager {
+public:
+    // Loads folder/DataTV.xml when it exists and keeps its Countries, ChannelToGenre,
+    // Genres and Languages sections. Throws XmlError when the file cannot be parsed or its
+    // body lacks the three nested first children.
+    explicit CPelnatroManager(const std::filesystem::path& folder);
+
+private:
+    std::filesystem::path file_;
+    XmlDocument document_;
+    XmlNode countries_;
+    XmlNode channelToGenre_;
+    XmlNode genres_;
+    XmlNode languages_;
+};
+
+}  // namespace pelnatro

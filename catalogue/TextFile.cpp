@@ -1,0 +1,101 @@
+#include "catalogue/TextFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+namespace pelnatro {
+
+FileError::FileError(const std::filesystem::path& file, const std::string& cause)
+    : std::runtime_error("\"" + file.string() + "\": " + cause), file_(file) {}
+
+std::string JoinLinesCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) {
+            out.append(text.substr(i));
+            out.append("\r\n");
+            break;
+        }
+        out.append(text.substr(i, end - i));
+        out.append("\r\n");
+        i = end + 1;
+        if (text[end] == '\r' && i < text.size() && text[i] == '\n') {
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw FileError(file, std::strerror(errno ? errno : ENOENT));
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        throw FileError(file, "read error");
+    }
+    return bytes;
+}
+
+std::string LoadTextFile(const std::filesystem::path& file) {
+    return JoinLinesCrLf(ReadFileBytes(file));
+}
+
+namespace {
+
+void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(file, std::strerror(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) {
+    std::random_device rd;
+    std::filesystem::path temp = file;
+    temp += ".tmp-" + std::to_string(rd());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw FileError(file, std::strerror(errno));
+    }
+    try {
+        WriteAll(fd, bytes, file);
+        if (::fsync(fd) != 0) {
+            throw FileError(file, std::strerror(errno));
+        }
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw FileError(file, std::strerror(err));
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw FileError(file, std::strerror(err));
+    }
+}
+
+}  // namespace pelnatro

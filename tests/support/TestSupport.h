@@ -1,0 +1,38 @@
+#pragma once
+// Helpers shared by the tests: temporary folders and fixture paths.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pelnatro::test {
+
+// A fresh folder under the system's temporary folder, removed with its content on
+// destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The source tree's root.
+std::filesystem::path SourceDir();
+// The build tree's program folder (pelnatro-cli and the other programs).
+std::filesystem::path ProgramDir();
+// The real-world catalogues folder shared beside the project (../shared/testdata).
+std::filesystem::path SharedTestData();
+
+// Writes bytes to file (creating folders); throws on failure.
+void WriteFile(const std::filesystem::path& file, std::string_view bytes);
+// The file's bytes; throws on failure.
+std::string ReadFile(const std::filesystem::path& file);
+
+}  // namespace pelnatro::test
