@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the program and runs it against the bundled demo catalogue service.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_TESTS=OFF -DPELNATRO_BENCHMARKS=OFF
+cmake --build "$build" --parallel 2
+bin="$root/$build/bin"
+
+# The demo service serves the demo store (two catalogue versions) and the demo media.
+store="$root/$build/demo-store"
+rm -rf "$store"
+cp -r demo/store "$store"
+"$bin/pelnatro-catalogue-service" serve --store "$store" --media "$root/demo/media" --port 8080 &
+service=$!
+trap 'kill $service 2>/dev/null || true' EXIT
+sleep 1
+
+# Bring the program's catalogue up to date, then open the window.
+"$bin/pelnatro-cli" --folder "$bin" update || echo "update failed; the window shows the stored catalogue"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: showing the TV list instead of the window."
+    "$bin/pelnatro-cli" --folder "$bin" channels
+    exit 0
+fi
+"$bin/pelnatro"
