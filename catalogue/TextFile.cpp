@@ -40,11 +40,16 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
     if (!in) {
         throw FileError(file, std::strerror(errno ? errno : ENOENT));
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw FileError(file, "read error");
+    // Reading a folder (or a failing device) throws from inside the stream buffer.
+    try {
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) {
+            throw FileError(file, "read error");
+        }
+        return bytes;
+    } catch (const std::ios_base::failure& e) {
+        throw FileError(file, e.code() == std::io_errc::stream ? "read error" : e.code().message());
     }
-    return bytes;
 }
 
 std::string LoadTextFile(const std::filesystem::path& file) {

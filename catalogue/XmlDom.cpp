@@ -8,7 +8,10 @@ namespace pelnatro {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
+// Comments, processing instructions and the document type are kept so that saving a
+// loaded document does not drop them.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
+                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
 constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
 
 bool NameIs(pugi::xml_node node, std::string_view name) {
@@ -61,8 +64,8 @@ XmlNode XmlNode::ChildAt(std::size_t index) const {
             return XmlNode(c);
         }
     }
-    throw XmlError("element <" + std::string(node_ ? node_.name() : "") + "> has no child element " +
-                   std::to_string(index + 1));
+    throw XmlError("element <" + std::string(node_ ? node_.name() : "") +
+                   "> has no child element " + std::to_string(index + 1));
 }
 
 XmlNode XmlNode::FirstChild() const {
@@ -117,9 +120,13 @@ XmlNode XmlNode::AppendChild(std::string_view name) {
     return XmlNode(node_.append_child(std::string(name).c_str()));
 }
 
-XmlNode XmlNode::AppendCopy(XmlNode other) { return XmlNode(node_.append_copy(other.node_)); }
+XmlNode XmlNode::AppendCopy(XmlNode other) {
+    return XmlNode(node_.append_copy(other.node_));
+}
 
-void XmlNode::RemoveChild(XmlNode child) { node_.remove_child(child.node_); }
+void XmlNode::RemoveChild(XmlNode child) {
+    node_.remove_child(child.node_);
+}
 
 XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {
     pugi::xml_node decl = doc_->append_child(pugi::node_declaration);
@@ -132,21 +139,39 @@ XmlDocument XmlDocument::LoadFile(const std::filesystem::path& file) {
 }
 
 XmlDocument XmlDocument::Parse(std::string_view text, std::string_view source) {
+    auto fail = [&](const std::string& what, std::ptrdiff_t offset) {
+        return XmlError("\"" + std::string(source) + "\": " + what + " at " +
+                        LineAndColumn(text, offset));
+    };
     XmlDocument d;
     d.doc_->reset();
-    pugi::xml_parse_result r =
-        d.doc_->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    // pugixml accepts several top-level elements and drops text around them unless it parses
+    // a fragment; parsing as one lets the checks below refuse what is not well-formed.
+    pugi::xml_parse_result r = d.doc_->load_buffer(
+        text.data(), text.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
     if (!r) {
-        throw XmlError("\"" + std::string(source) + "\": " + r.description() + " at " +
-                       LineAndColumn(text, r.offset));
+        throw fail(r.description(), r.offset);
     }
-    if (!d.doc_->document_element()) {
-        throw XmlError("\"" + std::string(source) + "\": no document element");
+    pugi::xml_node root;
+    for (pugi::xml_node c = d.doc_->first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            if (root) {
+                throw fail("a second document element", c.offset_debug());
+            }
+            root = c;
+        } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            throw fail("text outside the document element", c.offset_debug());
+        }
+    }
+    if (!root) {
+        throw fail("No document element found", static_cast<std::ptrdiff_t>(text.size()));
     }
     return d;
 }
 
-XmlNode XmlDocument::DocumentElement() const { return XmlNode(doc_->document_element()); }
+XmlNode XmlDocument::DocumentElement() const {
+    return XmlNode(doc_->document_element());
+}
 
 XmlNode XmlDocument::CreateDocumentElement(std::string_view name) {
     if (pugi::xml_node old = doc_->document_element()) {
