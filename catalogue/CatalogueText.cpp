@@ -1,0 +1,198 @@
+#include "catalogue/CatalogueText.h"
+
+#include <algorithm>
+
+namespace pelnatro {
+
+namespace {
+
+constexpr std::string_view kRecordOpen = "<Record>";
+constexpr std::string_view kRecordClose = "</Record>";
+
+std::string OpenTag(std::string_view name) {
+    std::string tag;
+    tag.reserve(name.size() + 2);
+    tag.append("<").append(name).append(">");
+    return tag;
+}
+
+std::string CloseTag(std::string_view name) {
+    std::string tag;
+    tag.reserve(name.size() + 3);
+    tag.append("</").append(name).append(">");
+    return tag;
+}
+
+// Where the first tag of a cut text gaps + rest stands, given that gaps holds no whole tag.
+struct TagHit {
+    bool found = false;
+    bool inGaps = false;    // the tag starts in gaps and ends in rest
+    std::size_t at = 0;     // in gaps when inGaps, else in rest
+    std::size_t after = 0;  // offset in rest just past the tag
+};
+
+// Only a tag that starts in the last tag.size() - 1 bytes of gaps can reach across the join;
+// everything else is a plain search of rest.
+TagHit FindAcrossJoin(std::string_view gaps, std::string_view rest, std::string_view tag) {
+    TagHit hit;
+    std::size_t tail = std::min(gaps.size(), tag.size() - 1);
+    if (tail > 0 && !rest.empty()) {
+        std::string window(gaps.substr(gaps.size() - tail));
+        window.append(rest.substr(0, tag.size() - 1));
+        std::size_t i = window.find(tag);
+        if (i != std::string::npos) {
+            hit.found = true;
+            hit.inGaps = true;
+            hit.at = gaps.size() - tail + i;
+            hit.after = tag.size() - (tail - i);
+            return hit;
+        }
+    }
+    std::size_t s = rest.find(tag);
+    if (s != std::string_view::npos) {
+        hit.found = true;
+        hit.at = s;
+        hit.after = s + tag.size();
+    }
+    return hit;
+}
+
+}  // namespace
+
+std::size_t FindText(std::string_view text, std::string_view needle) {
+    if (needle.empty()) {
+        return 0;
+    }
+    std::size_t at = text.find(needle);
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
+std::string CopyText(std::string_view text, std::int64_t index, std::int64_t count) {
+    if (index < 1) {
+        index = 1;
+    }
+    auto size = static_cast<std::int64_t>(text.size());
+    if (count < 1 || index > size) {
+        return {};
+    }
+    count = std::min(count, size - index + 1);
+    return std::string(
+        text.substr(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count)));
+}
+
+void CutText(std::string& text, std::int64_t index, std::int64_t count) {
+    auto size = static_cast<std::int64_t>(text.size());
+    if (index < 1 || index > size || count < 1) {
+        return;
+    }
+    count = std::min(count, size - index + 1);
+    text.erase(static_cast<std::size_t>(index - 1), static_cast<std::size_t>(count));
+}
+
+void InsertText(std::string& text, std::string_view piece, std::int64_t index) {
+    auto size = static_cast<std::int64_t>(text.size());
+    index = std::clamp<std::int64_t>(index, 1, size + 1);
+    text.insert(static_cast<std::size_t>(index - 1), piece);
+}
+
+SectionResult SectionText(std::string_view source, std::string_view name) {
+    std::string open = OpenTag(name);
+    std::size_t s = source.find(open);
+    if (s == std::string_view::npos) {
+        return {{}, 0};
+    }
+    std::size_t e = source.find(CloseTag(name), s + open.size());
+    if (e == std::string_view::npos) {
+        // An unclosed section reads as empty.
+        return {{}, s + 1};
+    }
+    return {source.substr(s, e - s), s + 1};
+}
+
+TakenRecord TakeRecord(std::string& text) {
+    std::size_t s = text.find(kRecordOpen);
+    if (s == std::string::npos) {
+        return {{}, 0};
+    }
+    std::size_t e = text.find(kRecordClose, s + kRecordOpen.size());
+    std::size_t end = e == std::string::npos ? text.size() : e + kRecordClose.size();
+    TakenRecord taken{text.substr(s, end - s), s + 1};
+    text.erase(s, end - s);
+    return taken;
+}
+
+std::string_view FieldValue(std::string_view record, std::string_view name) {
+    std::string open = OpenTag(name);
+    std::size_t s = record.find(open);
+    if (s == std::string_view::npos) {
+        return {};
+    }
+    std::size_t from = s + open.size();
+    std::size_t e = record.find(CloseTag(name), from);
+    if (e == std::string_view::npos) {
+        return {};
+    }
+    return record.substr(from, e - from);
+}
+
+bool HasValue(std::string_view record, std::string_view name, std::string_view value) {
+    std::string closed = OpenTag(name);
+    closed.append(value).append(CloseTag(name));
+    return record.find(closed) != std::string_view::npos;
+}
+
+// Cutting a record out joins the text before it (kept in prefix_) with the text after it
+// (rest_). prefix_ never holds a whole "<Record>", so a start tag either lies in rest_ or
+// reaches across the join; the end tag is searched after the start tag and so always lies
+// in rest_.
+RecordScanner::RecordScanner(std::string_view text) : rest_(text) {}
+
+bool RecordScanner::Next(std::string_view& record) {
+    TagHit hit = FindAcrossJoin(prefix_, rest_, kRecordOpen);
+    if (!hit.found) {
+        rest_ = {};
+        return false;
+    }
+    std::size_t e = rest_.find(kRecordClose, hit.after);
+    std::size_t end = e == std::string_view::npos ? rest_.size() : e + kRecordClose.size();
+    if (hit.inGaps) {
+        joined_.assign(prefix_, hit.at);
+        joined_.append(rest_.substr(0, end));
+        prefix_.resize(hit.at);
+        record = joined_;
+    } else {
+        prefix_.append(rest_.substr(0, hit.at));
+        record = rest_.substr(hit.at, end - hit.at);
+    }
+    rest_.remove_prefix(end);
+    return true;
+}
+
+FieldValueScanner::FieldValueScanner(std::string_view text, std::string_view name)
+    : open_(OpenTag(name)), close_(CloseTag(name)), rest_(text) {}
+
+bool FieldValueScanner::Next(std::string_view& value) {
+    TagHit hit = FindAcrossJoin(prefix_, rest_, open_);
+    if (!hit.found) {
+        rest_ = {};
+        return false;
+    }
+    if (hit.inGaps) {
+        prefix_.resize(hit.at);
+    } else {
+        prefix_.append(rest_.substr(0, hit.at));
+    }
+    // The value starts after the start tag, so it always lies in rest_. An unclosed
+    // element reads as empty and the cut takes the rest of the text.
+    std::size_t e = rest_.find(close_, hit.after);
+    if (e == std::string_view::npos) {
+        value = {};
+        rest_ = {};
+        return true;
+    }
+    value = rest_.substr(hit.after, e - hit.after);
+    rest_.remove_prefix(e + close_.size());
+    return true;
+}
+
+}  // namespace pelnatro
