@@ -15,6 +15,12 @@ public:
     // body lacks the three nested first children.
     explicit CPelnatroManager(const std::filesystem::path& folder);
 
+    // The kept ADD sections; null nodes when there was no file.
+    XmlNode Countries() const { return countries_; }
+    XmlNode ChannelToGenre() const { return channelToGenre_; }
+    XmlNode Genres() const { return genres_; }
+    XmlNode Languages() const { return languages_; }
+
 private:
     std::filesystem::path file_;
     XmlDocument document_;
