@@ -1,0 +1,57 @@
+#pragma once
+// Command-line parsing for pelnatro-cli: the global part and each command's options.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelnatro::cli {
+
+// Arguments that do not fit the usage; what() says what is wrong. Exit code 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The global part: pelnatro-cli [--folder DIR] COMMAND ARGS...
+struct CommandLine {
+    std::filesystem::path folder = ".";  // the data folder
+    bool help = false;                   // --help or -h instead of a command
+    std::string command;
+    std::vector<std::string> args;  // everything after the command
+};
+
+// Splits the global options from the command. Throws UsageError.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// What one command accepts.
+struct OptionSpec {
+    std::vector<std::string_view> flags;   // --name
+    std::vector<std::string_view> valued;  // --name VALUE or --name=VALUE
+    std::size_t minPositionals = 0;
+    std::size_t maxPositionals = 0;
+};
+
+// One command's arguments. Options may stand before, between or after the positionals;
+// "--" ends the options, so a name that starts with "-" can be given after it.
+struct ParsedOptions {
+    std::set<std::string, std::less<>> flags;
+    std::map<std::string, std::string, std::less<>> values;
+    std::vector<std::string> positionals;
+
+    bool Has(std::string_view flag) const { return flags.count(flag) != 0; }
+    // The option's value, or nullopt when it was not given.
+    std::optional<std::string> Value(std::string_view name) const;
+};
+
+// Parses args by spec. Throws UsageError on an unknown option, a missing or repeated value,
+// or too few or too many positionals.
+ParsedOptions ParseOptions(const std::vector<std::string>& args, const OptionSpec& spec);
+
+}  // namespace pelnatro::cli

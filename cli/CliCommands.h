@@ -1,0 +1,41 @@
+#pragma once
+// The commands of pelnatro-cli over the core: channel list, filter boxes, favourites,
+// settings and localizer texts.
+
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pelnatro::cli {
+
+// A command that could not do what was asked (a name that is not listed, say). Exit code 1.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a command finds its files and writes its output.
+struct CliContext {
+    std::filesystem::path folder;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Each command gets the arguments after its name and returns the exit code. They throw
+// UsageError for bad arguments, FileError or XmlError for missing or unreadable files and
+// CommandError for the rest.
+
+// channels [--radio] [--country NAME] [--genre NAME] [--language NAME]
+int RunChannels(const CliContext& context, const std::vector<std::string>& args);
+// filters [--radio] [--country NAME] [--genre NAME]
+int RunFilters(const CliContext& context, const std::vector<std::string>& args);
+// favourites list | add NAME [--radio] | remove NAME | clear
+int RunFavourites(const CliContext& context, const std::vector<std::string>& args);
+// settings get KEY | set KEY VALUE
+int RunSettings(const CliContext& context, const std::vector<std::string>& args);
+// text KEY [--language NAME]
+int RunText(const CliContext& context, const std::vector<std::string>& args);
+
+}  // namespace pelnatro::cli

@@ -1,0 +1,372 @@
+// Drives the real pelnatro-cli program in temporary folders holding the sample catalogue.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+extern char** environ;
+
+namespace pelnatro {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs pelnatro-cli with args in folder cwd. The locale variables are replaced by
+// LC_ALL=locale, so sorting and the localizer's file choice do not depend on the machine.
+Result RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+              const std::string& locale = "C") {
+    TempDir capture;
+    const std::string outFile = (capture / "out").string();
+    const std::string errFile = (capture / "err").string();
+    const std::string program = (test::ProgramDir() / "pelnatro-cli").string();
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) {
+            env.emplace_back(*e);
+        }
+    }
+    env.push_back("LC_ALL=" + locale);
+    std::vector<char*> envp;
+    for (std::string& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> argStore{program};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Result result;
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
+        return result;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile(outFile);
+    result.err = ReadFile(errFile);
+    return result;
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+const std::string kCountries =
+    Lines({"[countries]", "All countries", "Deutschland", "France", "Россия", "United Kingdom",
+           "日本", "Österreich", "United States", "Ísland", "España", "Canada"});
+const std::string kAllGenresInOrder =
+    Lines({"[genres]", "All genres", "News", "Movies", "Kids", "Sports", "Music", "Culture",
+           "Documentary", "Entertainment", "Religion"});
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(test::SourceDir() / "demo" / "DataTV.xml", dir / "DataTV.xml");
+    }
+    // pelnatro-cli --folder <dir> args...
+    Result Run(std::vector<std::string> args, const std::string& locale = "C") {
+        args.insert(args.begin(), {"--folder", dir.path().string()});
+        return RunCli(args, dir.path(), locale);
+    }
+
+    TempDir dir;
+};
+
+struct OutputCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+class CliOutputTest : public CliTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(CliOutputTest, PrintsTheItemsInDisplayForm) {
+    Result r = Run(GetParam().args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliOutputTest,
+    ::testing::Values(
+        // Only kind "0" with status exactly "True"; the duplicate name twice; escapes
+        // resolved; ICU's root order in the C locale.
+        OutputCase{
+            "AllTvChannels",
+            {"channels"},
+            Lines({"Alpen TV",       "arena sport",       "AT&T News",           "Cinéma Étoile",
+                   "Coastline News", "Fußball Eins",      "Kinderkanal Bär",     "Kulturkanal",
+                   "Kulturkanal",    "Liberty Movies",    "Nordlicht TV",        "Norðurljós TV",
+                   "Ökokanal",       "Ópera Viva",        "Paris Première Info", "Q&A <Live>",
+                   "Sol y Mar TV",   "Südwest Fernsehen", "Thames Valley TV",    "Vecherniy Efir",
+                   "Zeitgeist 24",   "Культура ТВ",       "Первый городской",    "Спорт Плюс",
+                   "さくらアニメ",   "東京ニュース"})},
+        OutputCase{"AllRadioStations",
+                   {"channels", "--radio"},
+                   Lines({"Highland Music", "Radio Côte d'Azur", "Radio Rheinwelle", "Radio Sol",
+                          "Reykjavík FM", "Route 66 Radio", "Wiener Welle", "World Service Relay",
+                          "Радио Волна", "ラジオ東京"})},
+        OutputCase{"CountryAndGenre",
+                   {"channels", "--country", "United States", "--genre", "Entertainment"},
+                   Lines({"AT&T News", "Q&A <Live>"})},
+        OutputCase{"GenreAcrossCountries",
+                   {"channels", "--genre=Culture"},
+                   Lines({"Kulturkanal", "Kulturkanal", "Ópera Viva", "Südwest Fernsehen",
+                          "Культура ТВ"})},
+        // Two languages are named "English": the later record's ID is the one used.
+        OutputCase{"LanguageNamedTwice",
+                   {"channels", "--language", "English"},
+                   Lines({"AT&T News", "Liberty Movies", "Q&A <Live>"})},
+        OutputCase{"UnknownCountryListsNothing", {"channels", "--country", "Atlantis"}, ""},
+        OutputCase{"FiltersOfTheTvView",
+                   {"filters"},
+                   kCountries + kAllGenresInOrder +
+                       Lines({"[languages]", "All languages", "Deutsch", "English", "English",
+                              "Español", "Français", "Íslenska", "Русский", "日本語"})},
+        OutputCase{
+            "CountryPickRefillsGenresAndLanguages",
+            {"filters", "--country", "Deutschland"},
+            kCountries + Lines({"[genres]", "All genres", "Culture", "Documentary", "Kids", "News",
+                                "Sports", "[languages]", "All languages", "Deutsch"})},
+        OutputCase{"GenrePickAfterCountry",
+                   {"filters", "--country", "United States", "--genre", "News"},
+                   kCountries + Lines({"[genres]", "All genres", "Entertainment", "Movies", "News",
+                                       "[languages]", "All languages", "English"})},
+        // Without a country the genre box keeps every genre in document order.
+        OutputCase{"GenrePickAloneKeepsTheGenres",
+                   {"filters", "--radio", "--genre", "Music"},
+                   kCountries + kAllGenresInOrder +
+                       Lines({"[languages]", "All languages", "Deutsch", "English", "English",
+                              "Español", "Français", "Русский", "日本語"})},
+        OutputCase{"CountryWithoutChannels",
+                   {"filters", "--radio", "--country", "Canada"},
+                   kCountries + Lines({"[genres]", "All genres", "[languages]", "All languages"})},
+        OutputCase{"NoFavouritesYet", {"favourites", "list"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsageTest, BadArgumentsExitWithTwoAndTheUsage) {
+    Result r = RunCli(GetParam().args, dir.path());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: pelnatro-cli [--folder DIR] COMMAND"), std::string::npos);
+    // Nothing was written.
+    EXPECT_FALSE(std::filesystem::exists(dir / "favourites.xml"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageTest,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "no command"},
+        UsageCase{"UnknownCommand", {"play"}, "unknown command play"},
+        UsageCase{"UnknownGlobalOption", {"--verbose", "channels"}, "unknown option --verbose"},
+        UsageCase{"FolderWithoutValue", {"--folder"}, "--folder needs a value"},
+        UsageCase{"UnknownOption", {"channels", "--tv"}, "unknown option --tv"},
+        UsageCase{"MissingValue", {"channels", "--country"}, "--country needs a value"},
+        UsageCase{"RepeatedOption",
+                  {"channels", "--genre", "News", "--genre", "Music"},
+                  "--genre is given twice"},
+        UsageCase{"FlagWithValue", {"channels", "--radio=yes"}, "--radio takes no value"},
+        UsageCase{"LanguageIsNotAFiltersOption",
+                  {"filters", "--language", "English"},
+                  "unknown option --language"},
+        UsageCase{"ExtraArgument", {"channels", "News"}, "unexpected argument News"},
+        UsageCase{"FavouritesWithoutAction", {"favourites"}, "favourites needs"},
+        UsageCase{"UnknownFavouritesAction", {"favourites", "sort"}, "unknown favourites action"},
+        UsageCase{"AddWithoutName", {"favourites", "add", "--radio"}, "missing argument"},
+        UsageCase{"RemoveTwoNames", {"favourites", "remove", "a", "b"}, "unexpected argument b"},
+        UsageCase{"SetWithoutValue", {"settings", "set", "skin"}, "missing argument"},
+        UsageCase{"KeyThatIsNoElementName",
+                  {"settings", "set", "a<b", "1"},
+                  "\"a<b\" is not a settings key"},
+        UsageCase{
+            "ControlCharacterInValue", {"settings", "set", "skin", "1\x01"}, "control characters"},
+        UsageCase{"TextWithoutKey", {"text", "--language", "German"}, "missing argument"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, HelpGoesToStandardOutput) {
+    Result r = RunCli({"--help"}, dir.path());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.rfind("usage: pelnatro-cli", 0), 0u) << r.out;
+}
+
+TEST_F(CliTest, TheDefaultFolderIsTheCurrentOne) {
+    Result r = RunCli({"channels", "--country", "Österreich"}, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, Lines({"Alpen TV", "Kulturkanal", "Ökokanal"}));
+}
+
+TEST_F(CliTest, AMissingCatalogueExitsWithOneNamingTheFile) {
+    TempDir empty;
+    for (std::vector<std::string> args : {std::vector<std::string>{"channels"},
+                                          {"filters", "--radio"},
+                                          {"favourites", "add", "Alpen TV"}}) {
+        Result r = RunCli(args, empty.path());
+        EXPECT_EQ(r.code, 1) << args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("DataTV.xml"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
+    }
+    Result r = RunCli({"--folder", (empty / "nowhere").string(), "channels"}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find((empty / "nowhere" / "DataTV.xml").string()), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, FavouritesAreAddedListedRemovedAndCleared) {
+    const std::string att =
+        "<Record><ID>26</ID><name>AT&amp;T News</name><link>http://127.0.0.1:8080/media/"
+        "att-news.mp4</link><description>Business &amp; technology news.</description>"
+        "<typeChannel>0</typeChannel><status>True</status><countryID>7</countryID>"
+        "<languageID>7</languageID></Record>";
+    const std::string qa =
+        "<Record><ID>28</ID><name>Q&amp;A &lt;Live&gt;</name><link>http://127.0.0.1:8080/media/"
+        "qa-live.mp4</link><description>Call-in talk show.</description><typeChannel>0"
+        "</typeChannel><status>True</status><countryID>7</countryID><languageID>7</languageID>"
+        "</Record>";
+    const std::string cote =
+        "<Record><ID>14</ID><name>Radio Côte d'Azur</name><link>http://127.0.0.1:8080/media/"
+        "radio-cote-azur.mp3</link><description>Chanson française.</description><typeChannel>1"
+        "</typeChannel><status>True</status><countryID>2</countryID><languageID>3</languageID>"
+        "</Record>";
+    const std::filesystem::path file = dir / "favourites.xml";
+
+    EXPECT_EQ(Run({"favourites", "add", "Q&A <Live>"}).code, 0);
+    EXPECT_EQ(ReadFile(file), qa + "\r\n");
+    EXPECT_EQ(Run({"favourites", "add", "AT&T News"}).code, 0);
+    EXPECT_EQ(ReadFile(file), att + qa + "\r\n");
+    // A record added after the file was read back goes before the old ones.
+    EXPECT_EQ(Run({"favourites", "add", "--radio", "Radio Côte d'Azur"}).code, 0);
+    EXPECT_EQ(ReadFile(file), cote + att + qa + "\r\n");
+
+    Result again = Run({"favourites", "add", "AT&T News"});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_NE(again.err.find("already a favourite"), std::string::npos);
+    EXPECT_EQ(ReadFile(file), cote + att + qa + "\r\n");
+
+    Result list = Run({"favourites", "list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, Lines({"AT&T News", "Q&A <Live>", "Radio Côte d'Azur"}));
+
+    // Not in the list asked for: a radio station without --radio, a channel whose status is
+    // not "True", a stored form given instead of the display form.
+    for (const char* name : {"Radio Sol", "Télé Enfants", "AT&amp;T News"}) {
+        Result r = Run({"favourites", "add", name});
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_NE(r.err.find("is not in the TV list"), std::string::npos) << r.err;
+    }
+
+    EXPECT_EQ(Run({"favourites", "remove", "AT&T News"}).code, 0);
+    EXPECT_EQ(ReadFile(file), cote + qa + "\r\n");
+    Result missing = Run({"favourites", "remove", "AT&T News"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("no favourite is named \"AT&T News\""), std::string::npos);
+
+    EXPECT_EQ(Run({"favourites", "clear"}).code, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(ReadFile(file), "");
+    EXPECT_EQ(Run({"favourites", "list"}).out, "");
+}
+
+TEST_F(CliTest, SettingsAreWrittenAndReadBack) {
+    Result set = Run({"settings", "set", "Recorder", "/media/Tom & Jerry/Видео"});
+    EXPECT_EQ(set.code, 0) << set.err;
+    EXPECT_NE(
+        ReadFile(dir / "settings.xml").find("<Recorder>/media/Tom &amp; Jerry/Видео</Recorder>"),
+        std::string::npos);
+    EXPECT_EQ(Run({"settings", "get", "Recorder"}).out, "/media/Tom & Jerry/Видео\n");
+    EXPECT_EQ(Run({"settings", "get", "Language"}).out, "English\n");
+    EXPECT_EQ(Run({"settings", "get", "GUID"}).out.size(), 39u);
+    EXPECT_EQ(Run({"settings", "get", "Unknown"}).out, "\n");
+}
+
+TEST_F(CliTest, AnUnparsableSettingsFileExitsWithOneAndStaysAsItWas) {
+    const std::string bytes = "<?xml version=\"1.0\"?>\n<Settings><skin>0</Language></Settings>\n";
+    WriteFile(dir / "settings.xml", bytes);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"settings", "get", "skin"}, {"settings", "set", "skin", "1"}}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find((dir / "settings.xml").string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("line 2, column"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(dir / "settings.xml"), bytes);
+    }
+}
+
+TEST_F(CliTest, TextsComeFromTheLocalizerOfTheUserLanguage) {
+    WriteFile(dir / "Localizer_eng.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Texts><English><Exit>Exit</Exit>"
+              "</English><German><Exit>Beenden</Exit></German></Texts>");
+    EXPECT_EQ(Run({"text", "Exit"}).out, "Exit\n");
+    EXPECT_EQ(Run({"text", "Exit", "--language", "German"}).out, "Beenden\n");
+    EXPECT_EQ(Run({"text", "Exit", "--language", "French"}).out, "\n");
+    EXPECT_EQ(Run({"text", "exit"}).out, "\n");
+
+    // A Russian user gets Localizer_rus.xml and no fallback to the English file.
+    Result russian = Run({"text", "Exit"}, "ru_RU.UTF-8");
+    EXPECT_EQ(russian.code, 1);
+    EXPECT_NE(russian.err.find((dir / "Localizer_rus.xml").string()), std::string::npos)
+        << russian.err;
+    WriteFile(dir / "Localizer_rus.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Texts><English><Exit>Выход</Exit>"
+              "</English></Texts>");
+    EXPECT_EQ(Run({"text", "Exit"}, "ru_RU.UTF-8").out, "Выход\n");
+
+    WriteFile(dir / "Localizer_eng.xml", "<Texts><English>");
+    Result broken = Run({"text", "Exit"});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_NE(broken.err.find((dir / "Localizer_eng.xml").string()), std::string::npos)
+        << broken.err;
+    EXPECT_NE(broken.err.find("line 1, column"), std::string::npos) << broken.err;
+}
+
+}  // namespace
+}  // namespace pelnatro
