@@ -30,11 +30,17 @@ TEST(Manager, HoldsTheAddSectionsOfTheSampleCatalogue) {
     TempDir dir;
     std::filesystem::copy_file(test::SourceDir() / "demo" / "DataTV.xml", dir / "DataTV.xml");
     CPelnatroManager manager(dir.path());
-    EXPECT_EQ(manager.Countries().Name(), "Countries");
-    EXPECT_EQ(manager.Countries().Child("Record").Child("name").Text(), "Deutschland");
-    EXPECT_EQ(manager.Languages().Child("Record").Child("name").Text(), "English");
-    EXPECT_EQ(manager.Genres().Child("Record").Child("name").Text(), "News");
-    EXPECT_EQ(manager.ChannelToGenre().Child("Record").Child("channelID").Text(), "1");
+    const std::pair<XmlNode, const char*> sections[] = {
+        {manager.Countries(), "Countries"},
+        {manager.ChannelToGenre(), "ChannelToGenre"},
+        {manager.Genres(), "Genres"},
+        {manager.Languages(), "Languages"},
+    };
+    for (const auto& [node, name] : sections) {
+        EXPECT_EQ(node.Name(), name);
+        EXPECT_STREQ(node.raw().parent().name(), "ADD");  // not the DELETE group's
+        EXPECT_EQ(node.FirstChild().Name(), "Record") << name;
+    }
 }
 
 TEST(Manager, ReachesTheDataRootByPositionAndCreatesMissingSections) {
