@@ -1,0 +1,28 @@
+#pragma once
+// A filter box that reports its drop-down opening and closing, losing the focus and the
+// pointer entering it, so the window knows when a drop-down list is open.
+
+#include <QComboBox>
+
+namespace pelnatro {
+
+class FilterComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit FilterComboBox(QWidget* parent = nullptr);
+
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    void droppedDown();
+    void closedUp();
+    void exited();
+    void mouseEntered();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+};
+
+}  // namespace pelnatro
