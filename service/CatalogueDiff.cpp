@@ -1,0 +1,122 @@
+#include "service/CatalogueDiff.h"
+
+#include <vector>
+
+#include "service/CatalogueFormat.h"
+
+namespace pelnatro::service {
+
+namespace {
+
+using Index = std::uint32_t;
+constexpr Index kNone = SectionIndex::kNone;
+
+// Whether the records of one ID in both versions are the same, one by one.
+bool SameRecords(const SectionIndex& o, Index oi, const SectionIndex& n, Index ni) {
+    while (oi != kNone && ni != kNone) {
+        if (!(o.DigestAt(oi).full == n.DigestAt(ni).full)) {
+            return false;
+        }
+        oi = o.NextSameId(oi);
+        ni = n.NextSameId(ni);
+    }
+    return oi == kNone && ni == kNone;
+}
+
+// Whether the records of one ID differ only in their status, and all now carry one status
+// text (one ACTIVITY entry sets every record of the ID).
+bool OnlyStatusChanged(const SectionIndex& o, Index oi, const SectionIndex& n, Index ni) {
+    std::string_view status = n.Status(ni);
+    while (oi != kNone && ni != kNone) {
+        const RecordDigest& od = o.DigestAt(oi);
+        const RecordDigest& nd = n.DigestAt(ni);
+        if (!od.singleStatus || !nd.singleStatus || !(od.withoutStatus == nd.withoutStatus) ||
+            n.Status(ni) != status) {
+            return false;
+        }
+        oi = o.NextSameId(oi);
+        ni = n.NextSameId(ni);
+    }
+    return oi == kNone && ni == kNone;
+}
+
+std::string AssembleReply(std::string_view head, const std::string* add, const std::string* del,
+                          std::string_view activity) {
+    std::size_t size = ReplyPrefix().size() + head.size() + activity.size() + 256;
+    for (std::size_t i = 0; i < kSectionNames.size(); ++i) {
+        size += add[i].size() + del[i].size() + 2 * kSectionNames[i].size() + 5;
+    }
+    std::string out;
+    out.reserve(size + ReplySuffix().size());
+    out += ReplyPrefix();
+    out += head;
+    out += "<ADD>";
+    for (std::size_t i = 0; i < kSectionNames.size(); ++i) {
+        AppendElement(out, kSectionNames[i], add[i]);
+    }
+    out += "</ADD><DELETE>";
+    for (std::size_t i = 0; i < kSectionNames.size(); ++i) {
+        AppendElement(out, kSectionNames[i], del[i]);
+    }
+    out += "</DELETE>";
+    AppendElement(out, "ACTIVITY", activity);
+    out += ReplySuffix();
+    return out;
+}
+
+}  // namespace
+
+ChangeReply ComputeChanges(const CatalogueSnapshot& older, const CatalogueSnapshot& newest) {
+    ChangeReply reply;
+    std::string add[kSectionNames.size()];
+    std::string del[kSectionNames.size()];
+    std::string activity;
+
+    for (std::size_t s = 0; s < kSectionNames.size(); ++s) {
+        const SectionIndex& o = older.section(s);
+        const SectionIndex& n = newest.section(s);
+        for (Index i = 0; i < n.size(); ++i) {
+            std::string_view id = n.Id(i);
+            if (n.Find(id) != i) {
+                continue;  // sent with the first record of its ID
+            }
+            Index oi = o.Find(id);
+            if (oi != kNone) {
+                if (SameRecords(o, oi, n, i)) {
+                    continue;
+                }
+                if (s == kTvChannels && OnlyStatusChanged(o, oi, n, i)) {
+                    activity += "<Channel ID=\"";
+                    AppendEscapedAttribute(activity, UnescapeText(id));
+                    activity += "\" status=\"";
+                    AppendEscapedAttribute(activity, UnescapeText(n.Status(i)));
+                    activity += "\"/>";
+                    ++reply.statusChanges;
+                    continue;
+                }
+            }
+            for (Index k = i; k != kNone; k = n.NextSameId(k)) {
+                add[s] += n.Record(k);
+                ++reply.added;
+            }
+        }
+        for (Index i = 0; i < o.size(); ++i) {
+            std::string_view id = o.Id(i);
+            if (o.Find(id) == i && n.Find(id) == kNone) {
+                del[s] += "<Record><ID>";
+                del[s] += id;
+                del[s] += "</ID></Record>";
+                ++reply.deleted;
+            }
+        }
+    }
+    reply.body = AssembleReply(newest.head(), add, del, activity);
+    return reply;
+}
+
+std::string NoChanges(const CatalogueSnapshot& newest) {
+    std::string none[kSectionNames.size()];
+    return AssembleReply(newest.head(), none, none, "");
+}
+
+}  // namespace pelnatro::service

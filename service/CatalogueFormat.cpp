@@ -1,0 +1,253 @@
+#include "service/CatalogueFormat.h"
+
+#include <cstdint>
+
+namespace pelnatro::service {
+
+namespace {
+
+constexpr std::string_view kPrefix =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+    " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+    "<soap:Body><GetAllDataXmlResponse xmlns=\"http://pelnatro.example/tv/\">"
+    "<GetAllDataXmlResult><TvData>";
+constexpr std::string_view kSuffix =
+    "</TvData></GetAllDataXmlResult></GetAllDataXmlResponse></soap:Body></soap:Envelope>";
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes the reference starting at text[i] == '&'; returns its length, 0 when it is none.
+std::size_t DecodeReference(std::string_view text, std::size_t i, std::string& out) {
+    std::size_t end = text.find(';', i);
+    if (end == std::string_view::npos || end - i > 12) {
+        return 0;
+    }
+    std::string_view name = text.substr(i + 1, end - i - 1);
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [n, c] : kNamed) {
+        if (name == n) {
+            out += c;
+            return end - i + 1;
+        }
+    }
+    if (name.size() < 2 || name[0] != '#') {
+        return 0;
+    }
+    bool hex = name[1] == 'x' || name[1] == 'X';
+    std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) {
+        return 0;
+    }
+    std::uint32_t cp = 0;
+    for (char c : digits) {
+        int v = (c >= '0' && c <= '9')          ? c - '0'
+                : (hex && c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (hex && c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                : -1;
+        if (v < 0) {
+            return 0;
+        }
+        cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+        if (cp > 0x10FFFF) {
+            return 0;
+        }
+    }
+    AppendUtf8(out, cp);
+    return end - i + 1;
+}
+
+}  // namespace
+
+std::string_view ReplyPrefix() {
+    return kPrefix;
+}
+std::string_view ReplySuffix() {
+    return kSuffix;
+}
+
+void AppendEscapedText(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+void AppendEscapedAttribute(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+std::string UnescapeText(std::string_view escaped) {
+    std::string out;
+    out.reserve(escaped.size());
+    std::size_t i = 0;
+    while (i < escaped.size()) {
+        std::size_t amp = escaped.find('&', i);
+        if (amp == std::string_view::npos) {
+            out.append(escaped.substr(i));
+            break;
+        }
+        out.append(escaped.substr(i, amp - i));
+        std::size_t used = DecodeReference(escaped, amp, out);
+        if (used == 0) {
+            out += '&';
+            used = 1;
+        }
+        i = amp + used;
+    }
+    return out;
+}
+
+void AppendElement(std::string& out, std::string_view name, std::string_view content) {
+    out += '<';
+    out += name;
+    if (content.empty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    out += content;
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void AppendCanonical(std::string& out, pugi::xml_node element) {
+    out += '<';
+    out += element.name();
+    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        AppendEscapedAttribute(out, a.value());
+        out += '"';
+    }
+    std::size_t startTagEnd = out.size();
+    out += '>';
+    bool empty = true;
+    for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            AppendCanonical(out, c);
+            empty = false;
+        } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+            std::string_view v = c.value();
+            if (!v.empty()) {
+                AppendEscapedText(out, v);
+                empty = false;
+            }
+        }
+    }
+    if (empty) {
+        out.replace(startTagEnd, 1, "/>");
+        return;
+    }
+    out += "</";
+    out += element.name();
+    out += '>';
+}
+
+bool IsValidUtf8(std::string_view bytes, std::size_t& offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        std::uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            offset = i;
+            return false;
+        }
+        if (i + len > n) {
+            offset = i;
+            return false;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                offset = i;
+                return false;
+            }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            offset = i;
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace pelnatro::service

@@ -1,0 +1,135 @@
+#include "service/CatalogueService.h"
+
+#include "service/CanonicalReader.h"
+#include "service/CatalogueDiff.h"
+
+namespace pelnatro::service {
+
+namespace {
+
+// Older versions kept indexed; clients mostly hold one of the last few.
+constexpr std::size_t kOlderVersionsKept = 8;
+
+}  // namespace
+
+CatalogueService::CatalogueService(CatalogueStore store, std::size_t replyCacheBytes)
+    : store_(std::move(store)), replyCacheBytes_(replyCacheBytes) {}
+
+CatalogueService::Newest CatalogueService::RefreshNewest() {
+    std::lock_guard lock(newestMutex_);
+    std::uint64_t current = 0;
+    try {
+        current = store_.CurrentVersion();
+    } catch (const StoreError& e) {
+        throw ServiceUnavailable(e.what());
+    }
+    if (current == 0) {
+        throw ServiceUnavailable("no catalogue has been published to the store yet");
+    }
+    if (newest_.snapshot && newest_.snapshot->version() == current) {
+        return newest_;
+    }
+    try {
+        std::shared_ptr<const std::string> document = store_.ReadVersion(current);
+        if (!document) {
+            throw ServiceUnavailable("the store names version " + std::to_string(current) +
+                                     " as current but does not hold it");
+        }
+        Newest fresh;
+        fresh.snapshot = CatalogueSnapshot::Build(current, std::move(document), true);
+        fresh.noChanges = std::make_shared<const std::string>(NoChanges(*fresh.snapshot));
+        newest_ = std::move(fresh);
+    } catch (const StoreError& e) {
+        throw ServiceUnavailable(e.what());
+    } catch (const FormatError& e) {
+        throw ServiceUnavailable("stored version " + std::to_string(current) +
+                                 " is damaged: " + e.what());
+    }
+    return newest_;
+}
+
+std::shared_ptr<const CatalogueSnapshot> CatalogueService::Older(std::uint64_t version) {
+    std::lock_guard lock(olderMutex_);
+    for (auto it = older_.begin(); it != older_.end(); ++it) {
+        if ((*it)->version() == version) {
+            older_.splice(older_.begin(), older_, it);
+            return older_.front();
+        }
+    }
+    std::shared_ptr<const CatalogueSnapshot> snapshot;
+    try {
+        std::shared_ptr<const std::string> document = store_.ReadVersion(version);
+        if (!document) {
+            return nullptr;
+        }
+        snapshot = CatalogueSnapshot::Build(version, std::move(document), false);
+    } catch (const StoreError&) {
+        return nullptr;  // unreadable: treated as unknown, the client gets everything
+    } catch (const FormatError&) {
+        return nullptr;
+    }
+    older_.push_front(snapshot);
+    if (older_.size() > kOlderVersionsKept) {
+        older_.pop_back();
+    }
+    return snapshot;
+}
+
+std::shared_ptr<const std::string> CatalogueService::CachedReply(std::uint64_t from,
+                                                                 std::uint64_t to) {
+    std::lock_guard lock(replyMutex_);
+    auto it = replyIndex_.find({from, to});
+    if (it == replyIndex_.end()) {
+        return nullptr;
+    }
+    replies_.splice(replies_.begin(), replies_, it->second);
+    return it->second->second;
+}
+
+void CatalogueService::CacheReply(std::uint64_t from, std::uint64_t to,
+                                  std::shared_ptr<const std::string> body) {
+    std::lock_guard lock(replyMutex_);
+    if (body->size() > replyCacheBytes_ || replyIndex_.count({from, to}) != 0) {
+        return;
+    }
+    replyBytes_ += body->size();
+    replies_.emplace_front(ReplyKey{from, to}, std::move(body));
+    replyIndex_[{from, to}] = replies_.begin();
+    while (replyBytes_ > replyCacheBytes_) {
+        replyBytes_ -= replies_.back().second->size();
+        replyIndex_.erase(replies_.back().first);
+        replies_.pop_back();
+    }
+}
+
+CatalogueAnswer CatalogueService::Answer(std::string_view versionAsked) {
+    Newest newest = RefreshNewest();
+    const std::uint64_t to = newest.snapshot->version();
+    CatalogueAnswer answer;
+    answer.versionSent = to;
+
+    std::uint64_t from = 0;
+    if (CatalogueStore::ParseVersion(versionAsked, from) && from == to) {
+        answer.kind = CatalogueAnswer::Kind::Current;
+        answer.body = newest.noChanges;
+        return answer;
+    }
+    if (from != 0 && from < to) {
+        answer.kind = CatalogueAnswer::Kind::Changes;
+        answer.body = CachedReply(from, to);
+        if (answer.body) {
+            return answer;
+        }
+        if (std::shared_ptr<const CatalogueSnapshot> older = Older(from)) {
+            answer.body = std::make_shared<const std::string>(
+                std::move(ComputeChanges(*older, *newest.snapshot).body));
+            CacheReply(from, to, answer.body);
+            return answer;
+        }
+    }
+    answer.kind = CatalogueAnswer::Kind::Full;
+    answer.body = newest.snapshot->document();
+    return answer;
+}
+
+}  // namespace pelnatro::service

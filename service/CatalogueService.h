@@ -1,0 +1,71 @@
+#pragma once
+// Answers catalogue requests from a store: the whole newest catalogue, the changes since an
+// older version, or no changes. Keeps the newest version indexed, a few older versions as
+// IDs and digests, and recent replies, so that repeated requests cost a lookup.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "service/CatalogueSnapshot.h"
+#include "service/CatalogueStore.h"
+
+namespace pelnatro::service {
+
+// No catalogue can be served (nothing published, or the newest version is unreadable).
+class ServiceUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One reply and what it is.
+struct CatalogueAnswer {
+    enum class Kind { Full, Changes, Current };
+    std::shared_ptr<const std::string> body;
+    Kind kind = Kind::Full;
+    std::uint64_t versionSent = 0;
+};
+
+// Thread-safe; one per store.
+class CatalogueService {
+public:
+    // replyCacheBytes bounds the memory kept for computed replies (0 keeps none).
+    CatalogueService(CatalogueStore store, std::size_t replyCacheBytes);
+
+    // The reply for a client holding versionAsked ("0" for none). An unknown version gets
+    // the whole catalogue. Throws ServiceUnavailable.
+    CatalogueAnswer Answer(std::string_view versionAsked);
+
+private:
+    struct Newest {
+        std::shared_ptr<const CatalogueSnapshot> snapshot;
+        std::shared_ptr<const std::string> noChanges;
+    };
+    Newest RefreshNewest();
+    std::shared_ptr<const CatalogueSnapshot> Older(std::uint64_t version);
+    std::shared_ptr<const std::string> CachedReply(std::uint64_t from, std::uint64_t to);
+    void CacheReply(std::uint64_t from, std::uint64_t to, std::shared_ptr<const std::string> body);
+
+    CatalogueStore store_;
+    const std::size_t replyCacheBytes_;
+
+    std::mutex newestMutex_;  // held while the newest version is checked or loaded
+    Newest newest_;
+
+    std::mutex olderMutex_;  // held while an older version is looked up or loaded
+    std::list<std::shared_ptr<const CatalogueSnapshot>> older_;  // most recently used first
+
+    std::mutex replyMutex_;
+    using ReplyKey = std::pair<std::uint64_t, std::uint64_t>;
+    std::list<std::pair<ReplyKey, std::shared_ptr<const std::string>>> replies_;
+    std::map<ReplyKey, decltype(replies_)::iterator> replyIndex_;
+    std::size_t replyBytes_ = 0;
+};
+
+}  // namespace pelnatro::service

@@ -1,0 +1,158 @@
+#include "service/CatalogueStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "catalogue/TextFile.h"
+#include "service/CatalogueDocument.h"
+
+namespace pelnatro::service {
+
+namespace {
+
+std::string Describe(const std::filesystem::path& file, const std::string& cause) {
+    return "\"" + file.string() + "\": " + cause;
+}
+
+// Holds an exclusive lock on a file for its lifetime.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& file) {
+        fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            throw StoreError(Describe(file, std::strerror(errno)));
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                int err = errno;
+                ::close(fd_);
+                throw StoreError(Describe(file, std::strerror(err)));
+            }
+        }
+    }
+    ~FileLock() { ::close(fd_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Makes renames inside folder durable.
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+CatalogueStore::CatalogueStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+bool CatalogueStore::ParseVersion(std::string_view text, std::uint64_t& version) {
+    if (text.empty() || text.size() > 19 || text[0] == '0') {
+        return false;
+    }
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    version = v;
+    return true;
+}
+
+std::filesystem::path CatalogueStore::VersionFile(std::uint64_t version) const {
+    return dir_ / "versions" / (VersionText(version) + ".xml");
+}
+
+std::uint64_t CatalogueStore::CurrentVersion() const {
+    const std::filesystem::path file = dir_ / "current";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        return 0;
+    }
+    std::string text;
+    try {
+        text = ReadFileBytes(file);
+    } catch (const FileError& e) {
+        throw StoreError(e.what());
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    std::uint64_t v = 0;
+    if (!ParseVersion(text, v)) {
+        throw StoreError(Describe(file, "does not hold a version number"));
+    }
+    return v;
+}
+
+std::shared_ptr<const std::string> CatalogueStore::ReadVersion(std::uint64_t version) const {
+    const std::filesystem::path file = VersionFile(version);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return nullptr;
+    }
+    try {
+        return std::make_shared<const std::string>(ReadFileBytes(file));
+    } catch (const FileError& e) {
+        throw StoreError(e.what());
+    }
+}
+
+std::uint64_t CatalogueStore::HighestVersionFile() const {
+    std::uint64_t highest = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "versions", ec)) {
+        std::string name = entry.path().filename().string();
+        std::uint64_t v = 0;
+        if (name.size() > 4 && name.ends_with(".xml") &&
+            ParseVersion(std::string_view(name).substr(0, name.size() - 4), v)) {
+            highest = std::max(highest, v);
+        }
+    }
+    return highest;
+}
+
+PublishResult CatalogueStore::Publish(std::string_view document, std::string_view source) {
+    // Checked before the store is touched: a bad document changes nothing.
+    CatalogueDocument doc = CatalogueDocument::Parse(document, source);
+
+    std::error_code ec;
+    std::filesystem::create_directories(dir_ / "versions", ec);
+    if (ec) {
+        throw StoreError(Describe(dir_ / "versions", ec.message()));
+    }
+    FileLock lock(dir_ / ".publish.lock");
+
+    // A version file left by a publish that stopped before updating `current` is never
+    // reused: the counter moves past every file present.
+    PublishResult result;
+    result.version = std::max(CurrentVersion(), HighestVersionFile()) + 1;
+    const std::string text = VersionText(result.version);
+    try {
+        WriteFileAtomic(VersionFile(result.version), doc.Canonical(text));
+        SyncFolder(dir_ / "versions");
+        WriteFileAtomic(dir_ / "current", text + "\n");
+        SyncFolder(dir_);
+    } catch (const FileError& e) {
+        throw StoreError(e.what());
+    }
+    for (std::size_t i = 0; i < result.records.size(); ++i) {
+        result.records[i] = doc.RecordCount(i);
+    }
+    result.warnings = doc.warnings();
+    return result;
+}
+
+}  // namespace pelnatro::service

@@ -1,0 +1,215 @@
+// pelnatro-catalogue-service: the reference catalogue service.
+//
+//   pelnatro-catalogue-service serve --store DIR [--host ADDR] [--port N] [--media DIR]
+//                                    [--cache-mb N]
+//   pelnatro-catalogue-service publish --store DIR FILE
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/TextFile.h"
+#include "service/CatalogueDocument.h"
+#include "service/CatalogueFormat.h"
+#include "service/CatalogueService.h"
+#include "service/CatalogueStore.h"
+#include "service/RequestLog.h"
+#include "service/ServiceServer.h"
+
+namespace {
+
+using namespace pelnatro::service;
+
+constexpr const char* kProgram = "pelnatro-catalogue-service";
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  pelnatro-catalogue-service serve --store DIR [--host ADDR] [--port N] [--media DIR]\n"
+    "                                   [--cache-mb N]\n"
+    "      Answers GetAllDataXml (SOAP 1.1) on POST /tv/service.asmx and serves its WSDL on\n"
+    "      GET /tv/service.asmx?WSDL. Defaults: --host 127.0.0.1 --port 8080 (0 picks a free\n"
+    "      port) --cache-mb 256 (memory for computed replies). --media serves the files of DIR\n"
+    "      under /media/. Prints \"listening on ADDR:PORT\" first, then logs one line per\n"
+    "      request on stderr. Stops on SIGINT or SIGTERM.\n"
+    "  pelnatro-catalogue-service publish --store DIR FILE\n"
+    "      Checks the catalogue document FILE and stores it as the store's next version.\n";
+
+int UsageError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << "\n" << kUsage;
+    return 2;
+}
+
+struct Options {
+    std::string command;
+    std::optional<std::filesystem::path> store;
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::optional<std::filesystem::path> media;
+    std::size_t cacheMb = 256;
+    std::vector<std::string> operands;
+};
+
+bool ParseNumber(const std::string& text, long max, long& value) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::stol(text);
+    return value <= max;
+}
+
+// Returns an error message, "" when the arguments are fine.
+std::string ParseOptions(int argc, char** argv, Options& o) {
+    if (argc < 2) {
+        return "no command given";
+    }
+    o.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--store" || a == "--host" || a == "--port" || a == "--media" ||
+            a == "--cache-mb") {
+            if (!value(v)) {
+                return a + " needs a value";
+            }
+            if (a == "--store") {
+                o.store = v;
+            } else if (a == "--host") {
+                o.host = v;
+            } else if (a == "--media") {
+                o.media = v;
+            } else if (a == "--port") {
+                if (!ParseNumber(v, 65535, n)) {
+                    return "--port takes a number from 0 to 65535";
+                }
+                o.port = static_cast<int>(n);
+            } else {
+                if (!ParseNumber(v, 1 << 20, n)) {
+                    return "--cache-mb takes a number of megabytes";
+                }
+                o.cacheMb = static_cast<std::size_t>(n);
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            return "unknown option " + a;
+        } else {
+            o.operands.push_back(a);
+        }
+    }
+    if (!o.store) {
+        return "--store DIR is required";
+    }
+    return "";
+}
+
+int Publish(const Options& o) {
+    if (o.operands.size() != 1) {
+        return UsageError("publish takes one catalogue file");
+    }
+    const std::filesystem::path file = o.operands[0];
+    try {
+        std::string bytes = pelnatro::ReadFileBytes(file);
+        CatalogueStore store(*o.store);
+        PublishResult r = store.Publish(bytes, file.string());
+        for (const std::string& w : r.warnings) {
+            std::cerr << kProgram << ": warning: " << w << "\n";
+        }
+        std::cout << "published version " << r.version << " to " << o.store->string() << ":";
+        for (std::size_t i = 0; i < kSectionNames.size(); ++i) {
+            std::cout << (i == 0 ? " " : ", ") << r.records[i] << " " << kSectionNames[i];
+        }
+        std::cout << std::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << kProgram << ": publish failed: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int Serve(const Options& o) {
+    if (!o.operands.empty()) {
+        return UsageError("serve takes no operands");
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*o.store, ec)) {
+        std::cerr << kProgram << ": the store folder \"" << o.store->string()
+                  << "\" does not exist\n";
+        return 1;
+    }
+
+    // Signals are taken by one thread that stops the server; every other thread blocks them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    CatalogueService service(CatalogueStore(*o.store), o.cacheMb * 1024 * 1024);
+    try {
+        service.Answer("0");  // indexes the newest version before the first client asks
+    } catch (const ServiceUnavailable& e) {
+        std::cerr << kProgram << ": warning: " << e.what()
+                  << "; requests get a fault until a catalogue is published\n";
+    }
+
+    RequestLog log(stderr);
+    ServiceServer server(service, log);
+    if (o.media && !server.ServeMedia(*o.media)) {
+        std::cerr << kProgram << ": the media folder \"" << o.media->string()
+                  << "\" does not exist\n";
+        return 1;
+    }
+    int port = server.Bind(o.host, o.port);
+    if (port < 0) {
+        std::cerr << kProgram << ": cannot listen on " << o.host << ":" << o.port << "\n";
+        return 1;
+    }
+    std::cout << "listening on " << o.host << ":" << port << std::endl;
+
+    std::thread stopper([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        server.Stop();
+    });
+    bool served = server.Listen();
+    pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when Listen failed
+    stopper.join();
+    return served ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    Options o;
+    std::string error = ParseOptions(argc, argv, o);
+    if (!error.empty()) {
+        return UsageError(error);
+    }
+    if (o.command == "serve") {
+        return Serve(o);
+    }
+    if (o.command == "publish") {
+        return Publish(o);
+    }
+    return UsageError("unknown command " + o.command);
+}
