@@ -1,0 +1,85 @@
+#include "playback/DialogParts.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+
+#include "resources/Pictures.h"
+
+namespace pelnatro {
+
+QColor ColourFromBgr(quint32 bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+QString LabelTextFromCaption(const QString& caption) {
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&') {
+                shown += u'&';
+                ++i;
+            }
+            continue;
+        }
+        shown += caption[i];
+    }
+    return shown;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixelSize, bool bold,
+                  const QColor& colour, Qt::Alignment alignment) {
+    auto* label = new QLabel(parent);
+    label->setGeometry(geometry);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setTextFormat(Qt::PlainText);
+    SetLabelColour(label, colour);
+    return label;
+}
+
+void SetLabelColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource) {
+    pictures::Register();
+    auto* picture = new QLabel(parent);
+    picture->setGeometry(geometry);
+    picture->setScaledContents(true);
+    picture->setPixmap(QPixmap(QString::fromLatin1(resource)));
+    return picture;
+}
+
+QWidget* MakePanel(QWidget* parent, const QColor& colour) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName("Panel");
+    panel->setGeometry(0, 0, parent->width(), parent->height());
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, colour);
+    panel->setPalette(palette);
+    return panel;
+}
+
+void CentreOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+}  // namespace pelnatro
