@@ -1,0 +1,65 @@
+#include "playback/Errotbox.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "playback/DialogParts.h"
+#include "resources/Pictures.h"
+
+namespace pelnatro {
+
+TPelnatroError::TPelnatroError(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName("TPelnatroError");
+    setModal(true);
+    setFixedSize(345, 100);
+
+    Panel = MakePanel(this);
+    Image1 = MakePicture(Panel, QRect(10, 10, 32, 32), pictures::kDialogInfoBlue);
+    Image2 = MakePicture(Panel, QRect(10, 10, 32, 32), pictures::kDialogInfoBlack);
+    Image2->hide();
+
+    const QColor text = ColourFromBgr(kBlueTextBgr);
+    LB = MakeLabel(Panel, QRect(48, 11, 293, 18), 12, false, text);
+    LB->setObjectName("LB");
+    // The second line takes the first line's font.
+    LB2 = MakeLabel(Panel, QRect(48, 27, 285, 18), 12, false, text);
+    LB2->setFont(LB->font());
+    LB2->setObjectName("LB2");
+
+    spSkinSpeedButton1 = new QPushButton("OK", Panel);
+    spSkinSpeedButton1->setObjectName("spSkinSpeedButton1");
+    spSkinSpeedButton1->setGeometry(105, 50, 113, 25);
+    spSkinSpeedButton1->setDefault(true);
+    connect(spSkinSpeedButton1, &QPushButton::clicked, this,
+            &TPelnatroError::spSkinSpeedButton1Click);
+
+    SetTexts(" Channel loading information",
+             "Sorry, the current channel is temporary unavailable. ", "Please, try again later.");
+}
+
+void TPelnatroError::SetTexts(const QString& caption, const QString& line1, const QString& line2) {
+    setWindowTitle(caption);
+    LB->setText(line1);
+    LB2->setText(line2);
+}
+
+void TPelnatroError::ShowBlackPicture(bool black) {
+    Image2->setVisible(black);
+}
+
+void TPelnatroError::SetLabelsColour(const QColor& colour) {
+    SetLabelColour(LB, colour);
+    SetLabelColour(LB2, colour);
+}
+
+void TPelnatroError::spSkinSpeedButton1Click() {
+    accept();
+}
+
+void TPelnatroError::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}
+
+}  // namespace pelnatro
