@@ -1,0 +1,166 @@
+#include "catalogue/SoapTransport.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace pelnatro {
+
+namespace {
+
+std::string_view LocalName(const char* qualified) {
+    std::string_view name(qualified);
+    std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view local) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && LocalName(c.name()) == local) {
+            return c;
+        }
+    }
+    return {};
+}
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+curl_slist* AddHeader(curl_slist* list, const std::string& header) {
+    curl_slist* grown = curl_slist_append(list, header.c_str());
+    if (grown == nullptr) {
+        curl_slist_free_all(list);
+        throw std::bad_alloc();
+    }
+    return grown;
+}
+
+}  // namespace
+
+std::optional<std::string> SoapFaultString(const XmlDocument& reply) {
+    pugi::xml_node envelope = reply.DocumentElement().raw();
+    if (!envelope || LocalName(envelope.name()) != "Envelope") {
+        return std::nullopt;
+    }
+    pugi::xml_node fault = ChildByLocalName(ChildByLocalName(envelope, "Body"), "Fault");
+    if (!fault) {
+        return std::nullopt;
+    }
+    return std::string(ChildByLocalName(fault, "faultstring").child_value());
+}
+
+std::optional<std::string> SoapFaultString(std::string_view body) {
+    try {
+        return SoapFaultString(XmlDocument::Parse(body, "reply"));
+    } catch (const XmlError&) {
+        return std::nullopt;
+    }
+}
+
+SoapTransport::SoapTransport(std::string endpoint, std::string action)
+    : endpoint_(std::move(endpoint)), action_(std::move(action)) {}
+
+std::string SoapTransport::Post(std::string_view body) const {
+    const std::string service = "the catalogue service at " + endpoint_;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        throw UpdateError("cannot call " + service + ": libcurl could not be initialised");
+    }
+    CURL* h = curl.get();
+    curl_slist* list = nullptr;
+    list = AddHeader(list, "Content-Type: text/xml; charset=utf-8");
+    list = AddHeader(list, "SOAPAction: \"" + action_ + "\"");
+    list = AddHeader(list, "Expect:");
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers(list);
+
+    std::string reply;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_URL, endpoint_.c_str());
+    // Whatever mod64.dll names, only web addresses are ever contacted.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (!userAgent_.empty()) {
+        curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
+    }
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTimeout_.count()));
+
+    CURLcode rc = curl_easy_perform(h);
+    if (rc != CURLE_OK) {
+        std::string detail = error[0] != '\0' ? error : curl_easy_strerror(rc);
+        long osError = 0;
+        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+        switch (rc) {
+            case CURLE_UNSUPPORTED_PROTOCOL:
+            case CURLE_URL_MALFORMAT:
+                throw UpdateError("the catalogue service address \"" + endpoint_ +
+                                  "\" is not a usable http or https URL: " + detail);
+            case CURLE_COULDNT_RESOLVE_PROXY:
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_CONNECT:
+                throw UpdateError("cannot reach " + service + ": " +
+                                  (osError != 0
+                                       ? std::system_category().message(static_cast<int>(osError))
+                                       : detail));
+            case CURLE_OPERATION_TIMEDOUT:
+                if (connectTime == 0) {
+                    throw UpdateError("cannot reach " + service + ": no connection within " +
+                                      std::to_string(connectTimeout_.count()) + " ms");
+                }
+                throw UpdateError("the transfer from " + service +
+                                  " stalled: nothing arrived for " +
+                                  std::to_string(stallTimeout_.count()) + " s");
+            case CURLE_GOT_NOTHING:
+                throw UpdateError(service + " closed the connection without answering");
+            case CURLE_PARTIAL_FILE:
+            case CURLE_RECV_ERROR:
+                throw UpdateError("the reply of " + service + " was cut off: " + detail);
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CIPHER:
+            case CURLE_SSL_CACERT_BADFILE:
+                throw UpdateError("cannot reach " + service + " securely: " + detail);
+            default:
+                throw UpdateError("the call to " + service + " failed: " + detail);
+        }
+    }
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299) {
+        if (std::optional<std::string> fault = SoapFaultString(reply)) {
+            throw UpdateError(service + " answered with a SOAP fault: " +
+                              (fault->empty() ? "(no faultstring)" : *fault) + " (HTTP " +
+                              std::to_string(status) + ")");
+        }
+        throw UpdateError(service + " answered HTTP " + std::to_string(status));
+    }
+    if (reply.empty()) {
+        throw UpdateError(service + " sent an empty reply (HTTP " + std::to_string(status) + ")");
+    }
+    return reply;
+}
+
+}  // namespace pelnatro

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/LoopbackServer.h"
+#include "catalogue/UpdateFixtures.h"
+#include "catalogue/XmlDom.h"
+#include "catalogue/Xmlupdate.h"
+#include "support/TestSupport.h"
+
+namespace pelnatro {
+namespace {
+
+using namespace test;
+
+const std::vector<std::string> kFirstStartLog = {"Setting of version", "Sending request",
+                                                 "After request sending"};
+const std::vector<std::string> kLaterStartLog = {
+    "Setting of version", "Sending request",    "After request sending", "Before update",
+    "TvChannels add",     "ChannelToGenre add", "Countries add",         "Languages add",
+    "Genres add",         "TvChannels delete",  "ChannelToGenre delete", "Countries delete",
+    "Languages delete",   "Genres delete",      "Before update"};
+
+// The stored catalogue of the later-start tests: version 7 with a duplicate ID.
+std::string StoredCatalogue() {
+    return ReplyDocument(
+        HeadGroups("7", "4", "8", Base64Lines(PictureBytes(1)), "Help") + "<ADD><TvChannels>" +
+        Channel("1", "One") + Channel("2", "Two") + Channel("3", "Three") +
+        Channel("2", "Two again") + Channel("4", "Four") + "</TvChannels><ChannelToGenre>" +
+        Link("100", "1", "20") + "</ChannelToGenre><Countries>" + Named("10", "France") +
+        Named("11", "Spain") + "</Countries><Languages>" + Named("30", "French") +
+        "</Languages><Genres>" + Named("20", "News") + "</Genres></ADD><DELETE/><ACTIVITY/>");
+}
+
+class UpdateTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CXMLUpdate> Client() {
+        auto client = std::make_unique<CXMLUpdate>(dir_.path());
+        client->SetMainVersion("4");
+        client->SetMinorVersion("8");
+        client->SetConnectTimeout(std::chrono::seconds(2));
+        client->SetStallTimeout(std::chrono::seconds(2));
+        return client;
+    }
+
+    // The override is written as a text editor leaves it: blanks and a CR LF around it.
+    void PointAt(const std::string& url) { WriteFile(dir_ / "mod64.dll", " " + url + " \r\n"); }
+
+    std::vector<std::string> LogValues() const {
+        std::vector<std::string> values;
+        XmlDocument log = XmlDocument::LoadFile(dir_ / "Log.xml");
+        for (XmlNode r = log.DocumentElement().FirstChild(); !r.IsNull(); r = r.NextSibling()) {
+            values.push_back(r.FindChild("Value").Text());
+        }
+        return values;
+    }
+
+    bool Exists(const char* name) const { return std::filesystem::exists(dir_ / name); }
+
+    TempDir dir_;
+};
+
+TEST_F(UpdateTest, FirstStartStoresTheWholeReply) {
+    std::string picture = PictureBytes(2);
+    std::string reply = ReplyDocument(
+        HeadGroups("12", "5", "0", Base64Lines(picture)) + "<ADD><TvChannels>" +
+        Channel("1", "One") + Channel("2", "Caf\xC3\xA9 &amp; Co") +
+        "</TvChannels><ChannelToGenre>" + Link("100", "1", "20") + "</ChannelToGenre><Countries>" +
+        Named("10", "France") + "</Countries><Languages/><Genres>" + Named("20", "News") +
+        "</Genres></ADD><DELETE/><ACTIVITY/>");
+    LoopbackServer server({HttpAnswer(200, "text/xml; charset=utf-8", reply)});
+    PointAt(server.Url());
+    auto client = Client();
+    std::string guid = client->settings().ReadValue("GUID");
+    client->Run();
+
+    ASSERT_TRUE(client->Succeeded()) << client->FailureReason();
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& request = requests[0];
+    EXPECT_TRUE(request.starts_with("POST /tv/service.asmx HTTP/1.1\r\n")) << request;
+    EXPECT_NE(request.find("\r\nContent-Type: text/xml; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\nSOAPAction: \"http://pelnatro.example/tv/GetAllDataXml\"\r\n"),
+              std::string::npos);
+    EXPECT_EQ(
+        request.substr(request.find("\r\n\r\n") + 4),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?> <soap:Envelope "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<GetAllDataXml xmlns=\"http://pelnatro.example/tv/\"><versionID>0</versionID><guid>" +
+            guid + "</guid></GetAllDataXml></soap:Body> </soap:Envelope>");
+    EXPECT_EQ(guid.size(), 38u);
+
+    EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), XmlDocument::Parse(reply, "reply").Serialize());
+    EXPECT_EQ(ReadFile(dir_ / "img.jpg"), picture);
+    EXPECT_FALSE(Exists("temp.xml"));
+    EXPECT_FALSE(Exists("img.tmp"));
+    EXPECT_EQ(LogValues(), kFirstStartLog);
+
+    EXPECT_TRUE(client->newVersionAvailable());
+    EXPECT_EQ(client->updateLink(), "http://127.0.0.1/download/5.0");
+    EXPECT_EQ(client->HelpLinkValue("name"), "Help");
+    EXPECT_EQ(client->HelpLinkValue("link"), "http://127.0.0.1/help/Help");
+    EXPECT_EQ(client->BannerLink(), "http://127.0.0.1/banner/12");
+    EXPECT_EQ(client->catalogueFile(), dir_ / "DataTV.xml");
+    EXPECT_EQ(client->bannerImageFile(), dir_ / "img.jpg");
+
+    const UpdateSummary& s = client->Summary();
+    EXPECT_TRUE(s.firstStart);
+    EXPECT_EQ(s.versionBefore, "0");
+    EXPECT_EQ(s.versionAfter, "12");
+    ASSERT_EQ(s.sections.size(), 5u);
+    EXPECT_EQ(s.sections[0].added, 2u);
+    EXPECT_EQ(s.sections[3].added, 0u);
+    EXPECT_EQ(s.offeredVersion, "5.0");
+}
+
+// A later start sends the stored version, keeps the reply as temp.xml and merges it
+// into DataTV.xml with every ordering rule of the merge.
+TEST_F(UpdateTest, LaterStartMergesTheChanges) {
+    WriteFile(dir_ / "DataTV.xml", StoredCatalogue());
+    WriteFile(dir_ / "img.jpg", PictureBytes(1));
+    std::string picture = PictureBytes(3, 1000);
+    std::string reply = ReplyDocument(
+        HeadGroups("8", "4", "9", Base64Lines(picture), "Aide") + "<ADD><TvChannels>" +
+        Channel("2", "Two new") + Channel("5", "Five") + Channel("6", "Six") +
+        "</TvChannels><Countries>" + Named("10", "Republic of France") +
+        "</Countries></ADD><DELETE><TvChannels><Record><ID>6</ID></Record><Record><ID>99</ID>"
+        "</Record><Record><ID>3</ID></Record></TvChannels><ChannelToGenre><Record><ID>100</ID>"
+        "</Record></ChannelToGenre></DELETE><ACTIVITY><Channel ID=\"5\" status=\"False\"/>"
+        "<Channel ID=\"1\" status=\"False\"/><Channel ID=\"77\" status=\"False\"/></ACTIVITY>");
+    LoopbackServer server({HttpAnswer(200, "text/xml", reply)});
+    PointAt(server.Url());
+    auto client = Client();
+    client->Run();
+
+    ASSERT_TRUE(client->Succeeded()) << client->FailureReason();
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].find("<versionID>7</versionID>"), std::string::npos);
+    EXPECT_EQ(LogValues(), kLaterStartLog);
+    EXPECT_EQ(ReadFile(dir_ / "temp.xml"), XmlDocument::Parse(reply, "reply").Serialize());
+    EXPECT_EQ(ReadFile(dir_ / "img.jpg"), picture);
+
+    std::string expected = ReplyDocument(
+        "<UpdateLink><Record><link>http://127.0.0.1/download/4.8</link></Record></UpdateLink>"
+        "<Banner><Record><image>" +
+        Base64Lines(PictureBytes(1)) +
+        "</image><link>http://127.0.0.1/banner/7</link></Record></Banner><ADD><TvChannels>" +
+        Channel("1", "One", "False") + Channel("4", "Four") + Channel("2", "Two new") +
+        Channel("5", "Five", "False") + "</TvChannels><ChannelToGenre/><Countries>" +
+        Named("11", "Spain") + Named("10", "Republic of France") + "</Countries><Languages>" +
+        Named("30", "French") + "</Languages><Genres>" + Named("20", "News") +
+        "</Genres></ADD><DELETE/><ACTIVITY/>" +
+        "<Versions><Record><ID>8</ID><main>4</main><minor>9</minor></Record></Versions>"
+        "<HelpLink><Record><name>Aide</name><link>http://127.0.0.1/help/Aide</link></Record>"
+        "</HelpLink>");
+    EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), XmlDocument::Parse(expected, "expected").Serialize());
+
+    EXPECT_TRUE(client->newVersionAvailable());
+    EXPECT_EQ(client->HelpLinkValue("name"), "Aide");
+    EXPECT_EQ(client->BannerLink(), "http://127.0.0.1/banner/8");
+    const UpdateSummary& s = client->Summary();
+    EXPECT_FALSE(s.firstStart);
+    EXPECT_EQ(s.versionBefore, "7");
+    EXPECT_EQ(s.versionAfter, "8");
+    EXPECT_EQ(s.sections[0].added, 2u);
+    EXPECT_EQ(s.sections[0].replaced, 1u);
+    EXPECT_EQ(s.sections[0].deleted, 2u);
+    EXPECT_EQ(s.sections[1].deleted, 1u);
+    EXPECT_EQ(s.sections[2].replaced, 1u);
+    EXPECT_EQ(s.statusChanges, 2u);
+}
+
+// The running program is 4.8.
+TEST(UpdateVersionCheck, OffersOnlyANewerProgram) {
+    struct Case {
+        const char* main;
+        const char* minor;
+        bool offered;
+    } cases[] = {{"5", "0", true},    {"4", "9", true},
+                 {"4", "8", false},   {"3", "99", false},
+                 {"x", "9", false},   {"4", "x", false},
+                 {"5", "x", true},    {"", "", false},
+                 {"4.9", "0", false}, {"99999999999999999999", "0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.main) + "." + c.minor);
+        TempDir dir;
+        std::string reply =
+            ReplyDocument(HeadGroups("3", c.main, c.minor, "") + "<ADD><TvChannels/></ADD>");
+        LoopbackServer server({HttpAnswer(200, "text/xml", reply)});
+        WriteFile(dir / "mod64.dll", server.Url() + "\r\n");
+        CXMLUpdate client(dir.path());
+        client.SetMainVersion("4");
+        client.SetMinorVersion("8");
+        client.Run();
+        ASSERT_TRUE(client.Succeeded()) << client.FailureReason();
+        EXPECT_EQ(client.newVersionAvailable(), c.offered);
+        // No picture in the reply: none is written.
+        EXPECT_FALSE(std::filesystem::exists(dir / "img.jpg"));
+    }
+    EXPECT_TRUE(IsNewerVersion("+5", "0", "4", "8"));
+    EXPECT_FALSE(IsNewerVersion("5", "0", "4 ", "8"));
+}
+
+TEST(UpdateRequest, EscapesWhatComesFromFiles) {
+    EXPECT_EQ(GetAllDataXmlRequest("7</versionID>&", "{G}"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?> <soap:Envelope "
+              "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+              "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+              "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+              "<GetAllDataXml xmlns=\"http://pelnatro.example/tv/\"><versionID>7&lt;/versionID&gt;"
+              "&amp;</versionID><guid>{G}</guid></GetAllDataXml></soap:Body> </soap:Envelope>");
+}
+
+std::string Soap(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" +
+           body + "</soap:Body></soap:Envelope>";
+}
+
+// Every way the call can fail ends the run within its time limits, leaves the files as
+// they were, logs the steps reached and one failure record, and says why.
+TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
+    const std::string fullReply = ReplyDocument(HeadGroups("8", "4", "9", "") + "<ADD/>");
+    const std::string fault = Soap(
+        "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>versionID is "
+        "missing</faultstring></soap:Fault>");
+    struct Case {
+        const char* name;
+        CannedAnswer answer;
+        std::string reason;  // expected after "<endpoint>"
+        bool closedPort = false;
+        std::string override;  // mod64.dll text instead of the server's address
+    } cases[] = {
+        {"refused", {}, ": Connection refused", true},
+        {"404",
+         {HttpAnswer(404, "text/html", "<html><body>Not here</body></html>")},
+         " answered HTTP 404"},
+        {"SOAP fault",
+         {HttpAnswer(500, "text/xml", fault)},
+         " answered with a SOAP fault: versionID is missing (HTTP 500)"},
+        {"fault with 200",
+         {HttpAnswer(200, "text/xml", fault)},
+         " answered with a SOAP fault: versionID is missing"},
+        {"HTML page",
+         {HttpAnswer(200, "text/html",
+                     "<!DOCTYPE html><html><head><title>Hi</title></head><body>Hello<br></body>"
+                     "</html>")},
+         " is not XML: Start-end tags mismatch at line 1, column 69"},
+        {"cut off, with length",
+         {HttpAnswer(200, "text/xml", fullReply).substr(0, 400)},
+         " was cut off: transfer closed with "},
+        {"cut off, without length",
+         {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" +
+          fullReply.substr(0, 300)},
+         " is not XML: Error parsing start element tag at line 1, column 300 (the reply ends "
+         "there: it was cut off)"},
+        {"empty body", {HttpAnswer(200, "text/xml", "")}, " sent an empty reply (HTTP 200)"},
+        {"no answer", {""}, " closed the connection without answering"},
+        {"no Versions",
+         {HttpAnswer(200, "text/xml", ReplyDocument("<ADD><TvChannels/></ADD>"))},
+         " lacks the group Versions"},
+        {"no version ID",
+         {HttpAnswer(200, "text/xml",
+                     ReplyDocument("<Versions><Record><main>5</main></Record></Versions>"))},
+         " lacks the catalogue version (the ID of the Versions record)"},
+        {"no nesting",
+         {HttpAnswer(200, "text/xml", "<html><body><p>maintenance</p></body></html>")},
+         " lacks the element soap:Body"},
+        {"short nesting",
+         {HttpAnswer(200, "text/xml", Soap("<GetAllDataXmlResponse/>"))},
+         " lacks the result element inside the reply element"},
+        {"stall mid-body",
+         {HttpAnswer(200, "text/xml", fullReply).substr(0, 300), true},
+         " stalled: nothing arrived for 2 s"},
+        {"stall before answering", {"", true}, " stalled: nothing arrived for 2 s"},
+        {"not a web address", {}, "", false, "file:///etc/passwd"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "DataTV.xml", StoredCatalogue());
+        WriteFile(dir / "img.jpg", PictureBytes(1));
+        LoopbackServer server(c.answer);
+        std::string url =
+            c.closedPort ? "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tv/service.asmx"
+                         : server.Url();
+        if (!c.override.empty()) {
+            url = c.override;
+        }
+        WriteFile(dir / "mod64.dll", url + "\n");
+        CXMLUpdate client(dir.path());
+        client.SetMainVersion("4");
+        client.SetMinorVersion("8");
+        client.SetConnectTimeout(std::chrono::seconds(2));
+        client.SetStallTimeout(std::chrono::seconds(2));
+        std::string settings = ReadFile(dir / "settings.xml");
+
+        auto began = std::chrono::steady_clock::now();
+        client.Run();
+        auto took = std::chrono::steady_clock::now() - began;
+
+        EXPECT_FALSE(client.Succeeded());
+        const std::string& reason = client.FailureReason();
+        if (!c.override.empty()) {
+            EXPECT_EQ(reason,
+                      "the catalogue service address \"file:///etc/passwd\" is not a usable "
+                      "http or https URL: Protocol \"file\" not supported or disabled in libcurl");
+        } else {
+            std::string where = "the catalogue service at " + url;
+            EXPECT_NE(reason.find(where + c.reason), std::string::npos) << reason;
+        }
+        EXPECT_LT(took, std::chrono::seconds(15));
+        std::printf("%-24s %5lld ms  %s\n", c.name,
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+                    reason.c_str());
+        EXPECT_EQ(ReadFile(dir / "DataTV.xml"), StoredCatalogue());
+        EXPECT_EQ(ReadFile(dir / "img.jpg"), PictureBytes(1));
+        EXPECT_EQ(ReadFile(dir / "settings.xml"), settings);
+        EXPECT_FALSE(std::filesystem::exists(dir / "temp.xml"));
+        std::vector<std::string> log;
+        XmlDocument logDoc = XmlDocument::LoadFile(dir / "Log.xml");
+        for (XmlNode r = logDoc.DocumentElement().FirstChild(); !r.IsNull(); r = r.NextSibling()) {
+            log.push_back(r.FindChild("Value").Text());
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"Setting of version", "Sending request",
+                                                 "Update failed: " + reason}));
+        EXPECT_FALSE(client.newVersionAvailable());
+        EXPECT_EQ(client.HelpLinkValue("name"), "Help");
+        EXPECT_EQ(client.BannerLink(), "");
+    }
+}
+
+// A first start that fails leaves no catalogue and no picture behind.
+TEST_F(UpdateTest, FailedFirstStartWritesNothing) {
+    LoopbackServer server(
+        {HttpAnswer(200, "text/xml", ReplyDocument(HeadGroups("1", "4", "8", "")))});
+    PointAt(server.Url());
+    auto client = Client();
+    client->Run();
+    EXPECT_FALSE(client->Succeeded());
+    EXPECT_EQ(client->FailureReason(),
+              "the reply of the catalogue service at " + server.Url() + " lacks the group ADD");
+    EXPECT_FALSE(Exists("DataTV.xml"));
+    EXPECT_FALSE(Exists("img.jpg"));
+    EXPECT_EQ(LogValues().size(), 3u);
+    EXPECT_EQ(client->HelpLinkValue("name"), "");
+}
+
+// A stored catalogue that cannot be read stops the run before any request.
+TEST_F(UpdateTest, UnreadableStoredCatalogueStopsBeforeTheRequest) {
+    LoopbackServer server({HttpAnswer(200, "text/xml", "")});
+    PointAt(server.Url());
+    const std::string broken = StoredCatalogue().substr(0, 500);
+    WriteFile(dir_ / "DataTV.xml", broken);
+    auto client = Client();
+    client->Run();
+    EXPECT_FALSE(client->Succeeded());
+    EXPECT_TRUE(client->FailureReason().starts_with("the stored catalogue cannot be read: \""))
+        << client->FailureReason();
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), broken);
+    EXPECT_EQ(LogValues(), (std::vector<std::string>{"Setting of version",
+                                                     "Update failed: " + client->FailureReason()}));
+}
+
+}  // namespace
+}  // namespace pelnatro
