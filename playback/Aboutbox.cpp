@@ -42,23 +42,25 @@ TPelnatroAbout::TPelnatroAbout(QWidget* parent)
     About_Version->setObjectName("About_Version");
     HelpLink->setObjectName("HelpLink");
 
-    SetProductName(kBuiltInProductName);
-    SetVersionWord("Version");
-
     setFixedSize(kWidth, kHeight);
     FormResize();
+    SetProductName(kBuiltInProductName);
+    SetVersionWord("Version");
 }
 
 void TPelnatroAbout::SetProductName(const QString& caption) {
     LB1->setText(LabelTextFromCaption(caption));
+    FitLabelsFont({LB1});
 }
 
 void TPelnatroAbout::SetVersionWord(const QString& versionWord) {
     About_Version->setText(versionWord + " " + kVersionSuffix);
+    FitLabelsFont({About_Version});
 }
 
 void TPelnatroAbout::SetHelpLink(const QString& name, const QString& link) {
     HelpLink->setText(name);
+    FitLabelsFont({HelpLink});
     helpLink_ = link;
 }
 
@@ -75,6 +77,8 @@ void TPelnatroAbout::SetLabelsColour(const QColor& colour) {
 void TPelnatroAbout::FormResize() {
     LB1->setGeometry(2, LB1->y(), width() - 10, LB1->height());
     About_Version->setGeometry(2, About_Version->y(), width() - 14, About_Version->height());
+    FitLabelsFont({LB1});
+    FitLabelsFont({About_Version});
     if (size() != QSize(kWidth, kHeight)) {
         resize(kWidth, kHeight);
     }

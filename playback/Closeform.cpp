@@ -42,6 +42,7 @@ void TPelnatroClose::SetTexts(const QString& caption, const QString& question,
                               const QString& okCaption, const QString& cancelCaption) {
     setWindowTitle(caption);
     LB->setText(question);
+    FitLabelsFont({LB});
     OkButton->setText(okCaption);
     CancelButton->setText(cancelCaption);
 }

@@ -1,6 +1,7 @@
 #include "playback/DialogParts.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
@@ -10,6 +11,23 @@
 #include "resources/Pictures.h"
 
 namespace pelnatro {
+
+namespace {
+
+constexpr char kDesignFontProperty[] = "pelnatroDesignFont";
+constexpr int kSmallestPixelSize = 7;
+
+bool FitsAll(const QFont& font, std::initializer_list<QLabel*> labels) {
+    const QFontMetrics metrics(font);
+    for (const QLabel* label : labels) {
+        if (metrics.horizontalAdvance(label->text()) > label->width()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 QColor ColourFromBgr(quint32 bgr) {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
@@ -40,10 +58,34 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixelSize, bool bo
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     label->setFont(font);
+    label->setProperty(kDesignFontProperty, font);
     label->setAlignment(alignment);
     label->setTextFormat(Qt::PlainText);
     SetLabelColour(label, colour);
     return label;
+}
+
+void FitLabelsFont(std::initializer_list<QLabel*> labels) {
+    if (labels.size() == 0) {
+        return;
+    }
+    const QLabel* first = *labels.begin();
+    const QVariant design = first->property(kDesignFontProperty);
+    QFont font = design.isValid() ? design.value<QFont>() : first->font();
+    if (!FitsAll(font, labels)) {
+        for (int stretch : {int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+            font.setStretch(stretch);
+            if (FitsAll(font, labels)) {
+                break;
+            }
+        }
+        while (!FitsAll(font, labels) && font.pixelSize() > kSmallestPixelSize) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+    }
+    for (QLabel* label : labels) {
+        label->setFont(font);
+    }
 }
 
 void SetLabelColour(QLabel* label, const QColor& colour) {

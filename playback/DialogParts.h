@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 
 class QLabel;
 class QWidget;
@@ -26,6 +27,12 @@ QString LabelTextFromCaption(const QString& caption);
 // does not size the label.
 QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixelSize, bool bold,
                   const QColor& colour, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// Gives the labels one font in which every label's text fits its width: the design font
+// when it fits (the font the label was made with), otherwise the design font narrowed
+// (semi-condensed, then condensed) and, if still too wide, smaller down to 7 pixels.
+// The design fonts were chosen for narrower faces than the desktop's sans family.
+void FitLabelsFont(std::initializer_list<QLabel*> labels);
 
 // Sets a label's text colour.
 void SetLabelColour(QLabel* label, const QColor& colour);

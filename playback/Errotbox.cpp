@@ -42,6 +42,7 @@ void TPelnatroError::SetTexts(const QString& caption, const QString& line1, cons
     setWindowTitle(caption);
     LB->setText(line1);
     LB2->setText(line2);
+    FitLabelsFont({LB, LB2});
 }
 
 void TPelnatroError::ShowBlackPicture(bool black) {

@@ -195,6 +195,38 @@ private slots:
         }
     }
 
+    void textsFitTheirLabels() {
+        const auto fits = [](const QLabel* label) {
+            return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
+        };
+        TPelnatroError error;
+        QVERIFY(fits(error.LB));
+        QVERIFY(fits(error.LB2));
+        QCOMPARE(error.LB->font().pixelSize(), 12);
+        QCOMPARE(error.LB2->font(), error.LB->font());
+
+        // A longer translation gets a narrower or smaller font, the same for both lines.
+        error.SetTexts(" Informationen zum Laden des Senders",
+                       "Leider ist der aktuelle Sender vorübergehend nicht verfügbar. ",
+                       "Bitte versuchen Sie es später noch einmal.");
+        QVERIFY(fits(error.LB));
+        QVERIFY(fits(error.LB2));
+        QCOMPARE(error.LB2->font(), error.LB->font());
+        // A short one goes back to the design font.
+        error.SetTexts(" Info", "Indisponible.", "Plus tard.");
+        QCOMPARE(error.LB->font().stretch(), int(QFont::AnyStretch));
+        QCOMPARE(error.LB->font().pixelSize(), 12);
+
+        TPelnatroAbout about;
+        QVERIFY(fits(about.LB1));
+        QVERIFY(fits(about.About_Version));
+        about.SetHelpLink("http://www.a-rather-long-help-address.example.org/", "http://x.org");
+        QVERIFY(fits(about.HelpLink));
+
+        TPelnatroClose close;
+        QVERIFY(fits(close.LB));
+    }
+
     void coloursFromBgr() {
         QCOMPARE(ColourFromBgr(0xAF5E21), QColor("#215EAF"));
         QCOMPARE(ColourFromBgr(0x6F2F00), QColor("#002F6F"));
