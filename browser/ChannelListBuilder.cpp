@@ -1,0 +1,360 @@
+#include "browser/ChannelListBuilder.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "catalogue/CatalogueText.h"
+#include "catalogue/DisplayText.h"
+
+// Every test here is the byte-exact "contains" of the catalogue's text form, applied to the
+// same texts in the same order as a scan from the start would. Where that scan would be
+// repeated per record, the values it could match are collected once into hash sets; the
+// collection keeps the exact meaning of "text contains <F>v</F>" (see ForEachClosedValue).
+
+namespace pelnatro {
+
+namespace {
+
+std::string Element(std::string_view name, std::string_view value) {
+    std::string element;
+    element.reserve(2 * name.size() + value.size() + 5);
+    element.append("<").append(name).append(">").append(value);
+    element.append("</").append(name).append(">");
+    return element;
+}
+
+bool Contains(std::string_view text, std::string_view needle) {
+    return text.find(needle) != std::string_view::npos;
+}
+
+// Calls found(v) for every v such that text contains "<F>" + v + "</F>" and v holds no
+// "</F>": one per start tag, the value reaching to the first end tag after it. The end tag
+// has no overlap with itself, so these are all such v. Linear: the end tag found for one
+// start tag serves every start tag before it.
+template <typename Found>
+void ForEachClosedValue(std::string_view text, std::string_view open, std::string_view close,
+                        Found&& found) {
+    std::size_t end = 0;
+    bool endKnown = false;
+    for (std::size_t s = text.find(open); s != std::string_view::npos; s = text.find(open, s + 1)) {
+        std::size_t from = s + open.size();
+        if (!endKnown || (end != std::string_view::npos && end < from)) {
+            end = text.find(close, from);
+            endKnown = true;
+        }
+        if (end == std::string_view::npos) {
+            return;
+        }
+        found(text.substr(from, end - from));
+    }
+}
+
+// The ID of the last record of the section whose text contains "<name>" + name + "</name>";
+// "" when none does.
+std::string LookUpId(std::string_view catalogueText, std::string_view section,
+                     std::string_view name) {
+    std::string id;
+    const std::string needle = Element("name", name);
+    RecordScanner records(SectionText(catalogueText, section).text);
+    std::string_view record;
+    while (records.Next(record)) {
+        if (Contains(record, needle)) {
+            id = FieldValue(record, "ID");
+        }
+    }
+    return id;
+}
+
+// A text made of elements "<F>v</F>", each added at the front once. Contains(v) answers
+// whether the text contains "<F>" + v + "</F>": v is one of the values, or a value ends
+// with "<F>" + v (values never hold "</F>"). Values() is the order of the text.
+class ElementSet {
+public:
+    explicit ElementSet(std::string_view field) : open_("<" + std::string(field) + ">") {}
+
+    bool Contains(std::string_view v) const { return matches_.count(std::string(v)) > 0; }
+
+    void AddAtFront(std::string_view v) {
+        values_.emplace_back(v);
+        matches_.emplace(v);
+        for (std::size_t at = v.find(open_); at != std::string_view::npos;
+             at = v.find(open_, at + 1)) {
+            matches_.emplace(v.substr(at + open_.size()));
+        }
+    }
+
+    // The values in text order: the latest addition first.
+    std::vector<std::string> Values() const { return {values_.rbegin(), values_.rend()}; }
+
+private:
+    std::string open_;
+    std::vector<std::string> values_;  // in order of addition
+    std::unordered_set<std::string> matches_;
+};
+
+// The names of a Countries, Languages or Genres section, found by "contains <ID>v</ID>".
+class NamesById {
+public:
+    NamesById(std::string_view catalogueText, std::string_view section) {
+        RecordScanner scanner(SectionText(catalogueText, section).text);
+        std::string_view record;
+        while (scanner.Next(record)) {
+            const std::size_t index = records_.size();
+            records_.emplace_back(record);
+            ForEachClosedValue(record, "<ID>", "</ID>", [&](std::string_view v) {
+                std::vector<std::size_t>& hits = byId_[std::string(v)];
+                if (hits.empty() || hits.back() != index) {
+                    hits.push_back(index);
+                }
+            });
+        }
+    }
+
+    // Appends the name of every record containing "<ID>" + id + "</ID>", in section order.
+    void AppendNames(std::string_view id, std::vector<std::string>& names) const {
+        if (Contains(id, "</ID>")) {
+            const std::string needle = Element("ID", id);
+            for (const std::string& record : records_) {
+                if (Contains(record, needle)) {
+                    names.emplace_back(FieldValue(record, "name"));
+                }
+            }
+            return;
+        }
+        auto hits = byId_.find(std::string(id));
+        if (hits == byId_.end()) {
+            return;
+        }
+        for (std::size_t index : hits->second) {
+            names.emplace_back(FieldValue(records_[index], "name"));
+        }
+    }
+
+private:
+    std::vector<std::string> records_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byId_;
+};
+
+// Keeps the records that contain needle.
+void KeepContaining(std::vector<std::string_view>& records, std::string_view needle) {
+    std::erase_if(records, [&](std::string_view r) { return !Contains(r, needle); });
+}
+
+// Keeps the records whose ID stands as "<channelID>ID</channelID>" in links.
+void KeepLinked(std::vector<std::string_view>& records, std::string_view links) {
+    std::unordered_set<std::string_view> linked;
+    ForEachClosedValue(links, "<channelID>", "</channelID>",
+                       [&](std::string_view v) { linked.insert(v); });
+    std::erase_if(records, [&](std::string_view r) {
+        std::string_view id = FieldValue(r, "ID");
+        if (Contains(id, "</channelID>")) {
+            return !Contains(links, Element("channelID", id));
+        }
+        return linked.count(id) == 0;
+    });
+}
+
+std::vector<std::string> FieldValues(std::string_view text, std::string_view name) {
+    std::vector<std::string> values;
+    FieldValueScanner scanner(text, name);
+    std::string_view value;
+    while (scanner.Next(value)) {
+        values.emplace_back(value);
+    }
+    return values;
+}
+
+}  // namespace
+
+ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
+                             const ChannelFilters& filters, const LocaleCollator& collator) {
+    ChannelList list;
+
+    // Kind and status, from the text strictly between the TvChannels tags.
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    constexpr std::string_view kOpen = "<TvChannels>";
+    std::size_t s = catalogueText.find(kOpen);
+    if (s != std::string_view::npos) {
+        std::size_t from = s + kOpen.size();
+        std::size_t e = catalogueText.find("</TvChannels>", from);
+        std::string_view channels =
+            e == std::string_view::npos ? std::string_view{} : catalogueText.substr(from, e - from);
+        const std::string kindNeedle =
+            Element("typeChannel", kind == ChannelKind::Radio ? "1" : "0");
+        constexpr std::string_view kStatusNeedle = "<status>True</status>";
+        RecordScanner records(channels);
+        std::string_view record;
+        while (records.Next(record)) {
+            if (Contains(record, kindNeedle) && Contains(record, kStatusNeedle)) {
+                spans.emplace_back(list.listedRecords.size(), record.size());
+                list.listedRecords.append(record);
+            }
+        }
+    }
+    std::vector<std::string_view> listed;
+    listed.reserve(spans.size());
+    for (auto [at, size] : spans) {
+        listed.push_back(std::string_view(list.listedRecords).substr(at, size));
+    }
+
+    bool filtered = false;
+    if (filters.language != kAllLanguages) {
+        const std::string id = LookUpId(catalogueText, "Languages", filters.language);
+        KeepContaining(listed, Element("languageID", id));
+        filtered = true;
+    }
+    if (filters.country != kAllCountries) {
+        const std::string id = LookUpId(catalogueText, "Countries", filters.country);
+        KeepContaining(listed, Element("countryID", id));
+        filtered = true;
+    }
+    if (filters.genre != kAllGenres) {
+        const std::string needle =
+            Element("genreID", LookUpId(catalogueText, "Genres", filters.genre));
+        std::string links;
+        RecordScanner records(SectionText(catalogueText, "ChannelToGenre").text);
+        std::string_view record;
+        while (records.Next(record)) {
+            if (Contains(record, needle)) {
+                links.append(record);
+            }
+        }
+        KeepLinked(listed, links);
+        filtered = true;
+    }
+
+    list.names.reserve(listed.size());
+    for (std::string_view record : listed) {
+        list.names.emplace_back(FieldValue(record, "name"));
+    }
+    if (filtered) {
+        std::string kept;
+        std::size_t size = 0;
+        for (std::string_view record : listed) {
+            size += record.size();
+        }
+        kept.reserve(size);
+        for (std::string_view record : listed) {
+            kept.append(record);
+        }
+        list.listedRecords = std::move(kept);
+    }
+    SortNames(list.names, collator);
+    return list;
+}
+
+std::vector<std::string> FillCountries(std::string_view catalogueText) {
+    std::vector<std::string> items{std::string(kAllCountries)};
+    for (std::string& name : FieldValues(SectionText(catalogueText, "Countries").text, "name")) {
+        items.push_back(std::move(name));
+    }
+    return items;
+}
+
+std::vector<std::string> FillGenres(std::string_view catalogueText, std::string_view listedRecords,
+                                    std::string_view countryText, const LocaleCollator& collator) {
+    std::vector<std::string> items{std::string(kAllGenres)};
+    if (countryText == kAllCountries) {
+        for (std::string& name : FieldValues(SectionText(catalogueText, "Genres").text, "name")) {
+            items.push_back(std::move(name));
+        }
+        return items;
+    }
+
+    // The IDs of the listed channels of the country.
+    const std::string countryNeedle =
+        Element("countryID", LookUpId(catalogueText, "Countries", countryText));
+    std::unordered_set<std::string> channelIds;
+    RecordScanner listed(listedRecords);
+    std::string_view record;
+    while (listed.Next(record)) {
+        if (Contains(record, countryNeedle)) {
+            channelIds.emplace(FieldValue(record, "ID"));
+        }
+    }
+
+    // Their genres, each once; the latest found comes first.
+    ElementSet genres("genreID");
+    RecordScanner links(SectionText(catalogueText, "ChannelToGenre").text);
+    while (links.Next(record)) {
+        if (channelIds.count(std::string(FieldValue(record, "channelID"))) > 0) {
+            std::string_view genre = FieldValue(record, "genreID");
+            if (!genres.Contains(genre)) {
+                genres.AddAtFront(genre);
+            }
+        }
+    }
+
+    std::vector<std::string> names;
+    const NamesById genreNames(catalogueText, "Genres");
+    for (const std::string& id : genres.Values()) {
+        genreNames.AppendNames(id, names);
+    }
+    SortNames(names, collator);
+    items.insert(items.end(), std::make_move_iterator(names.begin()),
+                 std::make_move_iterator(names.end()));
+    return items;
+}
+
+std::vector<std::string> FillLanguages(std::string_view catalogueText,
+                                       std::string_view listedRecords,
+                                       const LocaleCollator& collator) {
+    ElementSet languages("languageID");
+    FieldValueScanner values(listedRecords, "languageID");
+    std::string_view value;
+    while (values.Next(value)) {
+        if (!languages.Contains(value)) {
+            languages.AddAtFront(value);
+        }
+    }
+
+    std::vector<std::string> names;
+    const NamesById languageNames(catalogueText, "Languages");
+    for (const std::string& id : languages.Values()) {
+        languageNames.AppendNames(id, names);
+    }
+    SortNames(names, collator);
+    std::vector<std::string> items{std::string(kAllLanguages)};
+    items.insert(items.end(), std::make_move_iterator(names.begin()),
+                 std::make_move_iterator(names.end()));
+    return items;
+}
+
+int FindRowByName(const std::vector<std::string>& rows, std::string_view name, bool byName,
+                  std::string_view playingName) {
+    if (name.empty() && !byName) {
+        name = playingName;
+    }
+    for (std::size_t i = rows.size(); i > 0; --i) {
+        if (rows[i - 1] == name) {
+            return static_cast<int>(i - 1);
+        }
+    }
+    return -1;
+}
+
+void SortNames(std::vector<std::string>& names, const LocaleCollator& collator) {
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    for (const std::string& name : names) {
+        keys.push_back(
+            collator.SortKey(name.find('&') == std::string::npos ? name : DisplayForm(name)));
+    }
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        int byKey = keys[a].compare(keys[b]);
+        return byKey != 0 ? byKey < 0 : names[a] < names[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (std::size_t i : order) {
+        sorted.push_back(std::move(names[i]));
+    }
+    names = std::move(sorted);
+}
+
+}  // namespace pelnatro

@@ -1,0 +1,85 @@
+#include "browser/Collation.h"
+
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <stdexcept>
+
+namespace pelnatro {
+
+namespace {
+
+// "de_DE.UTF-8@euro" -> "de_DE"; the C and POSIX locales -> "" (ICU's root order).
+std::string IcuLocaleName(std::string_view posix) {
+    std::string_view name = posix.substr(0, posix.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") {
+        return {};
+    }
+    return std::string(name);
+}
+
+UCollator* OpenCollator(const std::string& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(locale.c_str(), &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        collator = ucol_open("", &status);
+    }
+    if (U_FAILURE(status) || collator == nullptr) {
+        throw std::runtime_error(std::string("cannot open a collator: ") + u_errorName(status));
+    }
+    return collator;
+}
+
+}  // namespace
+
+struct LocaleCollator::Impl {
+    UCollator* collator = nullptr;
+    ~Impl() { ucol_close(collator); }
+};
+
+LocaleCollator::LocaleCollator(std::string_view locale) : impl_(std::make_unique<Impl>()) {
+    impl_->collator = OpenCollator(IcuLocaleName(locale));
+    // Secondary strength: accents count, letter case does not.
+    ucol_setStrength(impl_->collator, UCOL_SECONDARY);
+}
+
+LocaleCollator::~LocaleCollator() = default;
+
+int LocaleCollator::Compare(std::string_view a, std::string_view b) const {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(impl_->collator, a.data(), static_cast<int32_t>(a.size()),
+                                          b.data(), static_cast<int32_t>(b.size()), &status);
+    if (U_FAILURE(status)) {
+        return a.compare(b);
+    }
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+}
+
+std::string LocaleCollator::SortKey(std::string_view text) const {
+    // UTF-16 needs at most one unit per byte of UTF-8; ill-formed bytes become U+FFFD.
+    std::u16string wide(text.size(), u'\0');
+    int32_t wideLength = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
+                         &wideLength, text.data(), static_cast<int32_t>(text.size()), 0xFFFD,
+                         nullptr, &status);
+    if (U_FAILURE(status)) {
+        return std::string(text);
+    }
+    const auto* source = reinterpret_cast<const UChar*>(wide.data());
+    std::string key(static_cast<std::size_t>(wideLength) * 3 + 16, '\0');
+    auto* buffer = reinterpret_cast<uint8_t*>(key.data());
+    int32_t needed = ucol_getSortKey(impl_->collator, source, wideLength, buffer,
+                                     static_cast<int32_t>(key.size()));
+    if (needed > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(needed));
+        buffer = reinterpret_cast<uint8_t*>(key.data());
+        needed = ucol_getSortKey(impl_->collator, source, wideLength, buffer, needed);
+    }
+    // The key ends with a zero byte, which plain string comparison does not need.
+    key.resize(needed > 0 ? static_cast<std::size_t>(needed) - 1 : 0);
+    return key;
+}
+
+}  // namespace pelnatro
