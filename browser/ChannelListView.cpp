@@ -37,7 +37,7 @@ void ChannelListView::SelectRow(int row) {
     }
     const QModelIndex index = model()->index(row, 0);
     if (!index.isValid()) {
-        selectionModel()->clearSelection();
+        selectionModel()->clear();
         return;
     }
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);

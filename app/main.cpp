@@ -1,0 +1,81 @@
+// The desktop program's entry: one instance per user, the catalogue and favourites from
+// the program's folder, the main window filled with the TV channels.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "app/SingleInstance.h"
+#include "browser/ChannelHint.h"
+#include "browser/MainFormTexts.h"
+#include "browser/Unit1.h"
+#include "catalogue/TextFile.h"
+#include "playback/Aboutbox.h"
+#include "playback/Closeform.h"
+#include "playback/Errotbox.h"
+#include "settings/UserFolders.h"
+
+namespace {
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A plain message with one OK button, captioned with the program's title.
+void ShowMessage(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, Q(pelnatro::texts::kApplicationTitle), text, QMessageBox::Ok);
+    box.exec();
+}
+
+int Run() {
+    using namespace pelnatro;
+    CSingleInstance instance;
+    if (instance.IsAlreadyRunning()) {
+        ShowMessage(QMessageBox::NoIcon, Q(texts::kAlreadyRunning));
+        return 0;
+    }
+
+    const std::filesystem::path folder = ExecutableFolder();
+    std::string catalogueText = LoadTextFile(folder / "DataTV.xml");
+    const std::string bannerLink = GroupField(catalogueText, "Banner", "link");
+    const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
+    const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
+
+    TPelnatroMainForm window(folder);
+    QPixmap banner;
+    const std::filesystem::path bannerFile = folder / "img.jpg";
+    if (std::filesystem::exists(bannerFile)) {
+        banner.load(QString::fromStdString(bannerFile.string()));
+    }
+    window.SetBanner(banner, bannerLink);
+    window.StartBrowser(std::move(catalogueText));
+    window.SizeToScreen();
+
+    TPelnatroAbout about;
+    TPelnatroError error;
+    TPelnatroClose close;
+    about.SetHelpLink(QString::fromStdString(helpName), QString::fromStdString(helpLink));
+    window.SetDialogs(&about, &error, &close);
+
+    window.show();
+    QApplication::exec();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-blue.png")));
+    try {
+        return Run();
+    } catch (const std::exception& failure) {
+        ShowMessage(QMessageBox::Critical, QString::fromStdString(failure.what()));
+    } catch (...) {
+        ShowMessage(QMessageBox::Critical, QStringLiteral("Unexpected failure."));
+    }
+    return 0;
+}

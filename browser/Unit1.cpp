@@ -1,0 +1,856 @@
+#include "browser/Unit1.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include "browser/ChannelDropArea.h"
+#include "browser/ChannelHint.h"
+#include "browser/ChannelListBuilder.h"
+#include "browser/ChannelListDelegate.h"
+#include "browser/ChannelListModel.h"
+#include "browser/ChannelListView.h"
+#include "browser/Collation.h"
+#include "browser/FilterComboBox.h"
+#include "browser/MainFormLook.h"
+#include "browser/MainFormTexts.h"
+#include "browser/Manager.h"
+#include "catalogue/DisplayText.h"
+#include "playback/Aboutbox.h"
+#include "playback/Closeform.h"
+#include "playback/Errotbox.h"
+#include "playback/StripAnimation.h"
+#include "playback/TrayIcon.h"
+#include "resources/Pictures.h"
+#include "settings/Applocalizer.h"
+#include "settings/Settings.h"
+#include "settings/UserFolders.h"
+
+// The pictures are compiled into a static library: register them before first use.
+static void RegisterPictures() {
+    Q_INIT_RESOURCE(pelnatro);
+}
+
+namespace pelnatro {
+
+namespace {
+
+// Design size of the window's client area and of the side panel's height.
+constexpr int kDesignWidth = 824;
+constexpr int kDesignHeight = 664;
+constexpr int kAnimationFrames = 12;
+constexpr int kTimer1Interval = 1000;
+constexpr int kTimer2Interval = 1;
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Q(const texts::UiText& text) {
+    return Q(text.text);
+}
+
+QString Shown(std::string_view stored) {
+    return QString::fromStdString(DisplayForm(stored));
+}
+
+QLabel* MakePicture(QWidget* parent, const char* name, const QRect& place, const QPixmap& picture,
+                    bool visible) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setScaledContents(true);
+    label->setPixmap(picture);
+    label->setVisible(visible);
+    return label;
+}
+
+QToolButton* MakeButton(QWidget* parent, const char* name, const QRect& place, int glyph) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setIcon(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(glyph)]));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+FilterComboBox* MakeBox(QWidget* parent, const char* name, int top, std::string_view first) {
+    auto* box = new FilterComboBox(parent);
+    box->setObjectName(name);
+    box->setGeometry(6, top, 213, 20);
+    box->addItem(Q(first));
+    return box;
+}
+
+QRadioButton* MakeModeBox(QWidget* parent, const char* name, const QRect& place) {
+    auto* box = new QRadioButton(parent);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    return box;
+}
+
+QAction* MakeItem(QMenu* menu, const char* name, bool checkable = false) {
+    QAction* item = menu->addAction(QString());
+    item->setObjectName(name);
+    item->setCheckable(checkable);
+    return item;
+}
+
+}  // namespace
+
+TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder, QWidget* parent)
+    : QWidget(parent), folder_(folder), favourites_(folder / "favourites.xml") {
+    RegisterPictures();
+    setObjectName("PelnatroMainForm");
+    CreateControls();
+    CreateMenus();
+    ApplyTexts();
+
+    state_.recorderAvailable = std::filesystem::exists(kRecorderFile);
+    if (!state_.recorderAvailable) {
+        LayOutForFourButtons();
+    }
+    manager_ = std::make_unique<CPelnatroManager>(folder_);
+    localizer_ = std::make_unique<CAppLocalizer>(folder_, LanguageOfLocale(UserMessagesLocale()));
+    settings_ = std::make_unique<CSettings>(folder_);
+    collator_ = std::make_unique<LocaleCollator>(UserCollationLocale());
+
+    trayIcon_ = new CTrayIcon(this);
+    trayIcon_->AddTrayIcon(false);
+    connect(trayIcon_, &CTrayIcon::ShowWindowRequested, this, &TPelnatroMainForm::ShowFromTray);
+    connect(trayIcon_, &CTrayIcon::MenuRequested, this, &TPelnatroMainForm::TrayMenuAt);
+
+    animate->Start();
+    animate_browser->Start();
+    QCoreApplication::setApplicationName(Q(texts::kApplicationTitle));
+    AddtoFavourites1->setVisible(true);
+    DeletefromFavourites1->setVisible(false);
+    DeleteALLfromFavourites1->setVisible(false);
+    setWindowIcon(QIcon(pictures::kIconBlue));
+    skinIndex = 0;
+
+    // The browser's busy animation shows as a disc.
+    QPainterPath disc;
+    disc.addRoundedRect(QRectF(2, 2, 59, 59), 37.5, 37.5);
+    animate_browser->setMask(QRegion(disc.toFillPolygon().toPolygon()));
+
+    ConnectHandlers();
+    FormCreate();
+}
+
+TPelnatroMainForm::~TPelnatroMainForm() {
+    // The controls outlive this part of the window: nothing they send may reach it now.
+    for (QObject* child : findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(this);
+    }
+    // FormDestroy: the tray icon goes first, then the owned helpers.
+    trayIcon_->RemoveTrayIcon();
+    manager_.reset();
+    localizer_.reset();
+    settings_.reset();
+}
+
+void TPelnatroMainForm::CreateControls() {
+    resize(kDesignWidth, kDesignHeight);
+    setFont(look::PixelFont(look::kFormFontPixels));
+
+    WMP = new ChannelDropArea(this);
+    WMP->setObjectName("WMP");
+    Panel1 = new ChannelDropArea(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(0, 0, 501, 401);
+    Panel1->hide();
+    animate = new CStripAnimation(pictures::kBusyStrip, kAnimationFrames, Panel1);
+    animate->setObjectName("animate");
+    animate_browser = new CStripAnimation(pictures::kBusyStrip, kAnimationFrames, this);
+    animate_browser->setObjectName("animate_browser");
+    animate_browser->move(272, 264);
+    animate_browser->hide();
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName("Panel2");
+    Panel2->setGeometry(kDesignWidth - kPanelWidth, 0, kPanelWidth, kDesignHeight);
+    Panel2->setAttribute(Qt::WA_StyledBackground);
+
+    imgBanner = MakePicture(Panel2, "imgBanner", QRect(5, 598, 214, 65),
+                            QPixmap(pictures::kBannerPlaceholder), true);
+    imgBanner->setCursor(Qt::PointingHandCursor);
+    const QRect hidden(0, 0, 17, 17);
+    Image1 = MakePicture(Panel2, "Image1", hidden, QPixmap(pictures::kIconBlue), false);
+    Image2 = MakePicture(Panel2, "Image2", hidden, QPixmap(), false);
+    Image7 = MakePicture(Panel2, "Image7", hidden, QPixmap(), false);
+    Image8 = MakePicture(Panel2, "Image8", hidden, QPixmap(pictures::kIconBlack), false);
+    Image3 = MakePicture(Panel2, "Image3", QRect(0, 0, 5, kDesignHeight),
+                         QPixmap(pictures::kPanelEdge), true);
+    Image5 = MakePicture(Panel2, "Image5", hidden, QPixmap(pictures::kHandleExpanded), false);
+    Image6 = MakePicture(Panel2, "Image6", hidden, QPixmap(pictures::kHandleCollapsed), false);
+    Image4 = MakePicture(Panel2, "Image4", QRect(2, 188, 5, 11), Image5->pixmap(), true);
+    Image4->setCursor(Qt::PointingHandCursor);
+
+    CntrCb = MakeBox(Panel2, "CntrCb", 51, kAllCountries);
+    GnrCb = MakeBox(Panel2, "GnrCb", 72, kAllGenres);
+    LngCb = MakeBox(Panel2, "LngCb", 93, kAllLanguages);
+    countryItems_ = {std::string(kAllCountries)};
+    genreItems_ = {std::string(kAllGenres)};
+    languageItems_ = {std::string(kAllLanguages)};
+
+    RB1 = MakeModeBox(Panel2, "RB1", QRect(5, 0, 93, 25));
+    RB1->setFont(look::PixelFont(look::kFormFontPixels, true));
+    RB1->setChecked(true);
+    RB2 = MakeModeBox(Panel2, "RB2", QRect(98, 0, 125, 25));
+    RB3 = MakeModeBox(Panel2, "RB3", QRect(5, 24, 90, 25));
+
+    spSkinPanel1 = new QFrame(Panel2);
+    spSkinPanel1->setObjectName("spSkinPanel1");
+    spSkinPanel1->setGeometry(7, 113, 212, 25);
+    ChannelsHeader = new QLabel(spSkinPanel1);
+    ChannelsHeader->setObjectName("ChannelsHeader");
+    ChannelsHeader->move(74, 5);
+    ChannelsHeader->setFont(look::PixelFont(look::kHeaderFontPixels, true));
+
+    ChannelList = new ChannelListView(Panel2);
+    ChannelList->setObjectName("ChannelList");
+    ChannelList->setGeometry(7, 124, 212, 361);
+    listModel_ = new ChannelListModel(this);
+    listDelegate_ = new ChannelListDelegate([this](int row) { return MarkOf(row); }, this);
+    std::vector<QPixmap> marks;
+    for (const char* mark : pictures::kListMarks) {
+        marks.emplace_back(mark);
+    }
+    listDelegate_->SetMarks(std::move(marks));
+    ChannelList->setModel(listModel_);
+    ChannelList->setItemDelegate(listDelegate_);
+
+    SB5 = MakeButton(Panel2, "SB5", QRect(7, 572, 42, 25), 8);
+    SB5->setEnabled(false);
+    SB1 = MakeButton(Panel2, "SB1", QRect(50, 572, 41, 25), 0);
+    SB4 = MakeButton(Panel2, "SB4", QRect(92, 572, 41, 25), 2);
+    SB2 = MakeButton(Panel2, "SB2", QRect(134, 572, 41, 25), 4);
+    SB3 = MakeButton(Panel2, "SB3", QRect(176, 572, 42, 25), 6);
+
+    setTabOrder(CntrCb, GnrCb);
+    setTabOrder(GnrCb, LngCb);
+    setTabOrder(LngCb, RB1);
+    setTabOrder(RB1, RB2);
+    setTabOrder(RB2, RB3);
+    setTabOrder(RB3, ChannelList);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(kTimer1Interval);
+    Timer1->start();
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(kTimer2Interval);
+
+    setStyleSheet(look::BlueStyleSheet());
+}
+
+void TPelnatroMainForm::CreateMenus() {
+    FavoritesPopupMenu = new QMenu(this);
+    FavoritesPopupMenu->setObjectName("FavoritesPopupMenu");
+    AddtoFavourites1 = MakeItem(FavoritesPopupMenu, "AddtoFavourites1");
+    DeletefromFavourites1 = MakeItem(FavoritesPopupMenu, "DeletefromFavourites1");
+    DeleteALLfromFavourites1 = MakeItem(FavoritesPopupMenu, "DeleteALLfromFavourites1");
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Activate1 = MakeItem(PopupMenu1, "Activate1");
+    Close1 = MakeItem(PopupMenu1, "Close1");
+
+    SettingsPopupMenu = new QMenu(this);
+    SettingsPopupMenu->setObjectName("SettingsPopupMenu");
+    Skin1 = SettingsPopupMenu->addMenu(QString());
+    Skin1->setObjectName("Skin1");
+    skinGroup_ = new QActionGroup(this);
+    Classic1 = MakeItem(Skin1, "Classic1", true);
+    Vista1 = MakeItem(Skin1, "Vista1", true);
+    skinGroup_->addAction(Classic1);
+    skinGroup_->addAction(Vista1);
+    Classic1->setChecked(true);
+    Options1 = MakeItem(SettingsPopupMenu, "Options1");
+    Languages1 = SettingsPopupMenu->addMenu(QString());
+    Languages1->setObjectName("Languages1");
+    languageGroup_ = new QActionGroup(this);
+    English = MakeItem(Languages1, "English", true);
+    French = MakeItem(Languages1, "French", true);
+    German = MakeItem(Languages1, "German", true);
+    for (QAction* language : {English, French, German}) {
+        languageGroup_->addAction(language);
+    }
+    English->setChecked(true);
+
+    PopupMenuHelp = new QMenu(this);
+    PopupMenuHelp->setObjectName("PopupMenuHelp");
+    About1 = MakeItem(PopupMenuHelp, "About1");
+}
+
+void TPelnatroMainForm::ApplyTexts() {
+    ChannelsHeader->setText(Q(texts::kChannelsHeader));
+    ChannelsHeader->adjustSize();
+    RB1->setText(Q(texts::kTvChannels));
+    RB2->setText(Q(texts::kRadioStations));
+    RB3->setText(Q(texts::kFavourites));
+    Skin1->setTitle(Q(texts::kSkins));
+    Classic1->setText(Q(texts::kBlue));
+    Vista1->setText(Q(texts::kBlack));
+    Options1->setText(Q(texts::kOptions));
+    Languages1->setTitle(Q(texts::kLanguages));
+    English->setText(Q(texts::kEnglish));
+    French->setText(Q(texts::kFrench));
+    German->setText(Q(texts::kGerman));
+    Activate1->setText(Q(texts::kRestore));
+    Close1->setText(Q(texts::kClose));
+    About1->setText(Q(texts::kAbout));
+    AddtoFavourites1->setText(Q(texts::kAddToFavourites));
+    DeletefromFavourites1->setText(Q(texts::kDeleteFromFavourites));
+    DeleteALLfromFavourites1->setText(Q(texts::kDeleteAllFromFavourites));
+    SB1->setToolTip(Q(texts::kFullScreenHint));
+    SB2->setToolTip(Q(texts::kSettingsHint));
+    SB3->setToolTip(Q(texts::kHelpHint));
+    SB4->setToolTip(Q(texts::kFavouritesHint));
+    SB5->setToolTip(Q(texts::kRecordHint));
+}
+
+void TPelnatroMainForm::LayOutForFourButtons() {
+    const int width = 52;
+    SB1->setGeometry(7, SB1->y(), width, SB1->height());
+    SB4->setGeometry(60, SB4->y(), width, SB4->height());
+    SB2->setGeometry(113, SB2->y(), width, SB2->height());
+    SB3->setGeometry(166, SB3->y(), width, SB3->height());
+    SB5->hide();
+    Options1->setVisible(false);
+}
+
+void TPelnatroMainForm::ConnectHandlers() {
+    connect(RB1, &QRadioButton::clicked, this, [this] { RB1Click(RB1); });
+    connect(RB2, &QRadioButton::clicked, this, [this] { RB1Click(RB2); });
+    connect(RB3, &QRadioButton::clicked, this, &TPelnatroMainForm::RB3Click);
+    connect(CntrCb, &QComboBox::activated, this, &TPelnatroMainForm::CntrCbChange);
+    connect(GnrCb, &QComboBox::activated, this, &TPelnatroMainForm::GnrCbClick);
+    connect(LngCb, &QComboBox::activated, this, &TPelnatroMainForm::LngCbClick);
+    for (FilterComboBox* box : {CntrCb, GnrCb, LngCb}) {
+        connect(box, &FilterComboBox::droppedDown, this, &TPelnatroMainForm::LngCbDropDown);
+        connect(box, &FilterComboBox::closedUp, this, &TPelnatroMainForm::LngCbCloseUp);
+        connect(box, &FilterComboBox::exited, this, &TPelnatroMainForm::LngCbCloseUp);
+        connect(box, &FilterComboBox::mouseEntered, this, &TPelnatroMainForm::LngCbCloseUp);
+    }
+    for (QRadioButton* box : {RB1, RB2, RB3}) {
+        box->installEventFilter(this);
+    }
+    Image4->installEventFilter(this);
+    imgBanner->installEventFilter(this);
+    connect(ChannelList, &ChannelListView::mouseMoved, this,
+            &TPelnatroMainForm::ChannelListListBoxMouseMove);
+    connect(ChannelList, &ChannelListView::mousePressed, this,
+            &TPelnatroMainForm::ChannelListListBoxMouseDown);
+    connect(Timer1, &QTimer::timeout, this, &TPelnatroMainForm::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TPelnatroMainForm::Timer2Timer);
+    connect(AddtoFavourites1, &QAction::triggered, this, &TPelnatroMainForm::AddtoFavourites1Click);
+    connect(DeletefromFavourites1, &QAction::triggered, this,
+            &TPelnatroMainForm::DeletefromFavourites1Click);
+    connect(DeleteALLfromFavourites1, &QAction::triggered, this,
+            &TPelnatroMainForm::DeleteALLfromFavourites1Click);
+    connect(SB2, &QToolButton::clicked, this, &TPelnatroMainForm::SB2Click);
+    connect(SB3, &QToolButton::clicked, this, &TPelnatroMainForm::SB3Click);
+    connect(SB4, &QToolButton::clicked, this, &TPelnatroMainForm::SB4Click);
+    connect(About1, &QAction::triggered, this, &TPelnatroMainForm::About1Click);
+    connect(Activate1, &QAction::triggered, this, &TPelnatroMainForm::Activate1Click);
+    connect(Close1, &QAction::triggered, this, &TPelnatroMainForm::Exit1Click);
+    // The skin check marks follow the active skin whenever the menu opens.
+    connect(SettingsPopupMenu, &QMenu::aboutToShow, this,
+            [this] { (blackSkinActive == 1 ? Vista1 : Classic1)->setChecked(true); });
+}
+
+// ---------------------------------------------------------------- start-up and layout
+
+void TPelnatroMainForm::FormCreate() {
+    SizeToScreen();
+    setWindowTitle(Q(texts::kCaptionTv) + Q(texts::kVersionSuffix));
+}
+
+void TPelnatroMainForm::StartBrowser(std::string catalogueText) {
+    catalogueText_ = std::move(catalogueText);
+    rebuilding = true;
+    windowReady = true;
+    SetBoxItems(LngCb, languageItems_, {std::string(kAllLanguages)});
+    BuildChannelList();
+    FillLanguages();
+    FillCountries();
+    FillGenres();
+    startupDone = true;
+    recordFolder = settings_->ReadValue("Recorder");
+    rebuilding = false;
+    windowReady = false;
+}
+
+void TPelnatroMainForm::SizeToScreen() {
+    try {
+        const QScreen* display = screen();
+        if (display == nullptr) {
+            return;
+        }
+        const QSize screenSize = display->geometry().size();
+        const QSize frame = frameGeometry().size() - size();
+        resize(QSize(screenSize.width() / 2 + 100, screenSize.height() / 2 + 100) - frame);
+        if (!isVisible()) {
+            // A hidden window gets its resize event only when shown; lay it out now, as
+            // the size rules expect.
+            LayOutPanels();
+            FormResize();
+            laidOutSize_ = size();
+        }
+        Image4->move(Image4->x(), frameGeometry().height() / 2);
+    } catch (...) {
+        // Sizing is best effort.
+    }
+}
+
+void TPelnatroMainForm::SetBanner(const QPixmap& picture, std::string link) {
+    if (!picture.isNull()) {
+        imgBanner->setPixmap(picture);
+    }
+    bannerLink_ = std::move(link);
+}
+
+void TPelnatroMainForm::SetDialogs(TPelnatroAbout* about, TPelnatroError* error,
+                                   TPelnatroClose* close) {
+    aboutBox_ = about;
+    errorBox_ = error;
+    closeBox_ = close;
+}
+
+void TPelnatroMainForm::EndAfterStart() {
+    Timer2->start();
+}
+
+void TPelnatroMainForm::LayOutPanels() {
+    const int panelWidth = Panel2->width();
+    Panel2->setGeometry(width() - panelWidth, 0, panelWidth, height());
+    WMP->setGeometry(0, 0, width() - panelWidth, height());
+    Image3->setGeometry(0, 0, Image3->width(), Panel2->height());
+    // The banner keeps its distance to the panel's right and bottom edges.
+    imgBanner->move(panelWidth - (kPanelWidth - 5), Panel2->height() - (kDesignHeight - 598));
+}
+
+void TPelnatroMainForm::FormShow() {
+    ChannelList->setFocus();
+    windowReady = true;
+}
+
+void TPelnatroMainForm::FormResize() {
+    const int panelHeight = Panel2->height();
+    ChannelList->setGeometry(ChannelList->x(), 138, ChannelList->width(),
+                             std::max(0, panelHeight - 223));
+    const int buttonsTop = panelHeight - 85;
+    for (QToolButton* button : {SB1, SB2, SB3, SB4, SB5}) {
+        button->move(button->x(), buttonsTop);
+    }
+    const QRect window = frameGeometry();
+    Image4->move(Image4->x(), window.height() / 2 - 50);
+    Panel1->resize(std::max(0, window.width() - Panel2->width() - 12),
+                   std::max(0, window.height() - 95));
+    const QPoint centre(Panel1->width() / 2 - 32, Panel1->height() / 2 - 32);
+    animate->move(centre);
+    animate_browser->move(centre);
+}
+
+void TPelnatroMainForm::Panel3ConstrainedResize() {
+    if (state_.dropDownOpen || !windowReady) {
+        return;
+    }
+    state_.focusJuggling = true;
+    ChannelList->setFocus();
+    Panel1->resize(WMP->width(), Panel1->height());
+    CentreAnimationOnPlayer();
+    state_.focusJuggling = false;
+}
+
+void TPelnatroMainForm::CentreAnimationOnPlayer() {
+    animate->move(WMP->width() / 2 - 30, WMP->height() / 2 - 30);
+}
+
+void TPelnatroMainForm::Image4Click() {
+    if (state_.sidePanelCollapsed) {
+        Panel2->resize(kPanelWidth, Panel2->height());
+        Image4->setPixmap(Image5->pixmap());
+    } else {
+        Panel2->resize(kCollapsedPanelWidth, Panel2->height());
+        Image4->setPixmap(Image6->pixmap());
+    }
+    LayOutPanels();
+    CentreAnimationOnPlayer();
+    state_.sidePanelCollapsed = !state_.sidePanelCollapsed;
+}
+
+void TPelnatroMainForm::RB1Enter() {
+    if (!state_.focusJuggling) {
+        ChannelList->setFocus();
+    }
+}
+
+void TPelnatroMainForm::LngCbDropDown() {
+    state_.dropDownOpen = true;
+}
+
+void TPelnatroMainForm::LngCbCloseUp() {
+    state_.dropDownOpen = false;
+}
+
+void TPelnatroMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TPelnatroMainForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (size() == laidOutSize_) {
+        return;  // already laid out while hidden
+    }
+    Panel3ConstrainedResize();
+    LayOutPanels();
+    FormResize();
+    laidOutSize_ = size();
+}
+
+bool TPelnatroMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == RB1 || watched == RB2 || watched == RB3)) {
+        RB1Enter();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease &&
+        (watched == Image4 || watched == imgBanner)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto* picture = static_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton &&
+            picture->rect().contains(mouse->position().toPoint())) {
+            if (watched == Image4) {
+                Image4Click();
+            } else {
+                imgBannerClick();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- list and filters
+
+void TPelnatroMainForm::SetBoxItems(FilterComboBox* box, std::vector<std::string>& stored,
+                                    std::vector<std::string> items) {
+    stored = std::move(items);
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(stored.size()));
+    for (const std::string& item : stored) {
+        shown.append(Shown(item));
+    }
+    box->clear();
+    box->addItems(shown);
+    SelectBoxItem(box, 0);
+}
+
+void TPelnatroMainForm::SelectBoxItem(FilterComboBox* box, int index) {
+    box->setCurrentIndex(index);
+    if (box == CntrCb) {
+        CntrCbChange();
+    } else if (box == GnrCb) {
+        GnrCbClick();
+    } else {
+        LngCbClick();
+    }
+}
+
+std::string TPelnatroMainForm::BoxText(const FilterComboBox* box) const {
+    const std::vector<std::string>& stored =
+        box == CntrCb ? countryItems_ : (box == GnrCb ? genreItems_ : languageItems_);
+    const int index = box->currentIndex();
+    return index >= 0 && index < static_cast<int>(stored.size())
+               ? stored[static_cast<std::size_t>(index)]
+               : std::string();
+}
+
+void TPelnatroMainForm::BuildChannelList() {
+    const ChannelFilters filters{BoxText(CntrCb), BoxText(GnrCb), BoxText(LngCb)};
+    const ChannelKind kind = RB2->isChecked() ? ChannelKind::Radio : ChannelKind::Tv;
+    auto built = pelnatro::BuildChannelList(catalogueText_, kind, filters, *collator_);
+    listedRecords_ = std::move(built.listedRecords);
+    listModel_->SetNames(std::move(built.names));
+    const std::vector<std::string>& rows = listModel_->Names();
+    state_.recordingRow = FindRowByName(rows, recordingName, true, playingName);
+    state_.playingRow = FindRowByName(rows, "", false, playingName);
+    ChannelList->SelectRow(state_.playingRow >= 0 ? state_.playingRow : state_.recordingRow);
+}
+
+void TPelnatroMainForm::FillCountries() {
+    SetBoxItems(CntrCb, countryItems_, pelnatro::FillCountries(catalogueText_));
+}
+
+void TPelnatroMainForm::FillGenres() {
+    SetBoxItems(GnrCb, genreItems_,
+                pelnatro::FillGenres(catalogueText_, listedRecords_, BoxText(CntrCb), *collator_));
+}
+
+void TPelnatroMainForm::FillLanguages() {
+    SetBoxItems(LngCb, languageItems_,
+                pelnatro::FillLanguages(catalogueText_, listedRecords_, *collator_));
+}
+
+void TPelnatroMainForm::CntrCbChange() {
+    state_.dropDownOpen = false;
+    if (rebuilding) {
+        return;
+    }
+    rebuilding = true;
+    SelectBoxItem(GnrCb, 0);
+    SelectBoxItem(LngCb, 0);
+    BuildChannelList();
+    FillGenres();
+    FillLanguages();
+    rebuilding = false;
+}
+
+void TPelnatroMainForm::GnrCbClick() {
+    if (rebuilding) {
+        return;
+    }
+    rebuilding = true;
+    SelectBoxItem(LngCb, 0);
+    BuildChannelList();
+    FillLanguages();
+    rebuilding = false;
+}
+
+void TPelnatroMainForm::LngCbClick() {
+    if (rebuilding) {
+        return;
+    }
+    BuildChannelList();
+}
+
+int TPelnatroMainForm::MarkOf(int row) const {
+    return MarkForRow(row, MarkState{state_.currentMode, state_.playMode, state_.playingRow,
+                                     state_.recordingRow, skinIndex});
+}
+
+void TPelnatroMainForm::RefreshMarkedRows() {
+    for (int row : {state_.previousPlayingRow, state_.playingRow, state_.previousRecordingRow,
+                    state_.recordingRow}) {
+        listModel_->RefreshRow(row);
+    }
+}
+
+// ---------------------------------------------------------------- modes
+
+void TPelnatroMainForm::RB1Click(QObject* sender) {
+    state_.currentMode = 1;
+    Timer1->start();
+    if (sender != nullptr && sender->objectName() == QLatin1String("RB2")) {
+        state_.currentMode = 2;
+    }
+    for (FilterComboBox* box : {CntrCb, GnrCb, LngCb}) {
+        box->setEnabled(true);
+    }
+    AddtoFavourites1->setVisible(true);
+    DeletefromFavourites1->setVisible(false);
+    DeleteALLfromFavourites1->setVisible(false);
+    rebuilding = true;
+    SelectBoxItem(CntrCb, 0);
+    SelectBoxItem(GnrCb, 0);
+    SelectBoxItem(LngCb, 0);
+    BuildChannelList();
+    FillCountries();
+    FillGenres();
+    FillLanguages();
+    rebuilding = false;
+    SB5->setEnabled(true);
+}
+
+void TPelnatroMainForm::RB3Click() {
+    SB5->setEnabled(true);
+    state_.currentMode = 3;
+    Timer1->start();
+    for (FilterComboBox* box : {CntrCb, GnrCb, LngCb}) {
+        box->setEnabled(false);
+    }
+    AddtoFavourites1->setVisible(false);
+    DeletefromFavourites1->setVisible(true);
+    DeleteALLfromFavourites1->setVisible(true);
+    std::vector<std::string> names = favourites_.Names();
+    SortNames(names, *collator_);
+    listModel_->SetNames(std::move(names));
+}
+
+void TPelnatroMainForm::Timer1Timer() {
+    switch (state_.currentMode) {
+        case 1:
+            RB1->setFocus();
+            break;
+        case 2:
+            RB2->setFocus();
+            break;
+        case 3:
+            RB3->setFocus();
+            break;
+        default:
+            break;
+    }
+    Timer1->stop();
+}
+
+// ---------------------------------------------------------------- favourites
+
+void TPelnatroMainForm::AddtoFavourites1Click() {
+    const int row = ChannelList->SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    try {
+        favourites_.AddToFavourites(listModel_->NameAt(row), listedRecords_);
+    } catch (const std::exception& error) {
+        ReportFileError(error);
+    }
+}
+
+void TPelnatroMainForm::DeletefromFavourites1Click() {
+    const int row = ChannelList->SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    try {
+        favourites_.DeleteFromFavourites(listModel_->NameAt(row));
+    } catch (const std::exception& error) {
+        ReportFileError(error);
+    }
+    // The row goes even when the file could not be written: the list shows the
+    // favourites held in memory.
+    listModel_->RemoveRow(row);
+    ChannelList->SelectRow(-1);
+}
+
+void TPelnatroMainForm::DeleteALLfromFavourites1Click() {
+    try {
+        favourites_.DeleteAll();
+    } catch (const std::exception& error) {
+        ReportFileError(error);
+    }
+    listModel_->SetNames({});
+}
+
+void TPelnatroMainForm::ReportFileError(const std::exception& error) {
+    QMessageBox::warning(this, Q(texts::kApplicationTitle), QString::fromStdString(error.what()));
+}
+
+// ---------------------------------------------------------------- the list's mouse
+
+void TPelnatroMainForm::ChannelListListBoxMouseMove(const QPoint& point) {
+    const int row = ChannelList->RowAt(point);
+    if (row < 0) {
+        return;  // below the last row the hint stays as it was
+    }
+    const std::string& name = listModel_->NameAt(row);
+    const std::string description =
+        DescriptionOf(RB3->isChecked() ? favourites_.Text() : listedRecords_, name);
+    ChannelList->setToolTip(QString::fromStdString(FormatHint(DisplayForm(description))));
+}
+
+void TPelnatroMainForm::ChannelListListBoxMouseDown(Qt::MouseButton button, const QPoint& point) {
+    if (button != Qt::RightButton) {
+        return;  // the left button's drag is the list's own
+    }
+    ChannelList->SelectRow(ChannelList->RowAt(point));
+    PopupMenuAt(FavoritesPopupMenu, ChannelList->viewport()->mapToGlobal(point));
+}
+
+// ---------------------------------------------------------------- buttons and menus
+
+QPoint TPelnatroMainForm::PopupPoint(const QToolButton* button) const {
+    const QPoint window = pos();
+    return QPoint(Panel2->x() + window.x() + button->x() + 5, SB2->y() + window.y() + 54);
+}
+
+void TPelnatroMainForm::PopupMenuAt(QMenu* menu, const QPoint& globalPoint) {
+    menu->popup(globalPoint);
+}
+
+void TPelnatroMainForm::SB2Click() {
+    PopupMenuAt(SettingsPopupMenu, PopupPoint(SB2));
+}
+
+void TPelnatroMainForm::SB3Click() {
+    PopupMenuAt(PopupMenuHelp, PopupPoint(SB3));
+}
+
+void TPelnatroMainForm::SB4Click() {
+    PopupMenuAt(FavoritesPopupMenu, PopupPoint(SB4));
+}
+
+void TPelnatroMainForm::About1Click() {
+    if (aboutBox_ != nullptr) {
+        aboutBox_->exec();
+    }
+}
+
+void TPelnatroMainForm::imgBannerClick() {
+    OpenLink(QString::fromStdString(bannerLink_), linkOpener_);
+}
+
+void TPelnatroMainForm::ShowFromTray() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TPelnatroMainForm::TrayMenuAt(const QPoint& globalPoint) {
+    activateWindow();
+    PopupMenuAt(PopupMenu1, globalPoint);
+}
+
+void TPelnatroMainForm::Activate1Click() {
+    ShowFromTray();
+}
+
+void TPelnatroMainForm::Exit1Click() {
+    Terminate();
+}
+
+void TPelnatroMainForm::Timer2Timer() {
+    Terminate();
+}
+
+void TPelnatroMainForm::Terminate() {
+    if (terminator_) {
+        terminator_();
+    } else {
+        // Ends the event loop without closing the windows (closing asks for confirmation).
+        QCoreApplication::exit(0);
+    }
+}
+
+void TPelnatroMainForm::closeEvent(QCloseEvent* event) {
+    // The window never closes by itself: the confirmation ends the program or nothing.
+    event->ignore();
+    if (closeBox_ != nullptr && closeBox_->exec() == QDialog::Accepted) {
+        Terminate();
+    }
+}
+
+}  // namespace pelnatro

@@ -1,0 +1,273 @@
+#pragma once
+// TPelnatroMainForm: the main window. The player area on the left, the side panel on the
+// right with the list modes, the three filter boxes, the channel list and the tool
+// buttons. The list logic is the core's (ChannelListBuilder, FavouritesStore); this class
+// binds it to the controls and keeps the window's state.
+
+#include <QColor>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "browser/FavouritesStore.h"
+#include "browser/RowMarks.h"
+#include "playback/LinkOpener.h"
+
+class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+
+namespace pelnatro {
+
+class CAppLocalizer;
+class CPelnatroManager;
+class CSettings;
+class CStripAnimation;
+class CTrayIcon;
+class ChannelDropArea;
+class ChannelListDelegate;
+class ChannelListModel;
+class ChannelListView;
+class FilterComboBox;
+class LocaleCollator;
+class TPelnatroAbout;
+class TPelnatroClose;
+class TPelnatroError;
+
+// The main window's state shared with playback and recording.
+struct MainFormState {
+    int currentMode = 0;  // list mode last chosen: 0 none yet, 1 TV, 2 radio, 3 favourites
+    int playMode = 0;     // currentMode when the playing channel was started
+    int playingRow = -1;
+    int previousPlayingRow = -1;
+    int recordingRow = -1;
+    int previousRecordingRow = -1;
+    bool dropDownOpen = false;        // a filter box's drop-down list is open
+    bool focusJuggling = false;       // the resize focus step is moving the focus
+    bool sidePanelCollapsed = false;  // Panel2 is collapsed to its handle
+    bool recorderAvailable = false;   // the recorder component was found at construction
+};
+
+class TPelnatroMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // Side panel width, expanded and collapsed to its handle.
+    static constexpr int kPanelWidth = 220;
+    static constexpr int kCollapsedPanelWidth = 7;
+    // The recorder component's file, looked for by its bare name in the current folder.
+    static constexpr char kRecorderFile[] = "PelnatroActiveX.dll";
+
+    // folder holds DataTV.xml, favourites.xml, settings.xml and the localisation files
+    // (the executable's folder in the program). Throws what the settings store and the
+    // catalogue's second reading throw.
+    explicit TPelnatroMainForm(const std::filesystem::path& folder, QWidget* parent = nullptr);
+    ~TPelnatroMainForm() override;
+
+    // Start-up's hand-over: takes the catalogue text, resets the language box and fills
+    // the list and the three boxes with the TV channels.
+    void StartBrowser(std::string catalogueText);
+    // Width := screen width / 2 + 100, height := screen height / 2 + 100 (frame
+    // included); the handle then sits at half the height. Failures are ignored.
+    void SizeToScreen();
+    // The banner picture and the address a click on it opens.
+    void SetBanner(const QPixmap& picture, std::string link);
+    // The dialogs start-up creates after the window; any may be null.
+    void SetDialogs(TPelnatroAbout* about, TPelnatroError* error, TPelnatroClose* close);
+    // Enables Timer2: the program ends at its first tick.
+    void EndAfterStart();
+
+    // Replaces how links are opened and how the program ends (tests).
+    void SetLinkOpener(LinkOpenerFunction opener) { linkOpener_ = std::move(opener); }
+    void SetTerminator(std::function<void()> terminator) { terminator_ = std::move(terminator); }
+
+    // State, fields and parts other units use.
+    MainFormState& State() { return state_; }
+    const std::string& CatalogueText() const { return catalogueText_; }
+    const std::string& ListedRecords() const { return listedRecords_; }
+    const std::string& FavouritesText() const { return favourites_.Text(); }
+    FavouritesStore& Favourites() { return favourites_; }
+    const std::string& BannerLink() const { return bannerLink_; }
+    std::string playingName;
+    std::string recordingName;
+    std::string recordFolder;
+    int skinIndex = 0;
+    int blackSkinActive = 0;
+    QColor dialogTextColor;
+    bool windowReady = false;
+    bool rebuilding = false;
+    bool startupDone = false;
+    CAppLocalizer& Localizer() { return *localizer_; }
+    CSettings& Settings() { return *settings_; }
+    CTrayIcon* TrayIcon() const { return trayIcon_; }
+    TPelnatroAbout* AboutBox() const { return aboutBox_; }
+    TPelnatroError* ErrorBox() const { return errorBox_; }
+    TPelnatroClose* CloseBox() const { return closeBox_; }
+    ChannelListModel& ListModel() const { return *listModel_; }
+    ChannelListDelegate& ListDelegate() const { return *listDelegate_; }
+    // The mark row draws now (kMarkNone for none).
+    int MarkOf(int row) const;
+
+    // Controls, by their form names.
+    QFrame* Panel2 = nullptr;
+    QLabel* imgBanner = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* Image4 = nullptr;
+    QLabel* Image5 = nullptr;
+    QLabel* Image6 = nullptr;
+    QLabel* Image7 = nullptr;
+    QLabel* Image8 = nullptr;
+    QToolButton* SB1 = nullptr;
+    QToolButton* SB2 = nullptr;
+    QToolButton* SB3 = nullptr;
+    QToolButton* SB4 = nullptr;
+    QToolButton* SB5 = nullptr;
+    FilterComboBox* CntrCb = nullptr;
+    FilterComboBox* GnrCb = nullptr;
+    FilterComboBox* LngCb = nullptr;
+    QRadioButton* RB1 = nullptr;
+    QRadioButton* RB2 = nullptr;
+    QRadioButton* RB3 = nullptr;
+    QFrame* spSkinPanel1 = nullptr;
+    QLabel* ChannelsHeader = nullptr;
+    ChannelListView* ChannelList = nullptr;
+    ChannelDropArea* WMP = nullptr;
+    ChannelDropArea* Panel1 = nullptr;
+    CStripAnimation* animate = nullptr;
+    CStripAnimation* animate_browser = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    // Menus and their items.
+    QMenu* FavoritesPopupMenu = nullptr;
+    QAction* AddtoFavourites1 = nullptr;
+    QAction* DeletefromFavourites1 = nullptr;
+    QAction* DeleteALLfromFavourites1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Activate1 = nullptr;
+    QAction* Close1 = nullptr;
+    QMenu* SettingsPopupMenu = nullptr;
+    QMenu* Skin1 = nullptr;
+    QAction* Classic1 = nullptr;
+    QAction* Vista1 = nullptr;
+    QAction* Options1 = nullptr;
+    QMenu* Languages1 = nullptr;
+    QAction* English = nullptr;
+    QAction* French = nullptr;
+    QAction* German = nullptr;
+    QMenu* PopupMenuHelp = nullptr;
+    QAction* About1 = nullptr;
+
+    // List and filter binding.
+    void BuildChannelList();
+    void FillCountries();
+    void FillGenres();
+    void FillLanguages();
+    void CntrCbChange();
+    void GnrCbClick();
+    void LngCbClick();
+    // Repaints the rows whose marks may have changed (previous and current rows).
+    void RefreshMarkedRows();
+
+    // Modes.
+    void RB1Click(QObject* sender);
+    void RB3Click();
+    void Timer1Timer();
+
+    // Favourites.
+    void AddtoFavourites1Click();
+    void DeletefromFavourites1Click();
+    void DeleteALLfromFavourites1Click();
+
+    // The channel list's mouse.
+    void ChannelListListBoxMouseMove(const QPoint& point);
+    void ChannelListListBoxMouseDown(Qt::MouseButton button, const QPoint& point);
+
+    // Buttons, menus, links and the end of the program.
+    void SB2Click();
+    void SB3Click();
+    void SB4Click();
+    // Where the menu of a side panel button opens (screen point).
+    QPoint PopupPoint(const QToolButton* button) const;
+    void About1Click();
+    void imgBannerClick();
+    void Activate1Click();
+    void Exit1Click();
+    void Timer2Timer();
+    // The tray icon asked for the window, or for its menu at a screen point.
+    void ShowFromTray();
+    void TrayMenuAt(const QPoint& globalPoint);
+
+    // Layout and focus.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void Panel3ConstrainedResize();
+    void Image4Click();
+    void RB1Enter();
+    void LngCbDropDown();
+    void LngCbCloseUp();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void ApplyTexts();
+    void LayOutForFourButtons();
+    void LayOutPanels();
+    void ConnectHandlers();
+    // Sets the items (stored form) of a filter box, shown in display form.
+    void SetBoxItems(FilterComboBox* box, std::vector<std::string>& stored,
+                     std::vector<std::string> items);
+    // Selects an item from code; the box's pick handler runs as for a user's pick.
+    void SelectBoxItem(FilterComboBox* box, int index);
+    // The stored text of a filter box's selected item.
+    std::string BoxText(const FilterComboBox* box) const;
+    void CentreAnimationOnPlayer();
+    void PopupMenuAt(QMenu* menu, const QPoint& globalPoint);
+    void ReportFileError(const std::exception& error);
+    void Terminate();
+
+    std::filesystem::path folder_;
+    MainFormState state_;
+    std::unique_ptr<CPelnatroManager> manager_;
+    std::unique_ptr<CAppLocalizer> localizer_;
+    std::unique_ptr<CSettings> settings_;
+    std::unique_ptr<LocaleCollator> collator_;
+    FavouritesStore favourites_;
+    std::string catalogueText_;
+    std::string listedRecords_;
+    std::string bannerLink_;
+    std::vector<std::string> countryItems_;
+    std::vector<std::string> genreItems_;
+    std::vector<std::string> languageItems_;
+    ChannelListModel* listModel_ = nullptr;
+    ChannelListDelegate* listDelegate_ = nullptr;
+    CTrayIcon* trayIcon_ = nullptr;
+    TPelnatroAbout* aboutBox_ = nullptr;
+    TPelnatroError* errorBox_ = nullptr;
+    TPelnatroClose* closeBox_ = nullptr;
+    QActionGroup* skinGroup_ = nullptr;
+    QActionGroup* languageGroup_ = nullptr;
+    QSize laidOutSize_;
+    LinkOpenerFunction linkOpener_ = DesktopLinkOpener();
+    std::function<void()> terminator_;
+};
+
+}  // namespace pelnatro
