@@ -5,6 +5,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/UpdateCommand.h"
 
 namespace pelnatro::cli {
 
@@ -25,9 +26,14 @@ constexpr std::string_view kUsage =
     "  favourites clear\n"
     "  settings get KEY\n"
     "  settings set KEY VALUE\n"
-    "  text KEY [--language NAME]\n";
+    "  text KEY [--language NAME]\n"
+    "  update\n";
 
 using Command = int (*)(const CliContext&, const std::vector<std::string>&);
+
+int RunUpdate(const CliContext& context, const std::vector<std::string>& args) {
+    return RunUpdateCommand(context.folder, args, context.out, context.err);
+}
 
 struct NamedCommand {
     std::string_view name;
@@ -36,7 +42,7 @@ struct NamedCommand {
 
 constexpr NamedCommand kCommands[] = {
     {"channels", RunChannels}, {"filters", RunFilters}, {"favourites", RunFavourites},
-    {"settings", RunSettings}, {"text", RunText},
+    {"settings", RunSettings}, {"text", RunText},       {"update", RunUpdate},
 };
 
 }  // namespace
