@@ -74,32 +74,68 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& file)
 }  // namespace
 
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes) {
+    AtomicFileWriter out(file);
+    out.Write(bytes);
+    out.Commit();
+}
+
+namespace {
+
+constexpr std::size_t kWriteBuffer = 256 * 1024;
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& file) : file_(file) {
     std::random_device rd;
-    std::filesystem::path temp = file;
-    temp += ".tmp-" + std::to_string(rd());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    temp_ = file;
+    temp_ += ".tmp-" + std::to_string(rd());
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
         throw FileError(file, std::strerror(errno));
     }
-    try {
-        WriteAll(fd, bytes, file);
-        if (::fsync(fd) != 0) {
-            throw FileError(file, std::strerror(errno));
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
     }
+}
+
+void AtomicFileWriter::Write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() <= kWriteBuffer) {
+        buffer_.append(bytes);
+        return;
+    }
+    Flush();
+    if (bytes.size() >= kWriteBuffer) {
+        WriteAll(fd_, bytes, file_);
+    } else {
+        buffer_.append(bytes);
+    }
+}
+
+void AtomicFileWriter::Flush() {
+    WriteAll(fd_, buffer_, file_);
+    buffer_.clear();
+}
+
+void AtomicFileWriter::Commit() {
+    Flush();
+    if (::fsync(fd_) != 0) {
+        throw FileError(file_, std::strerror(errno));
+    }
+    int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
         int err = errno;
-        ::unlink(temp.c_str());
-        throw FileError(file, std::strerror(err));
+        ::unlink(temp_.c_str());
+        throw FileError(file_, std::strerror(err));
     }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
+    if (::rename(temp_.c_str(), file_.c_str()) != 0) {
         int err = errno;
-        ::unlink(temp.c_str());
-        throw FileError(file, std::strerror(err));
+        ::unlink(temp_.c_str());
+        throw FileError(file_, std::strerror(err));
     }
 }
 

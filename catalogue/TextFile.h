@@ -33,4 +33,28 @@ std::string ReadFileBytes(const std::filesystem::path& file);
 // crash leaves either the old file or the new one, never a mix. Throws FileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 
+// A file being replaced piece by piece: the bytes go to a temporary file beside it, and
+// Commit() puts that in the file's place at once. Destroyed without Commit(), it removes
+// the temporary file and leaves the file as it was. Throws FileError.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::filesystem::path& file);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Appends bytes (buffered).
+    void Write(std::string_view bytes);
+    // Writes out, syncs, and renames the temporary file over the file.
+    void Commit();
+
+private:
+    void Flush();
+
+    std::filesystem::path file_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
 }  // namespace pelnatro

@@ -1,6 +1,8 @@
 #include "catalogue/XmlDom.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "catalogue/TextFile.h"
 
@@ -9,9 +11,12 @@ namespace pelnatro {
 namespace {
 
 // Comments, processing instructions and the document type are kept so that saving a
-// loaded document does not drop them.
+// loaded document does not drop them. An element's leading text is stored in the element
+// itself rather than in a child node, which nearly halves the memory of a catalogue; every
+// reading and writing of texts below takes it into account.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
-                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+                                   pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype |
+                                   pugi::parse_embed_pcdata;
 constexpr unsigned kFormat = pugi::format_raw | pugi::format_no_declaration;
 
 bool NameIs(pugi::xml_node node, std::string_view name) {
@@ -19,20 +24,43 @@ bool NameIs(pugi::xml_node node, std::string_view name) {
     return std::strlen(n) == name.size() && std::memcmp(n, name.data(), name.size()) == 0;
 }
 
-std::string LineAndColumn(std::string_view text, std::ptrdiff_t offset) {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    std::size_t end = offset < 0 ? 0 : std::min<std::size_t>(offset, text.size());
-    for (std::size_t i = 0; i < end; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
+// Where the line breaks of a text stand, so that parse errors name a line and a column;
+// kept aside before an in-place parse changes the text (one bit per byte).
+class LineBreaks {
+public:
+    explicit LineBreaks(std::string_view text) : size_(text.size()), bits_(text.size() / 64 + 1) {
+        for (std::size_t i = text.find('\n'); i != std::string_view::npos;
+             i = text.find('\n', i + 1)) {
+            bits_[i / 64] |= std::uint64_t{1} << (i % 64);
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
+
+    std::string LineAndColumn(std::ptrdiff_t offset) const {
+        std::size_t end = offset < 0 ? 0 : std::min<std::size_t>(offset, size_);
+        std::size_t line = 1;
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < end; ++i) {
+            if (bits_[i / 64] >> (i % 64) & 1) {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
+    }
+
+private:
+    std::size_t size_;
+    std::vector<std::uint64_t> bits_;
+};
+
+// Bytes for pugixml's writer go straight to a file being replaced.
+struct FileWriter : pugi::xml_writer {
+    explicit FileWriter(AtomicFileWriter& file) : file(file) {}
+    void write(const void* data, size_t size) override {
+        file.Write(std::string_view(static_cast<const char*>(data), size));
+    }
+    AtomicFileWriter& file;
+};
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -87,7 +115,7 @@ XmlNode XmlNode::NextSibling() const {
 }
 
 std::string XmlNode::Text() const {
-    std::string text;
+    std::string text = node_.value();  // the leading text, stored in the element
     for (pugi::xml_node c = node_.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
             text += c.value();
@@ -103,8 +131,10 @@ void XmlNode::SetText(std::string_view value) {
     while (pugi::xml_node c = node_.first_child()) {
         node_.remove_child(c);
     }
-    if (!value.empty()) {
-        node_.append_child(pugi::node_pcdata).set_value(std::string(value).c_str());
+    // Sets the text stored in the element when it has one (clearing it for ""), else
+    // appends a text node.
+    if (!value.empty() || *node_.value() != '\0') {
+        node_.text().set(std::string(value).c_str());
     }
 }
 
@@ -134,26 +164,24 @@ XmlDocument::XmlDocument() : doc_(std::make_unique<pugi::xml_document>()) {
 }
 
 XmlDocument XmlDocument::LoadFile(const std::filesystem::path& file) {
-    std::string bytes = ReadFileBytes(file);
-    return Parse(bytes, file.string());
+    return ParseOwned(ReadFileBytes(file), file.string());
 }
 
-XmlDocument XmlDocument::Parse(std::string_view text, std::string_view source) {
+namespace {
+
+// Checks what pugixml accepted as a fragment: exactly one element at the top and no text
+// around it. position(offset) names a place in the source.
+template <typename Position>
+void CheckTopLevel(const pugi::xml_document& doc, pugi::xml_parse_result r, std::size_t size,
+                   std::string_view source, Position position) {
     auto fail = [&](const std::string& what, std::ptrdiff_t offset) {
-        return XmlError("\"" + std::string(source) + "\": " + what + " at " +
-                        LineAndColumn(text, offset));
+        return XmlError("\"" + std::string(source) + "\": " + what + " at " + position(offset));
     };
-    XmlDocument d;
-    d.doc_->reset();
-    // pugixml accepts several top-level elements and drops text around them unless it parses
-    // a fragment; parsing as one lets the checks below refuse what is not well-formed.
-    pugi::xml_parse_result r = d.doc_->load_buffer(
-        text.data(), text.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
     if (!r) {
         throw fail(r.description(), r.offset);
     }
     pugi::xml_node root;
-    for (pugi::xml_node c = d.doc_->first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_element) {
             if (root) {
                 throw fail("a second document element", c.offset_debug());
@@ -164,8 +192,34 @@ XmlDocument XmlDocument::Parse(std::string_view text, std::string_view source) {
         }
     }
     if (!root) {
-        throw fail("No document element found", static_cast<std::ptrdiff_t>(text.size()));
+        throw fail("No document element found", static_cast<std::ptrdiff_t>(size));
     }
+}
+
+}  // namespace
+
+XmlDocument XmlDocument::Parse(std::string_view text, std::string_view source) {
+    XmlDocument d;
+    d.doc_->reset();
+    // pugixml accepts several top-level elements and drops text around them unless it parses
+    // a fragment; parsing as one lets the checks refuse what is not well-formed.
+    pugi::xml_parse_result r = d.doc_->load_buffer(
+        text.data(), text.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+    CheckTopLevel(*d.doc_, r, text.size(), source,
+                  [&](std::ptrdiff_t offset) { return LineBreaks(text).LineAndColumn(offset); });
+    return d;
+}
+
+XmlDocument XmlDocument::ParseOwned(std::string text, std::string_view source) {
+    XmlDocument d;
+    d.doc_->reset();
+    d.buffer_ = std::make_unique<std::string>(std::move(text));
+    std::string& buffer = *d.buffer_;
+    const LineBreaks breaks(buffer);
+    pugi::xml_parse_result r = d.doc_->load_buffer_inplace(
+        buffer.data(), buffer.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
+    CheckTopLevel(*d.doc_, r, buffer.size(), source,
+                  [&](std::ptrdiff_t offset) { return breaks.LineAndColumn(offset); });
     return d;
 }
 
@@ -187,7 +241,10 @@ std::string XmlDocument::Serialize() const {
 }
 
 void XmlDocument::SaveFile(const std::filesystem::path& file) const {
-    WriteFileAtomic(file, Serialize());
+    AtomicFileWriter out(file);
+    FileWriter writer(out);
+    doc_->save(writer, "", kFormat, pugi::encoding_utf8);
+    out.Commit();
 }
 
 }  // namespace pelnatro

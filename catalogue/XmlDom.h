@@ -76,6 +76,9 @@ public:
     static XmlDocument LoadFile(const std::filesystem::path& file);
     // Parses text; source names it in error messages. Throws XmlError.
     static XmlDocument Parse(std::string_view text, std::string_view source);
+    // Parses text taken over by the document, which is built in the text's own memory:
+    // a large document needs no second copy. Errors as for Parse.
+    static XmlDocument ParseOwned(std::string text, std::string_view source);
 
     // The document element, or the null node.
     XmlNode DocumentElement() const;
@@ -85,11 +88,14 @@ public:
     // The whole document without added indentation or line breaks, its own
     // declaration kept.
     std::string Serialize() const;
-    // Serialize() written atomically to file. Throws FileError.
+    // Serialize() written atomically to file, streamed without a copy in memory. Throws
+    // FileError.
     void SaveFile(const std::filesystem::path& file) const;
 
 private:
     std::unique_ptr<pugi::xml_document> doc_;
+    // The text ParseOwned parsed in place; the document's texts point into it.
+    std::unique_ptr<std::string> buffer_;
 };
 
 }  // namespace pelnatro
