@@ -5,10 +5,10 @@
 namespace pelnatro {
 
 std::string ElementText(XmlNode node) {
-    std::string text;
     if (node.IsNull()) {
-        return text;
+        return {};
     }
+    std::string text = node.raw().value();  // leading text stored in the element itself
     for (pugi::xml_node c = node.raw().first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
             text += c.value();

@@ -25,8 +25,26 @@ pugi::xml_node ChildByLocalName(pugi::xml_node parent, std::string_view local) {
     return {};
 }
 
+struct Reply {
+    CURL* curl;
+    std::string body;
+    bool sized = false;
+};
+
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* reply = static_cast<Reply*>(user);
+    if (!reply->sized) {
+        // Room for the whole body at once when its length is announced: a catalogue of
+        // many megabytes then never exists twice while the buffer grows.
+        reply->sized = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(reply->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+                CURLE_OK &&
+            length > 0 && length < (curl_off_t{1} << 32)) {
+            reply->body.reserve(static_cast<std::size_t>(length));
+        }
+    }
+    reply->body.append(data, size * count);
     return size * count;
 }
 
@@ -84,7 +102,8 @@ std::string SoapTransport::Post(std::string_view body) const {
     list = AddHeader(list, "Expect:");
     std::unique_ptr<curl_slist, HeaderListDeleter> headers(list);
 
-    std::string reply;
+    Reply received{h, {}};
+    std::string& reply = received.body;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_URL, endpoint_.c_str());
     // Whatever mod64.dll names, only web addresses are ever contacted.
@@ -98,7 +117,7 @@ std::string SoapTransport::Post(std::string_view body) const {
         curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
     }
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -160,7 +179,7 @@ std::string SoapTransport::Post(std::string_view body) const {
     if (reply.empty()) {
         throw UpdateError(service + " sent an empty reply (HTTP " + std::to_string(status) + ")");
     }
-    return reply;
+    return std::move(reply);
 }
 
 }  // namespace pelnatro

@@ -1,5 +1,7 @@
 #include "catalogue/Xmlupdate.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <system_error>
@@ -60,19 +62,19 @@ std::string Trimmed(std::string text) {
     return text.substr(first, last - first + 1);
 }
 
-// " at line L, column C" of the byte at offset, as parse errors name it.
-std::string PositionText(std::string_view text, std::size_t offset) {
-    std::size_t line = 1;
-    std::size_t column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
+// " at line L, column C" of the last byte of text and of its end, as parse errors name
+// them: a parser stopping there means the document just ends there.
+std::array<std::string, 2> EndPositions(std::string_view text) {
+    std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::array<std::string, 2> positions;
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::size_t offset = text.size() - (i == 0 && !text.empty() ? 1 : 0);
+        std::size_t line = 1 + breaks - (offset < text.size() && text.back() == '\n' ? 1 : 0);
+        std::size_t lastBreak = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+        std::size_t column = offset - (lastBreak == std::string_view::npos ? 0 : lastBreak + 1) + 1;
+        positions[i] = " at line " + std::to_string(line) + ", column " + std::to_string(column);
     }
-    return " at line " + std::to_string(line) + ", column " + std::to_string(column);
+    return positions;
 }
 
 std::size_t CountRecords(XmlNode section) {
@@ -219,9 +221,10 @@ void CXMLUpdate::SendRequest() {
 // Everything the run reads from the reply is checked here, before any file is written.
 void CXMLUpdate::ParseReply(std::string reply, const std::string& endpoint) {
     const std::string what = "the reply of the catalogue service at " + endpoint;
+    const std::array<std::string, 2> ends = EndPositions(reply);
     XmlDocument parsed;
     try {
-        parsed = XmlDocument::Parse(reply, "reply");
+        parsed = XmlDocument::ParseOwned(std::move(reply), "reply");
     } catch (const XmlError& e) {
         std::string_view message = e.what();
         constexpr std::string_view kPrefix = "\"reply\": ";
@@ -229,14 +232,11 @@ void CXMLUpdate::ParseReply(std::string reply, const std::string& endpoint) {
             message.remove_prefix(kPrefix.size());
         }
         std::string reason = what + " is not XML: " + std::string(message);
-        // A parser stopping at the last byte means the document just ends there.
-        if (!reply.empty() && (message.ends_with(PositionText(reply, reply.size())) ||
-                               message.ends_with(PositionText(reply, reply.size() - 1)))) {
+        if (message.ends_with(ends[0]) || message.ends_with(ends[1])) {
             reason += " (the reply ends there: it was cut off)";
         }
         throw UpdateError(reason);
     }
-    reply = std::string();
     if (std::optional<std::string> fault = SoapFaultString(parsed)) {
         throw UpdateError("the catalogue service at " + endpoint +
                           " answered with a SOAP fault: " + *fault);
