@@ -1,9 +1,14 @@
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/LoopbackServer.h"
@@ -11,6 +16,8 @@
 #include "catalogue/XmlDom.h"
 #include "catalogue/Xmlupdate.h"
 #include "support/TestSupport.h"
+
+extern char** environ;
 
 namespace pelnatro {
 namespace {
@@ -385,6 +392,61 @@ TEST_F(UpdateTest, UnreadableStoredCatalogueStopsBeforeTheRequest) {
     EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), broken);
     EXPECT_EQ(LogValues(), (std::vector<std::string>{"Setting of version",
                                                      "Update failed: " + client->FailureReason()}));
+}
+
+bool Connectable(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// HTTPS goes through the system's certificate check: a service whose certificate nobody
+// vouches for is refused, with the reason.
+TEST_F(UpdateTest, UntrustedHttpsServiceIsRefused) {
+    std::string key = (dir_ / "key.pem").string();
+    std::string cert = (dir_ / "cert.pem").string();
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + key + " -out " +
+                       cert + " -subj /CN=127.0.0.1 -days 2 >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        GTEST_SKIP() << "openssl cannot make a certificate";
+    }
+    int port = ClosedPort();
+    std::vector<std::string> args = {"/usr/bin/openssl",
+                                     "s_server",
+                                     "-quiet",
+                                     "-www",
+                                     "-accept",
+                                     "127.0.0.1:" + std::to_string(port),
+                                     "-cert",
+                                     cert,
+                                     "-key",
+                                     key};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    for (int i = 0; i < 200 && !Connectable(port); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string url = "https://127.0.0.1:" + std::to_string(port) + "/tv/service.asmx";
+    PointAt(url);
+    auto client = Client();
+    client->Run();
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(client->Succeeded());
+    EXPECT_TRUE(client->FailureReason().starts_with("cannot reach the catalogue service at " + url +
+                                                    " securely: SSL certificate problem"))
+        << client->FailureReason();
+    EXPECT_FALSE(Exists("DataTV.xml"));
 }
 
 }  // namespace
