@@ -1,8 +1,9 @@
 #pragma once
-// Reads the service's own canonical documents (see CatalogueFormat.h) without a DOM: walks
-// the child elements of a span of bytes. Stored versions are read this way, so that their
-// records stay slices of the stored bytes.
+// Reads the service's own canonical documents (see CatalogueFormat.h) without a DOM: one
+// pass over their tags. Stored versions are read this way, so that their records stay
+// slices of the stored bytes.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string_view>
 
@@ -14,30 +15,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One element: its name, its whole text and the text between its tags.
-struct CanonicalElement {
+// One tag: "<name ...>", "</name>" or "<name .../>"; begin and end delimit it in the text.
+struct CanonicalTag {
+    enum class Kind { Open, Close, Empty };
+    Kind kind = Kind::Open;
     std::string_view name;
-    std::string_view whole;
-    std::string_view content;
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
-// Iterates the child elements of one element's content, in document order.
-class CanonicalReader {
+// Walks the tags of a canonical document in order, skipping texts and the declaration.
+class CanonicalTagReader {
 public:
-    explicit CanonicalReader(std::string_view content) : text_(content) {}
+    explicit CanonicalTagReader(std::string_view text) : text_(text) {}
 
-    // Moves to the next child element; false after the last. Throws FormatError.
-    bool Next(CanonicalElement& element);
-    // The first child element named name; throws FormatError when there is none.
-    CanonicalElement Find(std::string_view name);
+    // Moves to the next tag; false at the end of the text. Throws FormatError for an
+    // unterminated tag, a comment or a CDATA section.
+    bool Next(CanonicalTag& tag);
 
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };
-
-// The data root of a canonical document (envelope > body > reply > result > data root).
-// Throws FormatError.
-CanonicalElement CanonicalDataRoot(std::string_view document);
 
 }  // namespace pelnatro::service

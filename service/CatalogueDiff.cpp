@@ -14,7 +14,7 @@ constexpr Index kNone = SectionIndex::kNone;
 // Whether the records of one ID in both versions are the same, one by one.
 bool SameRecords(const SectionIndex& o, Index oi, const SectionIndex& n, Index ni) {
     while (oi != kNone && ni != kNone) {
-        if (!(o.DigestAt(oi).full == n.DigestAt(ni).full)) {
+        if (o.Record(oi) != n.Record(ni)) {
             return false;
         }
         oi = o.NextSameId(oi);
@@ -23,15 +23,30 @@ bool SameRecords(const SectionIndex& o, Index oi, const SectionIndex& n, Index n
     return oi == kNone && ni == kNone;
 }
 
+// Whether two records differ in nothing but the text of their one status field.
+bool DifferOnlyInStatus(const SectionIndex& o, Index oi, const SectionIndex& n, Index ni) {
+    if (!o.HasSingleStatus(oi) || !n.HasSingleStatus(ni)) {
+        return false;
+    }
+    std::string_view a = o.Record(oi);
+    std::string_view b = n.Record(ni);
+    std::string_view as = o.StatusElement(oi);
+    std::string_view bs = n.StatusElement(ni);
+    std::size_t aAt = static_cast<std::size_t>(as.data() - a.data());
+    std::size_t bAt = static_cast<std::size_t>(bs.data() - b.data());
+    return aAt == bAt && a.substr(0, aAt) == b.substr(0, bAt) &&
+           a.substr(aAt + as.size()) == b.substr(bAt + bs.size());
+}
+
 // Whether the records of one ID differ only in their status, and all now carry one status
 // text (one ACTIVITY entry sets every record of the ID).
 bool OnlyStatusChanged(const SectionIndex& o, Index oi, const SectionIndex& n, Index ni) {
-    std::string_view status = n.Status(ni);
+    if (!n.HasSingleStatus(ni)) {
+        return false;
+    }
+    std::string_view status = n.StatusText(ni);
     while (oi != kNone && ni != kNone) {
-        const RecordDigest& od = o.DigestAt(oi);
-        const RecordDigest& nd = n.DigestAt(ni);
-        if (!od.singleStatus || !nd.singleStatus || !(od.withoutStatus == nd.withoutStatus) ||
-            n.Status(ni) != status) {
+        if (!DifferOnlyInStatus(o, oi, n, ni) || n.StatusText(ni) != status) {
             return false;
         }
         oi = o.NextSameId(oi);
@@ -76,11 +91,11 @@ ChangeReply ComputeChanges(const CatalogueSnapshot& older, const CatalogueSnapsh
         const SectionIndex& o = older.section(s);
         const SectionIndex& n = newest.section(s);
         for (Index i = 0; i < n.size(); ++i) {
-            std::string_view id = n.Id(i);
-            if (n.Find(id) != i) {
+            if (!n.IsFirstOfId(i)) {
                 continue;  // sent with the first record of its ID
             }
-            Index oi = o.Find(id);
+            std::string_view id = n.Id(i);
+            Index oi = o.Find(id, n.IdHash(i));
             if (oi != kNone) {
                 if (SameRecords(o, oi, n, i)) {
                     continue;
@@ -89,7 +104,7 @@ ChangeReply ComputeChanges(const CatalogueSnapshot& older, const CatalogueSnapsh
                     activity += "<Channel ID=\"";
                     AppendEscapedAttribute(activity, UnescapeText(id));
                     activity += "\" status=\"";
-                    AppendEscapedAttribute(activity, UnescapeText(n.Status(i)));
+                    AppendEscapedAttribute(activity, UnescapeText(n.StatusText(i)));
                     activity += "\"/>";
                     ++reply.statusChanges;
                     continue;
@@ -101,10 +116,9 @@ ChangeReply ComputeChanges(const CatalogueSnapshot& older, const CatalogueSnapsh
             }
         }
         for (Index i = 0; i < o.size(); ++i) {
-            std::string_view id = o.Id(i);
-            if (o.Find(id) == i && n.Find(id) == kNone) {
+            if (o.IsFirstOfId(i) && n.Find(o.Id(i), o.IdHash(i)) == kNone) {
                 del[s] += "<Record><ID>";
-                del[s] += id;
+                del[s] += o.Id(i);
                 del[s] += "</ID></Record>";
                 ++reply.deleted;
             }

@@ -18,11 +18,10 @@ struct ChangeReply {
     std::size_t statusChanges = 0;
 };
 
-// The reply taking a client from older to newest. newest must keep its records; older needs
-// only IDs and digests. A record is sent in ADD when it is new or any byte of it changed; a
-// TV channel whose only change is its status goes to ACTIVITY instead; an ID no longer present
-// goes to DELETE. All records of an ID are sent together, since the merge replaces all
-// records of an ID at once.
+// The reply taking a client from older to newest. A record is sent in ADD when it is new or any
+// byte of it changed; a TV channel whose only change is its status goes to ACTIVITY instead; an ID
+// no longer present goes to DELETE. All records of an ID are sent together, since the merge
+// replaces all records of an ID at once.
 ChangeReply ComputeChanges(const CatalogueSnapshot& older, const CatalogueSnapshot& newest);
 
 // The reply for a client that already holds newest: its head groups and empty changes.

@@ -98,7 +98,7 @@ pugi::xml_node FindDataRoot(const pugi::xml_document& doc, std::string& fault) {
 }  // namespace
 
 CatalogueDocument CatalogueDocument::Parse(std::string_view bytes, std::string_view source) {
-    const std::string where = "\"" + std::string(source) + "\": ";
+    const std::string where = std::string("\"").append(source).append("\": ");
     std::size_t bad = 0;
     if (!IsValidUtf8(bytes, bad)) {
         throw CatalogueError(where + "not UTF-8 (invalid byte at " + LineAndColumn(bytes, bad) +

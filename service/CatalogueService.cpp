@@ -7,8 +7,9 @@ namespace pelnatro::service {
 
 namespace {
 
-// Older versions kept indexed; clients mostly hold one of the last few.
-constexpr std::size_t kOlderVersionsKept = 8;
+// Memory for older versions kept indexed (at least one is kept); clients mostly hold one of
+// the last few.
+constexpr std::size_t kOlderBytesKept = 256u << 20;
 
 }  // namespace
 
@@ -36,8 +37,11 @@ CatalogueService::Newest CatalogueService::RefreshNewest() {
                                      " as current but does not hold it");
         }
         Newest fresh;
-        fresh.snapshot = CatalogueSnapshot::Build(current, std::move(document), true);
+        fresh.snapshot = CatalogueSnapshot::Build(current, std::move(document));
         fresh.noChanges = std::make_shared<const std::string>(NoChanges(*fresh.snapshot));
+        if (newest_.snapshot && newest_.snapshot->version() < current) {
+            KeepOlder(newest_.snapshot);  // clients still hold it
+        }
         newest_ = std::move(fresh);
     } catch (const StoreError& e) {
         throw ServiceUnavailable(e.what());
@@ -62,17 +66,37 @@ std::shared_ptr<const CatalogueSnapshot> CatalogueService::Older(std::uint64_t v
         if (!document) {
             return nullptr;
         }
-        snapshot = CatalogueSnapshot::Build(version, std::move(document), false);
+        snapshot = CatalogueSnapshot::Build(version, std::move(document));
     } catch (const StoreError&) {
         return nullptr;  // unreadable: treated as unknown, the client gets everything
     } catch (const FormatError&) {
         return nullptr;
     }
-    older_.push_front(snapshot);
-    if (older_.size() > kOlderVersionsKept) {
-        older_.pop_back();
-    }
+    KeepOlderLocked(snapshot);
     return snapshot;
+}
+
+void CatalogueService::KeepOlder(std::shared_ptr<const CatalogueSnapshot> snapshot) {
+    std::lock_guard lock(olderMutex_);
+    KeepOlderLocked(std::move(snapshot));
+}
+
+void CatalogueService::KeepOlderLocked(std::shared_ptr<const CatalogueSnapshot> snapshot) {
+    for (auto it = older_.begin(); it != older_.end(); ++it) {
+        if ((*it)->version() == snapshot->version()) {
+            older_.erase(it);
+            break;
+        }
+    }
+    older_.push_front(std::move(snapshot));
+    std::size_t bytes = 0;
+    for (auto it = older_.begin(); it != older_.end(); ++it) {
+        bytes += (*it)->document()->size();
+        if (bytes > kOlderBytesKept && it != older_.begin()) {
+            older_.erase(it, older_.end());
+            break;
+        }
+    }
 }
 
 std::shared_ptr<const std::string> CatalogueService::CachedReply(std::uint64_t from,
@@ -99,6 +123,13 @@ void CatalogueService::CacheReply(std::uint64_t from, std::uint64_t to,
         replyBytes_ -= replies_.back().second->size();
         replyIndex_.erase(replies_.back().first);
         replies_.pop_back();
+    }
+}
+
+void CatalogueService::Prepare(std::size_t olderVersions) {
+    const std::uint64_t to = RefreshNewest().snapshot->version();
+    for (std::uint64_t from = to - 1; from >= 1 && to - from <= olderVersions; --from) {
+        Answer(CatalogueStore::VersionText(from));
     }
 }
 

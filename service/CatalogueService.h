@@ -1,7 +1,7 @@
 #pragma once
 // Answers catalogue requests from a store: the whole newest catalogue, the changes since an
-// older version, or no changes. Keeps the newest version indexed, a few older versions as
-// IDs and digests, and recent replies, so that repeated requests cost a lookup.
+// older version, or no changes. Keeps the newest version and a few older ones indexed, and
+// recent replies, so that repeated requests cost a lookup.
 
 #include <cstdint>
 #include <list>
@@ -42,6 +42,11 @@ public:
     // the whole catalogue. Throws ServiceUnavailable.
     CatalogueAnswer Answer(std::string_view versionAsked);
 
+    // Indexes the newest version and computes the replies for clients holding one of the
+    // previous versions (up to olderVersions), so that their first requests find them ready.
+    // Throws ServiceUnavailable.
+    void Prepare(std::size_t olderVersions);
+
 private:
     struct Newest {
         std::shared_ptr<const CatalogueSnapshot> snapshot;
@@ -49,6 +54,8 @@ private:
     };
     Newest RefreshNewest();
     std::shared_ptr<const CatalogueSnapshot> Older(std::uint64_t version);
+    void KeepOlder(std::shared_ptr<const CatalogueSnapshot> snapshot);
+    void KeepOlderLocked(std::shared_ptr<const CatalogueSnapshot> snapshot);
     std::shared_ptr<const std::string> CachedReply(std::uint64_t from, std::uint64_t to);
     void CacheReply(std::uint64_t from, std::uint64_t to, std::shared_ptr<const std::string> body);
 

@@ -1,5 +1,8 @@
 #include "service/CatalogueSnapshot.h"
 
+#include <bit>
+#include <functional>
+
 #include "service/CanonicalReader.h"
 #include "service/CatalogueFormat.h"
 
@@ -7,182 +10,215 @@ namespace pelnatro::service {
 
 namespace {
 
-// FNV-1a over 128 bits: the multiplication by the prime 2^88 + 315 is a shift and a small
-// product.
-class Fnv128 {
-public:
-    void Add(std::string_view bytes) {
-        unsigned __int128 h = h_;
-        for (unsigned char c : bytes) {
-            h ^= c;
-            h = (h << 88) + h * 315u;
-        }
-        h_ = h;
-    }
-    Digest128 Value() const {
-        return {static_cast<std::uint64_t>(h_ >> 64), static_cast<std::uint64_t>(h_)};
-    }
+// Element depths (open elements around a tag) of the catalogue's levels: envelope 0,
+// body 1, reply 2, result 3, data root 4, groups 5, sections 6, records 7, fields 8.
+constexpr std::size_t kGroupDepth = 5;
+constexpr std::size_t kSectionDepth = 6;
+constexpr std::size_t kRecordDepth = 7;
+constexpr std::size_t kFieldDepth = 8;
 
-private:
-    unsigned __int128 h_ =
-        (static_cast<unsigned __int128>(0x6c62272e07bb0142ull) << 64) | 0x62b821756295c58dull;
-};
-
-struct FieldsOfRecord {
+// The record being read.
+struct OpenRecord {
+    std::size_t begin = 0;
     std::string_view id;
-    std::string_view statusWhole;
-    std::string_view statusContent;
+    bool haveId = false;
+    std::size_t statusBegin = 0;
+    std::size_t statusEnd = 0;
     std::size_t statusFields = 0;
+    std::string_view fieldName;
+    std::size_t fieldBegin = 0;
+    std::size_t contentBegin = 0;
 };
 
-FieldsOfRecord ReadFields(const CanonicalElement& record) {
-    FieldsOfRecord f;
-    CanonicalReader fields(record.content);
-    CanonicalElement e;
-    bool haveId = false;
-    while (fields.Next(e)) {
-        if (e.name == "ID" && !haveId) {
-            f.id = e.content;
-            haveId = true;
-        } else if (e.name == "status") {
-            f.statusWhole = e.whole;
-            f.statusContent = e.content;
-            ++f.statusFields;
+std::size_t SectionNumber(std::string_view name) {
+    for (std::size_t i = 0; i < kSectionNames.size(); ++i) {
+        if (name == kSectionNames[i]) {
+            return i;
         }
     }
-    return f;
-}
-
-RecordDigest DigestOf(std::string_view record, const FieldsOfRecord& f, bool statusMatters) {
-    RecordDigest d;
-    Fnv128 h;
-    if (statusMatters && f.statusFields == 1) {
-        // The status field sits at a unique place, so hashing the record with an empty
-        // status and then the status itself identifies both parts.
-        std::size_t at = static_cast<std::size_t>(f.statusWhole.data() - record.data());
-        h.Add(record.substr(0, at));
-        h.Add("<status/>");
-        h.Add(record.substr(at + f.statusWhole.size()));
-        d.withoutStatus = h.Value();
-        d.singleStatus = true;
-        h.Add(std::string_view("\0", 1));
-        h.Add(f.statusWhole);
-    } else {
-        h.Add(record);
-    }
-    d.full = h.Value();
-    return d;
+    return kSectionNames.size();
 }
 
 }  // namespace
 
-std::uint32_t SectionIndex::Find(std::string_view id) const {
-    auto it = firstById_.find(id);
-    return it == firstById_.end() ? kNone : it->second;
+std::uint64_t SectionIndex::HashId(std::string_view id) {
+    return std::hash<std::string_view>{}(id);
+}
+
+std::string_view SectionIndex::StatusText(std::size_t i) const {
+    std::string_view e = StatusElement(i);
+    if (e.ends_with("/>")) {
+        return {};
+    }
+    std::size_t open = e.find('>') + 1;
+    return e.substr(open, e.rfind("</") - open);
+}
+
+void SectionIndex::Add(std::string_view record, std::string_view id, std::size_t statusAt,
+                       std::size_t statusLength, std::size_t statusFields) {
+    records_.push_back(record);
+    ids_.push_back(id);
+    const bool single = statusFields == 1;
+    statusAt_.push_back(single ? static_cast<std::uint32_t>(statusAt) : kNone);
+    statusLength_.push_back(single ? static_cast<std::uint32_t>(statusLength) : 0);
 }
 
 void SectionIndex::BuildLookup() {
-    nextSameId_.assign(ids_.size(), kNone);
-    firstById_.reserve(ids_.size());
-    std::unordered_map<std::string_view, std::uint32_t> lastById;
-    for (std::uint32_t i = 0; i < ids_.size(); ++i) {
-        auto [it, inserted] = firstById_.try_emplace(ids_[i], i);
-        if (!inserted) {
-            auto last = lastById.try_emplace(ids_[i], it->second).first;
-            nextSameId_[last->second] = i;
-            last->second = i;
+    const std::size_t n = records_.size();
+    idHashes_.resize(n);
+    nextSameId_.assign(n, kNone);
+    firstOfId_.assign(n, 0);
+    table_.assign(std::bit_ceil(2 * n + 2), kNone);
+    const std::size_t mask = table_.size() - 1;
+    std::vector<std::uint32_t> lastOfId(n, kNone);  // for the first record of each ID
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint64_t h = HashId(ids_[i]);
+        idHashes_[i] = h;
+        std::size_t slot = h & mask;
+        while (table_[slot] != kNone && ids_[table_[slot]] != ids_[i]) {
+            slot = (slot + 1) & mask;
+        }
+        if (table_[slot] == kNone) {
+            table_[slot] = i;
+            firstOfId_[i] = 1;
+            lastOfId[i] = i;
+        } else {
+            const std::uint32_t first = table_[slot];
+            nextSameId_[lastOfId[first]] = i;
+            lastOfId[first] = i;
         }
     }
 }
 
+std::uint32_t SectionIndex::Find(std::string_view id, std::uint64_t hash) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t slot = hash & mask; table_[slot] != kNone; slot = (slot + 1) & mask) {
+        const std::uint32_t i = table_[slot];
+        if (idHashes_[i] == hash && ids_[i] == id) {
+            return i;
+        }
+    }
+    return kNone;
+}
+
 std::shared_ptr<const CatalogueSnapshot> CatalogueSnapshot::Build(
-    std::uint64_t version, std::shared_ptr<const std::string> document, bool keepRecords) {
+    std::uint64_t version, std::shared_ptr<const std::string> document) {
     std::shared_ptr<CatalogueSnapshot> s(new CatalogueSnapshot());
     s->version_ = version;
-    CanonicalElement data = CanonicalDataRoot(*document);
+    const std::string_view text = *document;
 
+    std::vector<std::string_view> open;  // names of the open elements
     std::array<std::string_view, kHeadGroupNames.size()> head{};
-    CanonicalElement add;
-    bool haveAdd = false;
-    CanonicalReader groups(data.content);
-    CanonicalElement g;
-    while (groups.Next(g)) {
-        for (std::size_t i = 0; i < kHeadGroupNames.size(); ++i) {
-            if (g.name == kHeadGroupNames[i] && head[i].empty()) {
-                head[i] = g.whole;
-            }
-        }
-        if (g.name == "ADD" && !haveAdd) {
-            add = g;
-            haveAdd = true;
+    std::size_t groupBegin = 0;
+    bool inAdd = false;
+    bool sawAdd = false;
+    std::size_t section = kSectionNames.size();
+    std::array<bool, kSectionNames.size()> sectionSeen{};
+    OpenRecord rec;
+
+    CanonicalTagReader tags(text);
+    CanonicalTag tag;
+    while (tags.Next(tag)) {
+        const std::size_t depth = open.size();
+        switch (tag.kind) {
+            case CanonicalTag::Kind::Open:
+                if (depth == kGroupDepth) {
+                    groupBegin = tag.begin;
+                    inAdd = tag.name == "ADD" && !sawAdd;
+                } else if (depth == kSectionDepth && inAdd) {
+                    section = SectionNumber(tag.name);
+                    if (section < sectionSeen.size() && sectionSeen[section]) {
+                        section = kSectionNames.size();  // only the first of a name counts
+                    }
+                    if (section < sectionSeen.size()) {
+                        sectionSeen[section] = true;
+                    }
+                } else if (depth == kRecordDepth && section < kSectionNames.size()) {
+                    if (tag.name != "Record") {
+                        throw FormatError("section " + std::string(kSectionNames[section]) +
+                                          " holds <" + std::string(tag.name) + ">");
+                    }
+                    rec = OpenRecord{};
+                    rec.begin = tag.begin;
+                } else if (depth == kFieldDepth && section < kSectionNames.size()) {
+                    rec.fieldName = tag.name;
+                    rec.fieldBegin = tag.begin;
+                    rec.contentBegin = tag.end;
+                }
+                open.push_back(tag.name);
+                break;
+            case CanonicalTag::Kind::Empty:
+                if (depth == kGroupDepth) {
+                    for (std::size_t i = 0; i < head.size(); ++i) {
+                        if (tag.name == kHeadGroupNames[i] && head[i].empty()) {
+                            head[i] = text.substr(tag.begin, tag.end - tag.begin);
+                        }
+                    }
+                    sawAdd = sawAdd || tag.name == "ADD";
+                } else if (depth == kRecordDepth && section < kSectionNames.size()) {
+                    throw FormatError("an empty record at byte " + std::to_string(tag.begin));
+                } else if (depth == kFieldDepth && section < kSectionNames.size()) {
+                    if (tag.name == "ID" && !rec.haveId) {
+                        rec.haveId = true;
+                    } else if (tag.name == "status") {
+                        rec.statusBegin = tag.begin;
+                        rec.statusEnd = tag.end;
+                        ++rec.statusFields;
+                    }
+                }
+                break;
+            case CanonicalTag::Kind::Close:
+                if (depth == 0 || open.back() != tag.name) {
+                    throw FormatError("mismatched end tag </" + std::string(tag.name) +
+                                      "> at byte " + std::to_string(tag.begin));
+                }
+                open.pop_back();
+                if (depth - 1 == kFieldDepth && section < kSectionNames.size()) {
+                    if (tag.name == "ID" && !rec.haveId) {
+                        rec.id = text.substr(rec.contentBegin, tag.begin - rec.contentBegin);
+                        rec.haveId = true;
+                    } else if (tag.name == "status") {
+                        rec.statusBegin = rec.fieldBegin;
+                        rec.statusEnd = tag.end;
+                        ++rec.statusFields;
+                    }
+                } else if (depth - 1 == kRecordDepth && section < kSectionNames.size()) {
+                    s->sections_[section].Add(text.substr(rec.begin, tag.end - rec.begin), rec.id,
+                                              rec.statusBegin - rec.begin,
+                                              rec.statusEnd - rec.statusBegin, rec.statusFields);
+                } else if (depth - 1 == kSectionDepth && inAdd) {
+                    section = kSectionNames.size();
+                } else if (depth - 1 == kGroupDepth) {
+                    for (std::size_t i = 0; i < head.size(); ++i) {
+                        if (tag.name == kHeadGroupNames[i] && head[i].empty()) {
+                            head[i] = text.substr(groupBegin, tag.end - groupBegin);
+                        }
+                    }
+                    sawAdd = sawAdd || tag.name == "ADD";
+                    inAdd = false;
+                } else if (depth - 1 == 1 && tag.name != "soap:Body") {
+                    throw FormatError("no soap:Body");
+                }
+                break;
         }
     }
-    if (!haveAdd) {
+    if (!open.empty()) {
+        throw FormatError("the document ends inside <" + std::string(open.back()) + ">");
+    }
+    if (!sawAdd) {
         throw FormatError("the data root has no ADD group");
     }
-    if (keepRecords) {
-        for (std::size_t i = 0; i < head.size(); ++i) {
-            if (head[i].empty()) {
-                AppendElement(s->head_, kHeadGroupNames[i], "");
-            } else {
-                s->head_ += head[i];
-            }
-        }
-    }
-
-    CanonicalReader sections(add.content);
-    CanonicalElement section;
-    while (sections.Next(section)) {
-        std::size_t si = 0;
-        while (si < kSectionNames.size() && section.name != kSectionNames[si]) {
-            ++si;
-        }
-        if (si == kSectionNames.size() || !s->sections_[si].ids_.empty()) {
-            continue;
-        }
-        SectionIndex& index = s->sections_[si];
-        const bool statusMatters = si == kTvChannels;
-        CanonicalReader records(section.content);
-        CanonicalElement rec;
-        while (records.Next(rec)) {
-            if (rec.name != "Record") {
-                throw FormatError("section " + std::string(section.name) + " holds <" +
-                                  std::string(rec.name) + ">");
-            }
-            FieldsOfRecord f = ReadFields(rec);
-            index.ids_.push_back(f.id);
-            index.digests_.push_back(DigestOf(rec.whole, f, statusMatters));
-            if (keepRecords) {
-                index.records_.push_back(rec.whole);
-                if (statusMatters) {
-                    index.statuses_.push_back(f.statusContent);
-                }
-            }
-        }
-    }
-
-    if (keepRecords) {
-        s->document_ = std::move(document);
-    } else {
-        // The IDs move into one owned block; the document itself is let go.
-        std::size_t total = 0;
-        for (const SectionIndex& index : s->sections_) {
-            for (std::string_view id : index.ids_) {
-                total += id.size();
-            }
-        }
-        s->idArena_.reserve(total);
-        for (SectionIndex& index : s->sections_) {
-            for (std::string_view& id : index.ids_) {
-                std::size_t at = s->idArena_.size();
-                s->idArena_ += id;
-                id = std::string_view(s->idArena_).substr(at, id.size());
-            }
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (head[i].empty()) {
+            AppendElement(s->head_, kHeadGroupNames[i], "");
+        } else {
+            s->head_ += head[i];
         }
     }
     for (SectionIndex& index : s->sections_) {
         index.BuildLookup();
     }
+    s->document_ = std::move(document);
     return s;
 }
 

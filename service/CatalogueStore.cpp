@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +17,7 @@ namespace pelnatro::service {
 namespace {
 
 std::string Describe(const std::filesystem::path& file, const std::string& cause) {
-    return "\"" + file.string() + "\": " + cause;
+    return std::string("\"").append(file.string()).append("\": ").append(cause);
 }
 
 // Holds an exclusive lock on a file for its lifetime.
@@ -53,6 +54,36 @@ void SyncFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw StoreError(Describe(file, std::strerror(errno)));
+    }
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buf[1 << 16];
+    while (true) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            throw StoreError(Describe(file, std::strerror(err)));
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
 
 CatalogueStore::CatalogueStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
@@ -103,11 +134,7 @@ std::shared_ptr<const std::string> CatalogueStore::ReadVersion(std::uint64_t ver
     if (!std::filesystem::is_regular_file(file, ec)) {
         return nullptr;
     }
-    try {
-        return std::make_shared<const std::string>(ReadFileBytes(file));
-    } catch (const FileError& e) {
-        throw StoreError(e.what());
-    }
+    return std::make_shared<const std::string>(ReadWholeFile(file));
 }
 
 std::uint64_t CatalogueStore::HighestVersionFile() const {

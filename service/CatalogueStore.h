@@ -29,6 +29,9 @@ struct PublishResult {
     std::vector<std::string> warnings;
 };
 
+// The bytes of a file, read in large blocks. Throws StoreError.
+std::string ReadWholeFile(const std::filesystem::path& file);
+
 // Access to one store folder. Reading needs no lock: every file is replaced atomically.
 class CatalogueStore {
 public:

@@ -34,7 +34,7 @@ std::string Printable(std::string_view text, std::size_t max) {
 }
 
 std::string Quote(std::string_view text) {
-    return "'" + Printable(text, kQuotedMax) + "'";
+    return std::string("'").append(Printable(text, kQuotedMax)).append("'");
 }
 
 [[noreturn]] void Refuse(const std::string& message) {

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue/TextFile.h"
 #include "service/CatalogueDocument.h"
 #include "service/CatalogueFormat.h"
 #include "service/CatalogueService.h"
@@ -29,6 +28,7 @@ namespace {
 using namespace pelnatro::service;
 
 constexpr const char* kProgram = "pelnatro-catalogue-service";
+constexpr std::size_t kVersionsPrepared = 3;
 
 constexpr const char* kUsage =
     "usage:\n"
@@ -123,7 +123,7 @@ int Publish(const Options& o) {
     }
     const std::filesystem::path file = o.operands[0];
     try {
-        std::string bytes = pelnatro::ReadFileBytes(file);
+        std::string bytes = ReadWholeFile(file);
         CatalogueStore store(*o.store);
         PublishResult r = store.Publish(bytes, file.string());
         for (const std::string& w : r.warnings) {
@@ -161,12 +161,6 @@ int Serve(const Options& o) {
     signal(SIGPIPE, SIG_IGN);
 
     CatalogueService service(CatalogueStore(*o.store), o.cacheMb * 1024 * 1024);
-    try {
-        service.Answer("0");  // indexes the newest version before the first client asks
-    } catch (const ServiceUnavailable& e) {
-        std::cerr << kProgram << ": warning: " << e.what()
-                  << "; requests get a fault until a catalogue is published\n";
-    }
 
     RequestLog log(stderr);
     ServiceServer server(service, log);
@@ -182,6 +176,15 @@ int Serve(const Options& o) {
     }
     std::cout << "listening on " << o.host << ":" << port << std::endl;
 
+    // Clients mostly hold one of the last versions: their replies are made ready at once.
+    std::thread prepare([&] {
+        try {
+            service.Prepare(kVersionsPrepared);
+        } catch (const ServiceUnavailable& e) {
+            std::cerr << kProgram << ": warning: " << e.what()
+                      << "; requests get a fault until a catalogue is published" << std::endl;
+        }
+    });
     std::thread stopper([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
@@ -190,6 +193,7 @@ int Serve(const Options& o) {
     bool served = server.Listen();
     pthread_kill(stopper.native_handle(), SIGTERM);  // wakes the stopper when Listen failed
     stopper.join();
+    prepare.join();
     return served ? 0 : 1;
 }
 
