@@ -109,12 +109,14 @@ CatalogueMerge::SectionIndex& CatalogueMerge::IndexOf(std::string_view section) 
 SectionChanges CatalogueMerge::MergeSection(std::string_view section, MergeMode mode) {
     SectionChanges changes;
     changes.section = std::string(section);
-    SectionIndex& target = IndexOf(section);
     XmlNode source =
         replyRoot_.FindChild(mode == MergeMode::Add ? "ADD" : "DELETE").FindChild(section);
-    if (source.IsNull()) {
+    if (source.FirstChild().IsNull()) {
+        // Nothing to apply: the target section is only made sure of, not indexed.
+        catalogueRoot_.Child("ADD").Child(section);
         return changes;
     }
+    SectionIndex& target = IndexOf(section);
     for (XmlNode record = source.FirstChild(); !record.IsNull(); record = record.NextSibling()) {
         std::string id = ElementText(record.FindChild("ID"));
         std::size_t removed = target.Remove(id);

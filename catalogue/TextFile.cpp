@@ -42,7 +42,20 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
     }
     // Reading a folder (or a failing device) throws from inside the stream buffer.
     try {
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A regular file is read in one piece into a buffer of its size (a large catalogue
+        // then never exists twice while a buffer grows); whatever else there is, and
+        // anything a growing file gained meanwhile, is read to the end.
+        std::string bytes;
+        std::error_code ec;
+        std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (!ec && size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            in.read(bytes.data(), static_cast<std::streamsize>(size));
+            bytes.resize(static_cast<std::size_t>(in.gcount()));
+        }
+        if (!in.eof()) {
+            bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         if (in.bad()) {
             throw FileError(file, "read error");
         }
