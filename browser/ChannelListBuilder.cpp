@@ -1,13 +1,17 @@
 #include "browser/ChannelListBuilder.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "catalogue/CatalogueText.h"
 #include "catalogue/DisplayText.h"
+#include "catalogue/TextSearch.h"
 
 // Every test here is the byte-exact "contains" of the catalogue's text form, applied to the
 // same texts in the same order as a scan from the start would. Where that scan would be
@@ -27,7 +31,7 @@ std::string Element(std::string_view name, std::string_view value) {
 }
 
 bool Contains(std::string_view text, std::string_view needle) {
-    return text.find(needle) != std::string_view::npos;
+    return FindBytes(text, needle) != std::string_view::npos;
 }
 
 // Calls found(v) for every v such that text contains "<F>" + v + "</F>" and v holds no
@@ -39,10 +43,11 @@ void ForEachClosedValue(std::string_view text, std::string_view open, std::strin
                         Found&& found) {
     std::size_t end = 0;
     bool endKnown = false;
-    for (std::size_t s = text.find(open); s != std::string_view::npos; s = text.find(open, s + 1)) {
+    for (std::size_t s = FindBytes(text, open); s != std::string_view::npos;
+         s = FindBytes(text, open, s + 1)) {
         std::size_t from = s + open.size();
         if (!endKnown || (end != std::string_view::npos && end < from)) {
-            end = text.find(close, from);
+            end = FindBytes(text, close, from);
             endKnown = true;
         }
         if (end == std::string_view::npos) {
@@ -80,8 +85,8 @@ public:
     void AddAtFront(std::string_view v) {
         values_.emplace_back(v);
         matches_.emplace(v);
-        for (std::size_t at = v.find(open_); at != std::string_view::npos;
-             at = v.find(open_, at + 1)) {
+        for (std::size_t at = FindBytes(v, open_); at != std::string_view::npos;
+             at = FindBytes(v, open_, at + 1)) {
             matches_.emplace(v.substr(at + open_.size()));
         }
     }
@@ -138,6 +143,18 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>> byId_;
 };
 
+// piece itself when it lies in text, else a copy kept in storage: a scanner's view of a
+// record that a cut made lasts only until its next step.
+std::string_view Lasting(std::string_view piece, std::string_view text,
+                         std::deque<std::string>& storage) {
+    const std::less<const char*> before;
+    if (before(piece.data(), text.data()) ||
+        before(text.data() + text.size(), piece.data() + piece.size())) {
+        return storage.emplace_back(piece);
+    }
+    return piece;
+}
+
 // Keeps the records that contain needle.
 void KeepContaining(std::vector<std::string_view>& records, std::string_view needle) {
     std::erase_if(records, [&](std::string_view r) { return !Contains(r, needle); });
@@ -173,13 +190,15 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
                              const ChannelFilters& filters, const LocaleCollator& collator) {
     ChannelList list;
 
-    // Kind and status, from the text strictly between the TvChannels tags.
-    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    // Kind and status, from the text strictly between the TvChannels tags. The records are
+    // views into the catalogue text, or into joined for a record that only a cut made.
+    std::vector<std::string_view> listed;
+    std::deque<std::string> joined;
     constexpr std::string_view kOpen = "<TvChannels>";
-    std::size_t s = catalogueText.find(kOpen);
+    std::size_t s = FindBytes(catalogueText, kOpen);
     if (s != std::string_view::npos) {
         std::size_t from = s + kOpen.size();
-        std::size_t e = catalogueText.find("</TvChannels>", from);
+        std::size_t e = FindBytes(catalogueText, "</TvChannels>", from);
         std::string_view channels =
             e == std::string_view::npos ? std::string_view{} : catalogueText.substr(from, e - from);
         const std::string kindNeedle =
@@ -189,27 +208,18 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
         std::string_view record;
         while (records.Next(record)) {
             if (Contains(record, kindNeedle) && Contains(record, kStatusNeedle)) {
-                spans.emplace_back(list.listedRecords.size(), record.size());
-                list.listedRecords.append(record);
+                listed.push_back(Lasting(record, channels, joined));
             }
         }
     }
-    std::vector<std::string_view> listed;
-    listed.reserve(spans.size());
-    for (auto [at, size] : spans) {
-        listed.push_back(std::string_view(list.listedRecords).substr(at, size));
-    }
 
-    bool filtered = false;
     if (filters.language != kAllLanguages) {
         const std::string id = LookUpId(catalogueText, "Languages", filters.language);
         KeepContaining(listed, Element("languageID", id));
-        filtered = true;
     }
     if (filters.country != kAllCountries) {
         const std::string id = LookUpId(catalogueText, "Countries", filters.country);
         KeepContaining(listed, Element("countryID", id));
-        filtered = true;
     }
     if (filters.genre != kAllGenres) {
         const std::string needle =
@@ -223,24 +233,19 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
             }
         }
         KeepLinked(listed, links);
-        filtered = true;
     }
 
     list.names.reserve(listed.size());
     for (std::string_view record : listed) {
         list.names.emplace_back(FieldValue(record, "name"));
     }
-    if (filtered) {
-        std::string kept;
-        std::size_t size = 0;
-        for (std::string_view record : listed) {
-            size += record.size();
-        }
-        kept.reserve(size);
-        for (std::string_view record : listed) {
-            kept.append(record);
-        }
-        list.listedRecords = std::move(kept);
+    std::size_t size = 0;
+    for (std::string_view record : listed) {
+        size += record.size();
+    }
+    list.listedRecords.reserve(size);
+    for (std::string_view record : listed) {
+        list.listedRecords.append(record);
     }
     SortNames(list.names, collator);
     return list;
@@ -267,12 +272,13 @@ std::vector<std::string> FillGenres(std::string_view catalogueText, std::string_
     // The IDs of the listed channels of the country.
     const std::string countryNeedle =
         Element("countryID", LookUpId(catalogueText, "Countries", countryText));
-    std::unordered_set<std::string> channelIds;
+    std::unordered_set<std::string_view> channelIds;
+    std::deque<std::string> joined;
     RecordScanner listed(listedRecords);
     std::string_view record;
     while (listed.Next(record)) {
         if (Contains(record, countryNeedle)) {
-            channelIds.emplace(FieldValue(record, "ID"));
+            channelIds.insert(Lasting(FieldValue(record, "ID"), listedRecords, joined));
         }
     }
 
@@ -280,7 +286,7 @@ std::vector<std::string> FillGenres(std::string_view catalogueText, std::string_
     ElementSet genres("genreID");
     RecordScanner links(SectionText(catalogueText, "ChannelToGenre").text);
     while (links.Next(record)) {
-        if (channelIds.count(std::string(FieldValue(record, "channelID"))) > 0) {
+        if (channelIds.count(FieldValue(record, "channelID")) > 0) {
             std::string_view genre = FieldValue(record, "genreID");
             if (!genres.Contains(genre)) {
                 genres.AddAtFront(genre);
@@ -337,22 +343,52 @@ int FindRowByName(const std::vector<std::string>& rows, std::string_view name, b
 }
 
 void SortNames(std::vector<std::string>& names, const LocaleCollator& collator) {
-    std::vector<std::string> keys;
-    keys.reserve(names.size());
-    for (const std::string& name : names) {
-        keys.push_back(
-            collator.SortKey(name.find('&') == std::string::npos ? name : DisplayForm(name)));
+    // Keys live in one buffer; their first sixteen bytes, held as two numbers beside the
+    // index, settle nearly every comparison without a look into the buffer.
+    struct Entry {
+        std::uint64_t head[2];
+        std::uint32_t at;
+        std::uint32_t size;
+        std::size_t index;
+    };
+    std::string keys;
+    keys.reserve(names.size() * 24);
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t at = keys.size();
+        const std::string& name = names[i];
+        collator.AppendSortKey(name.find('&') == std::string::npos ? name : DisplayForm(name),
+                               keys);
+        Entry entry{{0, 0},
+                    static_cast<std::uint32_t>(at),
+                    static_cast<std::uint32_t>(keys.size() - at),
+                    i};
+        for (std::size_t k = 0; k < 16; ++k) {
+            const unsigned byte = k < entry.size ? static_cast<unsigned char>(keys[at + k]) : 0u;
+            entry.head[k / 8] = entry.head[k / 8] << 8 | byte;
+        }
+        entries.push_back(entry);
     }
-    std::vector<std::size_t> order(names.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        int byKey = keys[a].compare(keys[b]);
-        return byKey != 0 ? byKey < 0 : names[a] < names[b];
+    if (keys.size() > UINT32_MAX) {
+        throw std::length_error("too many names to sort");
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0]) {
+            return a.head[0] < b.head[0];
+        }
+        if (a.head[1] != b.head[1]) {
+            return a.head[1] < b.head[1];
+        }
+        std::string_view ka = std::string_view(keys).substr(a.at, a.size);
+        std::string_view kb = std::string_view(keys).substr(b.at, b.size);
+        int byKey = ka.compare(kb);
+        return byKey != 0 ? byKey < 0 : names[a.index] < names[b.index];
     });
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t i : order) {
-        sorted.push_back(std::move(names[i]));
+    for (const Entry& e : entries) {
+        sorted.push_back(std::move(names[e.index]));
     }
     names = std::move(sorted);
 }

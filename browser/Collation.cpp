@@ -3,6 +3,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pelnatro {
@@ -57,29 +58,43 @@ int LocaleCollator::Compare(std::string_view a, std::string_view b) const {
 }
 
 std::string LocaleCollator::SortKey(std::string_view text) const {
+    std::string key;
+    AppendSortKey(text, key);
+    return key;
+}
+
+void LocaleCollator::AppendSortKey(std::string_view text, std::string& out) const {
     // UTF-16 needs at most one unit per byte of UTF-8; ill-formed bytes become U+FFFD.
-    std::u16string wide(text.size(), u'\0');
+    constexpr std::size_t kShort = 256;
+    UChar shortBuffer[kShort];
+    std::u16string longBuffer;
+    UChar* wide = shortBuffer;
+    if (text.size() > kShort) {
+        longBuffer.resize(text.size());
+        wide = reinterpret_cast<UChar*>(longBuffer.data());
+    }
     int32_t wideLength = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
-                         &wideLength, text.data(), static_cast<int32_t>(text.size()), 0xFFFD,
-                         nullptr, &status);
+    u_strFromUTF8WithSub(wide, static_cast<int32_t>(std::max(text.size(), kShort)), &wideLength,
+                         text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
     if (U_FAILURE(status)) {
-        return std::string(text);
+        out.append(text);
+        return;
     }
-    const auto* source = reinterpret_cast<const UChar*>(wide.data());
-    std::string key(static_cast<std::size_t>(wideLength) * 3 + 16, '\0');
-    auto* buffer = reinterpret_cast<uint8_t*>(key.data());
-    int32_t needed = ucol_getSortKey(impl_->collator, source, wideLength, buffer,
-                                     static_cast<int32_t>(key.size()));
-    if (needed > static_cast<int32_t>(key.size())) {
-        key.resize(static_cast<std::size_t>(needed));
-        buffer = reinterpret_cast<uint8_t*>(key.data());
-        needed = ucol_getSortKey(impl_->collator, source, wideLength, buffer, needed);
+    const std::size_t at = out.size();
+    std::size_t room = static_cast<std::size_t>(wideLength) * 3 + 16;
+    out.resize(at + room);
+    int32_t needed =
+        ucol_getSortKey(impl_->collator, wide, wideLength,
+                        reinterpret_cast<uint8_t*>(out.data() + at), static_cast<int32_t>(room));
+    if (needed > static_cast<int32_t>(room)) {
+        room = static_cast<std::size_t>(needed);
+        out.resize(at + room);
+        needed = ucol_getSortKey(impl_->collator, wide, wideLength,
+                                 reinterpret_cast<uint8_t*>(out.data() + at), needed);
     }
     // The key ends with a zero byte, which plain string comparison does not need.
-    key.resize(needed > 0 ? static_cast<std::size_t>(needed) - 1 : 0);
-    return key;
+    out.resize(at + (needed > 0 ? static_cast<std::size_t>(needed) - 1 : 0));
 }
 
 }  // namespace pelnatro

@@ -22,6 +22,8 @@ public:
     int Compare(std::string_view a, std::string_view b) const;
     // A byte key whose plain comparison gives Compare's order.
     std::string SortKey(std::string_view text) const;
+    // Appends SortKey(text) to out (no allocation per key when sorting many texts).
+    void AppendSortKey(std::string_view text, std::string& out) const;
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "catalogue/TextSearch.h"
+
 namespace pelnatro {
 
 namespace {
@@ -33,13 +35,14 @@ struct TagHit {
 
 // Only a tag that starts in the last tag.size() - 1 bytes of gaps can reach across the join;
 // everything else is a plain search of rest.
-TagHit FindAcrossJoin(std::string_view gaps, std::string_view rest, std::string_view tag) {
+TagHit FindAcrossJoin(const detail::CutGaps& gaps, std::string_view rest, std::string_view tag) {
     TagHit hit;
     std::size_t tail = std::min(gaps.size(), tag.size() - 1);
-    if (tail > 0 && !rest.empty()) {
-        std::string window(gaps.substr(gaps.size() - tail));
+    // A tag reaching across the join starts with its first byte in the tail of gaps.
+    if (tail > 0 && !rest.empty() && gaps.TailHas(tag.front(), tail)) {
+        std::string window = gaps.From(gaps.size() - tail);
         window.append(rest.substr(0, tag.size() - 1));
-        std::size_t i = window.find(tag);
+        std::size_t i = FindBytes(window, tag);
         if (i != std::string::npos) {
             hit.found = true;
             hit.inGaps = true;
@@ -48,7 +51,7 @@ TagHit FindAcrossJoin(std::string_view gaps, std::string_view rest, std::string_
             return hit;
         }
     }
-    std::size_t s = rest.find(tag);
+    std::size_t s = FindBytes(rest, tag);
     if (s != std::string_view::npos) {
         hit.found = true;
         hit.at = s;
@@ -63,7 +66,7 @@ std::size_t FindText(std::string_view text, std::string_view needle) {
     if (needle.empty()) {
         return 0;
     }
-    std::size_t at = text.find(needle);
+    std::size_t at = FindBytes(text, needle);
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
@@ -97,11 +100,11 @@ void InsertText(std::string& text, std::string_view piece, std::int64_t index) {
 
 SectionResult SectionText(std::string_view source, std::string_view name) {
     std::string open = OpenTag(name);
-    std::size_t s = source.find(open);
+    std::size_t s = FindBytes(source, open);
     if (s == std::string_view::npos) {
         return {{}, 0};
     }
-    std::size_t e = source.find(CloseTag(name), s + open.size());
+    std::size_t e = FindBytes(source, CloseTag(name), s + open.size());
     if (e == std::string_view::npos) {
         // An unclosed section reads as empty.
         return {{}, s + 1};
@@ -110,11 +113,11 @@ SectionResult SectionText(std::string_view source, std::string_view name) {
 }
 
 TakenRecord TakeRecord(std::string& text) {
-    std::size_t s = text.find(kRecordOpen);
+    std::size_t s = FindBytes(text, kRecordOpen);
     if (s == std::string::npos) {
         return {{}, 0};
     }
-    std::size_t e = text.find(kRecordClose, s + kRecordOpen.size());
+    std::size_t e = FindBytes(text, kRecordClose, s + kRecordOpen.size());
     std::size_t end = e == std::string::npos ? text.size() : e + kRecordClose.size();
     TakenRecord taken{text.substr(s, end - s), s + 1};
     text.erase(s, end - s);
@@ -123,12 +126,12 @@ TakenRecord TakeRecord(std::string& text) {
 
 std::string_view FieldValue(std::string_view record, std::string_view name) {
     std::string open = OpenTag(name);
-    std::size_t s = record.find(open);
+    std::size_t s = FindBytes(record, open);
     if (s == std::string_view::npos) {
         return {};
     }
     std::size_t from = s + open.size();
-    std::size_t e = record.find(CloseTag(name), from);
+    std::size_t e = FindBytes(record, CloseTag(name), from);
     if (e == std::string_view::npos) {
         return {};
     }
@@ -138,30 +141,79 @@ std::string_view FieldValue(std::string_view record, std::string_view name) {
 bool HasValue(std::string_view record, std::string_view name, std::string_view value) {
     std::string closed = OpenTag(name);
     closed.append(value).append(CloseTag(name));
-    return record.find(closed) != std::string_view::npos;
+    return FindBytes(record, closed) != std::string_view::npos;
 }
 
-// Cutting a record out joins the text before it (kept in prefix_) with the text after it
-// (rest_). prefix_ never holds a whole "<Record>", so a start tag either lies in rest_ or
+namespace detail {
+
+void CutGaps::Append(std::string_view piece) {
+    if (!piece.empty()) {
+        pieces_.push_back(piece);
+        size_ += piece.size();
+    }
+}
+
+std::string CutGaps::From(std::size_t from) const {
+    std::size_t i = pieces_.size();
+    std::size_t start = size_;
+    while (start > from) {
+        start -= pieces_[--i].size();
+    }
+    std::string out;
+    out.reserve(size_ - from);
+    for (std::size_t skip = from - start; i < pieces_.size(); ++i, skip = 0) {
+        out.append(pieces_[i].substr(skip));
+    }
+    return out;
+}
+
+bool CutGaps::TailHas(char c, std::size_t n) const {
+    for (std::size_t i = pieces_.size(); i > 0 && n > 0; --i) {
+        std::string_view piece = pieces_[i - 1];
+        std::string_view tail = piece.substr(piece.size() - std::min(n, piece.size()));
+        if (tail.find(c) != std::string_view::npos) {
+            return true;
+        }
+        n -= tail.size();
+    }
+    return false;
+}
+
+void CutGaps::Truncate(std::size_t size) {
+    while (size_ > size) {
+        std::string_view& last = pieces_.back();
+        std::size_t drop = std::min(last.size(), size_ - size);
+        last.remove_suffix(drop);
+        size_ -= drop;
+        if (last.empty()) {
+            pieces_.pop_back();
+        }
+    }
+}
+
+}  // namespace detail
+
+// Cutting a record out joins the text before it (kept in gaps_) with the text after it
+// (rest_). gaps_ never holds a whole "<Record>", so a start tag either lies in rest_ or
 // reaches across the join; the end tag is searched after the start tag and so always lies
 // in rest_.
 RecordScanner::RecordScanner(std::string_view text) : rest_(text) {}
 
 bool RecordScanner::Next(std::string_view& record) {
-    TagHit hit = FindAcrossJoin(prefix_, rest_, kRecordOpen);
+    TagHit hit = FindAcrossJoin(gaps_, rest_, kRecordOpen);
     if (!hit.found) {
         rest_ = {};
         return false;
     }
-    std::size_t e = rest_.find(kRecordClose, hit.after);
+    std::size_t e = FindBytes(rest_, kRecordClose, hit.after);
     std::size_t end = e == std::string_view::npos ? rest_.size() : e + kRecordClose.size();
     if (hit.inGaps) {
-        joined_.assign(prefix_, hit.at);
+        joined_ = gaps_.From(hit.at);
         joined_.append(rest_.substr(0, end));
-        prefix_.resize(hit.at);
+        gaps_.Truncate(hit.at);
         record = joined_;
     } else {
-        prefix_.append(rest_.substr(0, hit.at));
+        gaps_.Append(rest_.substr(0, hit.at));
         record = rest_.substr(hit.at, end - hit.at);
     }
     rest_.remove_prefix(end);
@@ -172,19 +224,19 @@ FieldValueScanner::FieldValueScanner(std::string_view text, std::string_view nam
     : open_(OpenTag(name)), close_(CloseTag(name)), rest_(text) {}
 
 bool FieldValueScanner::Next(std::string_view& value) {
-    TagHit hit = FindAcrossJoin(prefix_, rest_, open_);
+    TagHit hit = FindAcrossJoin(gaps_, rest_, open_);
     if (!hit.found) {
         rest_ = {};
         return false;
     }
     if (hit.inGaps) {
-        prefix_.resize(hit.at);
+        gaps_.Truncate(hit.at);
     } else {
-        prefix_.append(rest_.substr(0, hit.at));
+        gaps_.Append(rest_.substr(0, hit.at));
     }
     // The value starts after the start tag, so it always lies in rest_. An unclosed
     // element reads as empty and the cut takes the rest of the text.
-    std::size_t e = rest_.find(close_, hit.after);
+    std::size_t e = FindBytes(rest_, close_, hit.after);
     if (e == std::string_view::npos) {
         value = {};
         rest_ = {};

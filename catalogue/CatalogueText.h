@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelnatro {
 
@@ -32,8 +33,8 @@ SectionResult SectionText(std::string_view source, std::string_view name);
 
 // A record taken out of a text.
 struct TakenRecord {
-    std::string record;     // "<Record>" ... "</Record>", or "" when none is left
-    std::size_t position;   // 1-based position where it stood, 0 when none is left
+    std::string record;    // "<Record>" ... "</Record>", or "" when none is left
+    std::size_t position;  // 1-based position where it stood, 0 when none is left
 };
 // Takes the first whole record out of text. The end tag is searched after the start tag;
 // an unclosed "<Record>" takes the rest of the text.
@@ -45,6 +46,27 @@ std::string_view FieldValue(std::string_view record, std::string_view name);
 
 // True when record holds the closed form "<name>" + value + "</name>".
 bool HasValue(std::string_view record, std::string_view name, std::string_view value);
+
+namespace detail {
+
+// The text that earlier cuts left before a scanner's cursor, kept as pieces of the scanned
+// text rather than copies.
+class CutGaps {
+public:
+    void Append(std::string_view piece);
+    std::size_t size() const { return size_; }
+    // The bytes from position from to the end (a scanner asks for a few only).
+    std::string From(std::size_t from) const;
+    // True when byte c is among the last n bytes.
+    bool TailHas(char c, std::size_t n) const;
+    void Truncate(std::size_t size);
+
+private:
+    std::vector<std::string_view> pieces_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace detail
 
 // Walks the records of a text exactly as repeated TakeRecord on a private copy would,
 // in one pass. Record views stay valid while the text lives, except for the rare record
@@ -58,12 +80,13 @@ public:
 
 private:
     std::string_view rest_;
-    std::string prefix_;  // what earlier cuts left before the cursor (the gaps)
-    std::string joined_;  // storage for a record that spans a join
+    detail::CutGaps gaps_;  // what earlier cuts left before the cursor
+    std::string joined_;    // storage for a record that spans a join
 };
 
 // Walks the values of field name in a text exactly as the ID list loop (find the start tag,
-// take the value, cut the element, repeat) would, in one pass. Repeats are included.
+// take the value, cut the element, repeat) would, in one pass. Repeats are included. Values
+// are views into the text.
 class FieldValueScanner {
 public:
     FieldValueScanner(std::string_view text, std::string_view name);
@@ -74,8 +97,7 @@ private:
     std::string open_;
     std::string close_;
     std::string_view rest_;
-    std::string prefix_;
-    std::string joined_;
+    detail::CutGaps gaps_;
 };
 
 }  // namespace pelnatro

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/TextFile.h"
+#include "catalogue/TextSearch.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro {
@@ -150,6 +151,40 @@ TEST(CatalogueTextTest, InsertText) {
         InsertText(text, "XY", c.index);
         EXPECT_EQ(text, c.expected) << c.index;
     }
+}
+
+// The vector search against the plain one: every needle length, every start, haystacks
+// short and long, matches at the very end, and bytes above 127.
+TEST(CatalogueTextTest, FindBytesAgreesWithPlainSearch) {
+    std::mt19937 random(99);
+    const std::string alphabet = "<>/Rrecod\xD0\xFF";
+    auto text = [&](std::size_t size) {
+        std::string s(size, ' ');
+        for (char& c : s) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string haystack = text(random() % 200);
+        std::string needle = text(1 + random() % 12);
+        if (!haystack.empty() && round % 2 == 0) {
+            // A needle taken from the haystack, often from its end.
+            std::size_t at = round % 4 == 0
+                                 ? haystack.size() - std::min(haystack.size(), needle.size())
+                                 : random() % haystack.size();
+            needle = haystack.substr(at, needle.size());
+        }
+        for (std::size_t from = 0; from <= haystack.size() + 1; ++from) {
+            ASSERT_EQ(FindBytes(haystack, needle, from),
+                      std::string_view(haystack).find(needle, from))
+                << haystack << " / " << needle << " / " << from;
+        }
+    }
+    const std::string big = std::string(100000, 'x') + "</Record>";
+    EXPECT_EQ(FindBytes(big, "</Record>"), 100000u);
+    EXPECT_EQ(FindBytes(big, "</Record>", 100001), std::string_view::npos);
+    EXPECT_EQ(FindBytes(big, "", 7), 7u);
 }
 
 // ---- Composite operations

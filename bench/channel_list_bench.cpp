@@ -1,0 +1,227 @@
+// Speed and memory of the channel list and the filter boxes on generated catalogues of
+// 1,000 to 100,000 items and on the real catalogues.
+//
+// Counters: text_MB (the catalogue text) and listed (rows of the list). Memory is measured
+// apart, one catalogue per process: channel_list_bench --peak-memory=gen:100000 (or a file).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "CatalogueGenerator.h"
+#include "browser/ChannelListBuilder.h"
+#include "catalogue/TextFile.h"
+
+namespace pelnatro {
+namespace {
+
+struct Catalogue {
+    std::string text;
+    std::string country, genre, language;  // the biggest of each, for the filters
+};
+
+// One catalogue at a time, so that memory figures are not inflated by other sizes.
+const Catalogue& CatalogueFor(const std::string& source) {
+    static std::string current;
+    static std::unique_ptr<Catalogue> catalogue;
+    if (source != current) {
+        catalogue.reset();
+        auto next = std::make_unique<Catalogue>();
+        if (source.rfind("gen:", 0) == 0) {
+            bench::GeneratedCatalogue g = bench::GenerateCatalogue(std::stoul(source.substr(4)));
+            next->text = std::move(g.text);
+            next->country = std::move(g.biggestCountry);
+            next->genre = std::move(g.commonGenre);
+            next->language = std::move(g.commonLanguage);
+        } else {
+            next->text = LoadTextFile(source);
+            next->country = "United States";
+            next->genre = "News";
+            next->language = "English";
+        }
+        catalogue = std::move(next);
+        current = source;
+    }
+    return *catalogue;
+}
+
+// Resident memory figures of this process, in kB.
+long StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(std::string(key).size() + 1));
+        }
+    }
+    return -1;
+}
+
+void ResetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+const LocaleCollator& Collator() {
+    static LocaleCollator collator("en_US.UTF-8");
+    return collator;
+}
+
+void SetCommonCounters(benchmark::State& state, const Catalogue& c, std::size_t listed) {
+    state.counters["text_MB"] = static_cast<double>(c.text.size()) / 1e6;
+    state.counters["listed"] = static_cast<double>(listed);
+}
+
+enum Filter { kNone, kCountry, kGenre, kLanguage, kAll };
+const char* const kFilterNames[] = {"none", "country", "genre", "language", "all3"};
+
+ChannelFilters FiltersFor(const Catalogue& c, Filter f) {
+    ChannelFilters filters;
+    if (f == kCountry || f == kAll) {
+        filters.country = c.country;
+    }
+    if (f == kGenre || f == kAll) {
+        filters.genre = c.genre;
+    }
+    if (f == kLanguage || f == kAll) {
+        filters.language = c.language;
+    }
+    return filters;
+}
+
+void Build(benchmark::State& state, std::string source, Filter f) {
+    const Catalogue& c = CatalogueFor(source);
+    const ChannelFilters filters = FiltersFor(c, f);
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        ChannelList list = BuildChannelList(c.text, ChannelKind::Tv, filters, Collator());
+        listed = list.names.size();
+        benchmark::DoNotOptimize(list);
+    }
+    SetCommonCounters(state, c, listed);
+}
+
+void Countries(benchmark::State& state, std::string source) {
+    const Catalogue& c = CatalogueFor(source);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FillCountries(c.text));
+    }
+    SetCommonCounters(state, c, 0);
+}
+
+void Genres(benchmark::State& state, std::string source, bool byCountry) {
+    const Catalogue& c = CatalogueFor(source);
+    const std::string country = byCountry ? c.country : std::string(kAllCountries);
+    ChannelFilters filters;
+    filters.country = country;
+    const ChannelList list = BuildChannelList(c.text, ChannelKind::Tv, filters, Collator());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FillGenres(c.text, list.listedRecords, country, Collator()));
+    }
+    SetCommonCounters(state, c, list.names.size());
+}
+
+void Languages(benchmark::State& state, std::string source) {
+    const Catalogue& c = CatalogueFor(source);
+    const ChannelList list = BuildChannelList(c.text, ChannelKind::Tv, {}, Collator());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FillLanguages(c.text, list.listedRecords, Collator()));
+    }
+    SetCommonCounters(state, c, list.names.size());
+}
+
+// What a switch to the TV view does (list, then the three boxes), or a country pick (list
+// with the country, then the genre and language boxes).
+void Rebuild(benchmark::State& state, std::string source, bool countryPick) {
+    const Catalogue& c = CatalogueFor(source);
+    ChannelFilters filters;
+    if (countryPick) {
+        filters.country = c.country;
+    }
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        ChannelList list = BuildChannelList(c.text, ChannelKind::Tv, filters, Collator());
+        if (!countryPick) {
+            benchmark::DoNotOptimize(FillCountries(c.text));
+        }
+        benchmark::DoNotOptimize(
+            FillGenres(c.text, list.listedRecords, filters.country, Collator()));
+        benchmark::DoNotOptimize(FillLanguages(c.text, list.listedRecords, Collator()));
+        listed = list.names.size();
+    }
+    SetCommonCounters(state, c, listed);
+}
+
+// Peak resident memory of this process around one complete rebuild of each kind, against
+// the size of the catalogue text (which the process holds). Run in a process of its own.
+int ReportPeakMemory(const std::string& source) {
+    const Catalogue& c = CatalogueFor(source);
+    const long loaded = StatusKb("VmRSS:");
+    ResetPeak();
+    for (bool countryPick : {false, true}) {
+        ChannelFilters filters;
+        if (countryPick) {
+            filters.country = c.country;
+        }
+        ChannelList list = BuildChannelList(c.text, ChannelKind::Tv, filters, Collator());
+        benchmark::DoNotOptimize(FillCountries(c.text));
+        benchmark::DoNotOptimize(
+            FillGenres(c.text, list.listedRecords, filters.country, Collator()));
+        benchmark::DoNotOptimize(FillLanguages(c.text, list.listedRecords, Collator()));
+    }
+    const long peak = StatusKb("VmHWM:");
+    const double text = static_cast<double>(c.text.size()) / 1e6;
+    std::printf(
+        "%s: text %.1f MB, resident after loading %.1f MB, peak while rebuilding %.1f MB "
+        "(%.2f x the text)\n",
+        source.c_str(), text, static_cast<double>(loaded) * 1024 / 1e6,
+        static_cast<double>(peak) * 1024 / 1e6, static_cast<double>(peak) * 1024 / 1e6 / text);
+    return 0;
+}
+
+void Register(const std::string& label, const std::string& source) {
+    auto add = [&](const std::string& name, auto&& fn, auto... args) {
+        benchmark::RegisterBenchmark((name + "/" + label).c_str(), fn, source, args...)
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (Filter f : {kNone, kCountry, kGenre, kLanguage, kAll}) {
+        add(std::string("BuildChannelList/") + kFilterNames[f], Build, f);
+    }
+    add("FillCountries", Countries);
+    add("FillGenres/all_countries", Genres, false);
+    add("FillGenres/country", Genres, true);
+    add("FillLanguages", Languages);
+    add("CompleteRebuild/tv_view", Rebuild, false);
+    add("CompleteRebuild/country_pick", Rebuild, true);
+}
+
+}  // namespace
+}  // namespace pelnatro
+
+int main(int argc, char** argv) {
+    // --peak-memory=gen:100000 or --peak-memory=FILE: the memory figures only.
+    constexpr std::string_view kPeak = "--peak-memory=";
+    if (argc == 2 && std::string_view(argv[1]).substr(0, kPeak.size()) == kPeak) {
+        return pelnatro::ReportPeakMemory(std::string(argv[1] + kPeak.size()));
+    }
+    for (std::size_t items : {1000, 10000, 100000}) {
+        pelnatro::Register(std::to_string(items), "gen:" + std::to_string(items));
+    }
+    for (const char* file : {"iptvorg-full.xml", "iptvorg-channels.xml"}) {
+        const std::string path = std::string(PELNATRO_SOURCE_DIR) + "/../shared/testdata/" + file;
+        if (std::ifstream(path).good()) {
+            pelnatro::Register(file, path);
+        } else {
+            std::fprintf(stderr, "%s not found: skipped\n", path.c_str());
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
