@@ -40,6 +40,9 @@ std::optional<long long> DecimalInteger(std::string_view text) {
     const char* last = text.data() + text.size();
     if (first != last && *first == '+') {
         ++first;
+        if (first != last && *first == '-') {
+            return std::nullopt;
+        }
     }
     auto [end, ec] = std::from_chars(first, last, value);
     if (first == last || ec != std::errc() || end != last) {
@@ -162,7 +165,15 @@ void CXMLUpdate::Run() {
         CheckProgramVersion();
         succeeded_ = true;
     } catch (const std::exception& e) {
-        merge_.reset();
+        if (merge_ || mergeStarted_) {
+            // The catalogue in memory must read as the file still does.
+            merge_.reset();
+            try {
+                catalogueDoc_ = XmlDocument::LoadFile(catalogueFile_);
+            } catch (const std::exception&) {
+                catalogueDoc_ = XmlDocument();
+            }
+        }
         failureReason_ = e.what();
         log_.AddRecord("Update failed: " + failureReason_);
     }
@@ -292,6 +303,7 @@ void CXMLUpdate::CheckProgramVersion() {
 // it never holds a partly merged catalogue.
 void CXMLUpdate::MergeChanges() {
     log_.AddRecord("Before update");
+    mergeStarted_ = true;
     merge_ = std::make_unique<CatalogueMerge>(CatalogueRoot(), replyData_);
     for (std::string_view section : kCatalogueSections) {
         summary_.sections.push_back(MergeSection(section, MergeMode::Add));

@@ -108,6 +108,7 @@ private:
     std::chrono::milliseconds connectTimeout_{10000};
     std::chrono::seconds stallTimeout_{30};
     std::unique_ptr<CatalogueMerge> merge_;
+    bool mergeStarted_ = false;
     bool succeeded_ = false;
     std::string failureReason_;
     UpdateSummary summary_;

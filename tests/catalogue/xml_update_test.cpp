@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -392,6 +393,47 @@ TEST_F(UpdateTest, UnreadableStoredCatalogueStopsBeforeTheRequest) {
     EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), broken);
     EXPECT_EQ(LogValues(), (std::vector<std::string>{"Setting of version",
                                                      "Update failed: " + client->FailureReason()}));
+}
+
+// A catalogue that cannot be saved stays as it was on disk and in memory: the merge is
+// never left half done. Files beyond 64 KB cannot be written here.
+TEST_F(UpdateTest, FailedSaveLeavesTheCatalogueAsItWas) {
+    std::string channels;
+    for (int i = 10; i < 400; ++i) {
+        channels += Channel(std::to_string(i), "Channel " + std::to_string(i));
+    }
+    std::string stored = ReplyDocument(HeadGroups("7", "4", "8", "") + "<ADD><TvChannels>" +
+                                       channels + "</TvChannels></ADD>");
+    ASSERT_GT(stored.size(), 80000u);
+    WriteFile(dir_ / "DataTV.xml", stored);
+    std::string reply = ReplyDocument(HeadGroups("8", "4", "9", "", "Aide") + "<ADD><TvChannels>" +
+                                      Channel("10", "Renamed") + "</TvChannels></ADD>");
+    LoopbackServer server({HttpAnswer(200, "text/xml", reply)});
+    PointAt(server.Url());
+    auto client = Client();
+
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    client->Run();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_FALSE(client->Succeeded());
+    EXPECT_TRUE(client->FailureReason().starts_with("cannot save the catalogue: \"" +
+                                                    (dir_ / "DataTV.xml").string() + "\": "))
+        << client->FailureReason();
+    EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), stored);
+    EXPECT_EQ(client->HelpLinkValue("name"), "Help");
+    std::vector<std::string> log = LogValues();
+    ASSERT_EQ(log.size(), 16u);
+    EXPECT_EQ(log[14], "Before update");
+    EXPECT_EQ(log[15], "Update failed: " + client->FailureReason());
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos);
+    }
 }
 
 bool Connectable(int port) {
