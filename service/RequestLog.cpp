@@ -43,13 +43,17 @@ std::string RequestLog::Sanitize(std::string_view text, std::size_t max) {
 }
 
 std::string RequestLog::Format(const RequestLogEntry& e) {
+    // A request that could not be read has no method, path or address: "-" stands for them.
+    auto field = [](std::string_view text, std::size_t max) {
+        return text.empty() ? std::string("-") : Sanitize(text, max);
+    };
     std::string line = Timestamp(e.time);
     line += ' ';
-    line += Sanitize(e.remote, 64);
+    line += field(e.remote, 64);
     line += ' ';
-    line += Sanitize(e.method, 16);
+    line += field(e.method, 16);
     line += ' ';
-    line += Sanitize(e.path, kFieldMax);
+    line += field(e.path, kFieldMax);
     line += ' ';
     line += std::to_string(e.status);
     line += " guid=\"" + Sanitize(e.guid, kFieldMax) + "\"";

@@ -71,6 +71,8 @@ const char* ReasonPhrase(int status) {
             return "Not Found";
         case 405:
             return "Method Not Allowed";
+        case 411:
+            return "Length Required";
         case 413:
             return "Payload Too Large";
         case 414:
@@ -109,6 +111,26 @@ ServiceServer::ServiceServer(CatalogueService& service, RequestLog& log)
     : service_(service), log_(log), server_(std::make_unique<httplib::Server>()) {
     const std::string path(kEndpointPath);
     server_->set_payload_max_length(kMaxRequestBytes);
+    // The size limit holds for bodies that state their length; a body in chunks, or one that
+    // runs to the end of the connection, would be read whole before any handler could refuse
+    // it, so such requests are refused before their body is read.
+    server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        const bool takesBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
+        if (!req.has_header("Transfer-Encoding") &&
+            (!takesBody || req.has_header("Content-Length"))) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        t_call = CallRecord{};
+        const std::string message = "the request body must come with a Content-Length (at most " +
+                                    std::to_string(kMaxRequestBytes) + " bytes)";
+        if (IsEndpoint(req)) {
+            SendFault(res, 411, "soap:Client", message);
+        } else {
+            res.status = 411;
+            res.set_content("411 Length Required: " + message + "\n", "text/plain; charset=utf-8");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server_->Post(path, [this](const httplib::Request& req, httplib::Response& res) {
         HandlePost(req, res);
     });
@@ -231,7 +253,9 @@ void ServiceServer::HandleError(const httplib::Request& req, httplib::Response& 
 void ServiceServer::WriteLog(const httplib::Request& req, const httplib::Response& res) {
     RequestLogEntry e;
     e.time = std::chrono::system_clock::now();
-    e.remote = req.remote_addr + ":" + std::to_string(req.remote_port);
+    if (!req.remote_addr.empty()) {
+        e.remote = req.remote_addr + ":" + std::to_string(req.remote_port);
+    }
     e.method = req.method;
     e.path = req.path;
     e.status = res.status;

@@ -20,6 +20,11 @@ protected:
         service_ = std::make_unique<ServiceProcess>(
             dir_ / "store", std::vector<std::string>{"--media", (dir_ / "media").string()});
     }
+    void TearDown() override {
+        if (service_) {
+            EXPECT_EQ(service_->Stop(), 0) << "a clean stop\n" << service_->Log();
+        }
+    }
     int port() const { return service_->port(); }
 
     TempDir dir_;
@@ -168,6 +173,21 @@ TEST_F(ServiceProtocolTest, RefusesAHugeBodyAndKeepsServing) {
     HttpResponse r = Http(port(), "POST", "/tv/service.asmx", ClientHeaders(), huge);
     EXPECT_EQ(r.status, 413);
     EXPECT_NE(ReadFault(r).text.find("larger than"), std::string::npos);
+
+    // Bodies without a stated length are refused before they are read.
+    const std::string head =
+        "POST /tv/service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+        "Content-Type: text/xml\r\n";
+    const std::string chunk = std::string(1 << 20, 'x');
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+    for (const std::string& request :
+         {head + "Transfer-Encoding: chunked\r\n\r\n" + size + chunk + "\r\n0\r\n\r\n",
+          head + "\r\n" + chunk}) {
+        HttpResponse refused = SendRaw(port(), request);
+        EXPECT_EQ(refused.status, 411);
+        EXPECT_NE(ReadFault(refused).text.find("Content-Length"), std::string::npos);
+    }
     EXPECT_EQ(AskCatalogue(port(), "0").status, 200);
 }
 

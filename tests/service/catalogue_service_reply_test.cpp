@@ -15,6 +15,11 @@ namespace {
 // A store in a temporary folder with a running service over it.
 class ServiceReplyTest : public ::testing::Test {
 protected:
+    void TearDown() override {
+        if (service_) {
+            EXPECT_EQ(service_->Stop(), 0) << "a clean stop\n" << service_->Log();
+        }
+    }
     // Publishes catalogue as the store's next version.
     void PublishCatalogue(const TestCatalogue& catalogue) { PublishText(catalogue.ToXml()); }
     void PublishText(const std::string& xml) {
