@@ -183,6 +183,9 @@ int Serve(const Options& o) {
         } catch (const ServiceUnavailable& e) {
             std::cerr << kProgram << ": warning: " << e.what()
                       << "; requests get a fault until a catalogue is published" << std::endl;
+        } catch (const std::exception& e) {
+            std::cerr << kProgram << ": warning: preparing replies failed: " << e.what()
+                      << std::endl;
         }
     });
     std::thread stopper([&] {

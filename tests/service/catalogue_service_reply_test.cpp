@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "ServiceTestSupport.h"
 
@@ -353,6 +355,45 @@ TEST_F(ServiceReplyTest, MergingTheChangesOfARealCatalogueGivesTheNewest) {
         }
         EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
     }
+}
+
+TEST_F(ServiceReplyTest, ManyClientsAtOnceWhileANewVersionIsPublished) {
+    TestCatalogue base = SmallCatalogue();
+    PublishCatalogue(base);
+    TestCatalogue second = base;
+    second.channels().push_back(Channel("5", "Five"));
+    PublishCatalogue(second);
+    const int port = service().port();
+
+    std::atomic<int> bad{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 8; ++t) {
+        clients.emplace_back([&, t] {
+            for (int i = 0; i < 15; ++i) {
+                const std::string asked = std::to_string((t + i) % 4);  // 0 to 3
+                HttpResponse r = AskCatalogue(port, asked);
+                try {
+                    XmlDocument reply = XmlDocument::Parse(r.body, "reply");
+                    std::string sent =
+                        DataRoot(reply).FindChild("Versions").FirstChild().FindChild("ID").Text();
+                    if (r.status != 200 || (sent != "2" && sent != "3")) {
+                        ++bad;
+                    }
+                } catch (const std::exception&) {
+                    ++bad;
+                }
+            }
+        });
+    }
+    TestCatalogue third = second;
+    third.channels()[0].Set("status", "False");
+    PublishCatalogue(third);
+    for (std::thread& c : clients) {
+        c.join();
+    }
+    EXPECT_EQ(bad.load(), 0);
+    XmlDocument reply = Ask("2");
+    EXPECT_EQ(Activity(reply), (std::vector<std::pair<std::string, std::string>>{{"1", "False"}}));
 }
 
 TEST(DemoStoreTest, TheStoreMatchesTheSampleCatalogueAndShowsEachKindOfChange) {
