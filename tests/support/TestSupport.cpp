@@ -10,7 +10,8 @@
 namespace pelnatro::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelnatro-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pelnatro-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
     }
@@ -22,9 +23,15 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::filesystem::path SourceDir() { return PELNATRO_SOURCE_DIR; }
-std::filesystem::path ProgramDir() { return std::filesystem::path(PELNATRO_BINARY_DIR) / "bin"; }
-std::filesystem::path SharedTestData() { return SourceDir().parent_path() / "shared" / "testdata"; }
+std::filesystem::path SourceDir() {
+    return PELNATRO_SOURCE_DIR;
+}
+std::filesystem::path ProgramDir() {
+    return std::filesystem::path(PELNATRO_BINARY_DIR) / "bin";
+}
+std::filesystem::path SharedTestData() {
+    return SourceDir().parent_path() / "shared" / "testdata";
+}
 
 void WriteFile(const std::filesystem::path& file, std::string_view bytes) {
     if (file.has_parent_path()) {
