@@ -1,17 +1,22 @@
 // Speed and memory of the channel list and the filter boxes on generated catalogues of
 // 1,000 to 100,000 items and on the real catalogues.
 //
+// On a shared machine run with --benchmark_repetitions=5 and read the "_min" rows: the
+// least disturbed run of each.
+//
 // Counters: text_MB (the catalogue text) and listed (rows of the list). Memory is measured
 // apart, one catalogue per process: channel_list_bench --peak-memory=gen:100000 (or a file).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CatalogueGenerator.h"
 #include "browser/ChannelListBuilder.h"
@@ -187,7 +192,10 @@ int ReportPeakMemory(const std::string& source) {
 void Register(const std::string& label, const std::string& source) {
     auto add = [&](const std::string& name, auto&& fn, auto... args) {
         benchmark::RegisterBenchmark((name + "/" + label).c_str(), fn, source, args...)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", [](const std::vector<double>& v) {
+                return *std::min_element(v.begin(), v.end());
+            });
     };
     for (Filter f : {kNone, kCountry, kGenre, kLanguage, kAll}) {
         add(std::string("BuildChannelList/") + kFilterNames[f], Build, f);

@@ -155,24 +155,41 @@ std::string_view Lasting(std::string_view piece, std::string_view text,
     return piece;
 }
 
-// Keeps the records that contain needle.
-void KeepContaining(std::vector<std::string_view>& records, std::string_view needle) {
-    std::erase_if(records, [&](std::string_view r) { return !Contains(r, needle); });
+// Keeps the records (and their names) for which keep(record) holds.
+template <typename Keep>
+void KeepIf(std::vector<std::string_view>& records, std::vector<std::string_view>& names,
+            Keep&& keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (keep(records[i])) {
+            records[kept] = records[i];
+            names[kept] = names[i];
+            ++kept;
+        }
+    }
+    records.resize(kept);
+    names.resize(kept);
 }
 
-// Keeps the records whose ID stands as "<channelID>ID</channelID>" in links.
-void KeepLinked(std::vector<std::string_view>& records, std::string_view links) {
-    std::unordered_set<std::string_view> linked;
-    ForEachClosedValue(links, "<channelID>", "</channelID>",
-                       [&](std::string_view v) { linked.insert(v); });
-    std::erase_if(records, [&](std::string_view r) {
-        std::string_view id = FieldValue(r, "ID");
+// Whether "<channelID>" + ID + "</channelID>" stands in links, for the IDs of records.
+class LinkedChannels {
+public:
+    explicit LinkedChannels(std::string_view links) : links_(links) {
+        ForEachClosedValue(links, "<channelID>", "</channelID>",
+                           [this](std::string_view v) { linked_.insert(v); });
+    }
+    bool operator()(std::string_view record) const {
+        std::string_view id = FieldValue(record, "ID");
         if (Contains(id, "</channelID>")) {
-            return !Contains(links, Element("channelID", id));
+            return Contains(links_, Element("channelID", id));
         }
-        return linked.count(id) == 0;
-    });
-}
+        return linked_.count(id) > 0;
+    }
+
+private:
+    std::string_view links_;
+    std::unordered_set<std::string_view> linked_;
+};
 
 std::vector<std::string> FieldValues(std::string_view text, std::string_view name) {
     std::vector<std::string> values;
@@ -184,6 +201,56 @@ std::vector<std::string> FieldValues(std::string_view text, std::string_view nam
     return values;
 }
 
+// The order of names (stored form) by the collation of their display form, equal keys by
+// bytes. Keys live in one buffer; their first sixteen bytes, held as two numbers beside the
+// index, settle nearly every comparison without a look into the buffer.
+std::vector<std::size_t> SortedOrder(const std::vector<std::string_view>& names,
+                                     const LocaleCollator& collator) {
+    struct Entry {
+        std::uint64_t head[2];
+        std::size_t at;
+        std::size_t size;
+        std::size_t index;
+    };
+    std::string keys;
+    keys.reserve(names.size() * 24);
+    std::vector<Entry> entries;
+    entries.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t at = keys.size();
+        std::string_view name = names[i];
+        if (name.find('&') == std::string_view::npos) {
+            collator.AppendSortKey(name, keys);
+        } else {
+            collator.AppendSortKey(DisplayForm(name), keys);
+        }
+        Entry entry{{0, 0}, at, keys.size() - at, i};
+        for (std::size_t k = 0; k < 16; ++k) {
+            const unsigned byte = k < entry.size ? static_cast<unsigned char>(keys[at + k]) : 0u;
+            entry.head[k / 8] = entry.head[k / 8] << 8 | byte;
+        }
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0]) {
+            return a.head[0] < b.head[0];
+        }
+        if (a.head[1] != b.head[1]) {
+            return a.head[1] < b.head[1];
+        }
+        std::string_view ka = std::string_view(keys).substr(a.at, a.size);
+        std::string_view kb = std::string_view(keys).substr(b.at, b.size);
+        int byKey = ka.compare(kb);
+        return byKey != 0 ? byKey < 0 : names[a.index] < names[b.index];
+    });
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        order.push_back(entry.index);
+    }
+    return order;
+}
+
 }  // namespace
 
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
@@ -191,8 +258,12 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
     ChannelList list;
 
     // Kind and status, from the text strictly between the TvChannels tags. The records are
-    // views into the catalogue text, or into joined for a record that only a cut made.
+    // views into the catalogue text, or into joined for a record that only a cut made. Each
+    // name is copied into one compact buffer while its record is at hand: sorting then
+    // reads that buffer instead of records spread over the whole text.
     std::vector<std::string_view> listed;
+    std::vector<std::pair<std::size_t, std::size_t>> nameSpans;
+    std::string nameBuffer;
     std::deque<std::string> joined;
     constexpr std::string_view kOpen = "<TvChannels>";
     std::size_t s = FindBytes(catalogueText, kOpen);
@@ -208,18 +279,29 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
         std::string_view record;
         while (records.Next(record)) {
             if (Contains(record, kindNeedle) && Contains(record, kStatusNeedle)) {
-                listed.push_back(Lasting(record, channels, joined));
+                record = Lasting(record, channels, joined);
+                listed.push_back(record);
+                std::string_view name = FieldValue(record, "name");
+                nameSpans.emplace_back(nameBuffer.size(), name.size());
+                nameBuffer.append(name);
             }
         }
     }
+    std::vector<std::string_view> names;
+    names.reserve(nameSpans.size());
+    for (auto [at, size] : nameSpans) {
+        names.push_back(std::string_view(nameBuffer).substr(at, size));
+    }
 
     if (filters.language != kAllLanguages) {
-        const std::string id = LookUpId(catalogueText, "Languages", filters.language);
-        KeepContaining(listed, Element("languageID", id));
+        const std::string needle =
+            Element("languageID", LookUpId(catalogueText, "Languages", filters.language));
+        KeepIf(listed, names, [&](std::string_view r) { return Contains(r, needle); });
     }
     if (filters.country != kAllCountries) {
-        const std::string id = LookUpId(catalogueText, "Countries", filters.country);
-        KeepContaining(listed, Element("countryID", id));
+        const std::string needle =
+            Element("countryID", LookUpId(catalogueText, "Countries", filters.country));
+        KeepIf(listed, names, [&](std::string_view r) { return Contains(r, needle); });
     }
     if (filters.genre != kAllGenres) {
         const std::string needle =
@@ -232,13 +314,9 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
                 links.append(record);
             }
         }
-        KeepLinked(listed, links);
+        KeepIf(listed, names, LinkedChannels(links));
     }
 
-    list.names.reserve(listed.size());
-    for (std::string_view record : listed) {
-        list.names.emplace_back(FieldValue(record, "name"));
-    }
     std::size_t size = 0;
     for (std::string_view record : listed) {
         size += record.size();
@@ -247,7 +325,10 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
     for (std::string_view record : listed) {
         list.listedRecords.append(record);
     }
-    SortNames(list.names, collator);
+    list.names.reserve(names.size());
+    for (std::size_t i : SortedOrder(names, collator)) {
+        list.names.emplace_back(names[i]);
+    }
     return list;
 }
 
@@ -343,52 +424,12 @@ int FindRowByName(const std::vector<std::string>& rows, std::string_view name, b
 }
 
 void SortNames(std::vector<std::string>& names, const LocaleCollator& collator) {
-    // Keys live in one buffer; their first sixteen bytes, held as two numbers beside the
-    // index, settle nearly every comparison without a look into the buffer.
-    struct Entry {
-        std::uint64_t head[2];
-        std::uint32_t at;
-        std::uint32_t size;
-        std::size_t index;
-    };
-    std::string keys;
-    keys.reserve(names.size() * 24);
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::size_t at = keys.size();
-        const std::string& name = names[i];
-        collator.AppendSortKey(name.find('&') == std::string::npos ? name : DisplayForm(name),
-                               keys);
-        Entry entry{{0, 0},
-                    static_cast<std::uint32_t>(at),
-                    static_cast<std::uint32_t>(keys.size() - at),
-                    i};
-        for (std::size_t k = 0; k < 16; ++k) {
-            const unsigned byte = k < entry.size ? static_cast<unsigned char>(keys[at + k]) : 0u;
-            entry.head[k / 8] = entry.head[k / 8] << 8 | byte;
-        }
-        entries.push_back(entry);
-    }
-    if (keys.size() > UINT32_MAX) {
-        throw std::length_error("too many names to sort");
-    }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head[0] != b.head[0]) {
-            return a.head[0] < b.head[0];
-        }
-        if (a.head[1] != b.head[1]) {
-            return a.head[1] < b.head[1];
-        }
-        std::string_view ka = std::string_view(keys).substr(a.at, a.size);
-        std::string_view kb = std::string_view(keys).substr(b.at, b.size);
-        int byKey = ka.compare(kb);
-        return byKey != 0 ? byKey < 0 : names[a.index] < names[b.index];
-    });
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    const std::vector<std::size_t> order = SortedOrder(views, collator);
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const Entry& e : entries) {
-        sorted.push_back(std::move(names[e.index]));
+    for (std::size_t i : order) {
+        sorted.push_back(std::move(names[i]));
     }
     names = std::move(sorted);
 }

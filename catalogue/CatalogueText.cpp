@@ -171,8 +171,10 @@ bool CutGaps::TailHas(char c, std::size_t n) const {
     for (std::size_t i = pieces_.size(); i > 0 && n > 0; --i) {
         std::string_view piece = pieces_[i - 1];
         std::string_view tail = piece.substr(piece.size() - std::min(n, piece.size()));
-        if (tail.find(c) != std::string_view::npos) {
-            return true;
+        for (char byte : tail) {
+            if (byte == c) {
+                return true;
+            }
         }
         n -= tail.size();
     }
