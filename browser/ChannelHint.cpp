@@ -1,6 +1,7 @@
 #include "browser/ChannelHint.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "catalogue/CatalogueText.h"
 #include "catalogue/DisplayText.h"
@@ -15,6 +16,23 @@ std::size_t CodePoints(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
+}
+
+// Position of the last needle in text, or npos. Forward memmem over the whole text is far
+// quicker than a backward search that compares at every position.
+std::size_t LastOccurrence(std::string_view text, std::string_view needle) {
+    std::size_t last = std::string_view::npos;
+    std::size_t from = 0;
+    while (from + needle.size() <= text.size()) {
+        const void* hit =
+            memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+        if (hit == nullptr) {
+            break;
+        }
+        last = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        from = last + 1;
+    }
+    return last;
 }
 
 }  // namespace
@@ -39,9 +57,9 @@ std::string FormatHint(std::string_view description) {
 
 std::string DescriptionOf(std::string_view text, std::string_view name) {
     const std::string element = "<name>" + std::string(name) + "</name>";
-    // The last record holding the element wins: look from the end and take the record
+    // The last record holding the element wins: find the last hit and take the record
     // around the hit.
-    const std::size_t hit = text.rfind(element);
+    const std::size_t hit = LastOccurrence(text, element);
     if (hit == std::string_view::npos) {
         return {};
     }

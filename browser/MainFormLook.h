@@ -47,6 +47,7 @@ inline QString BlueStyleSheet() {
                " stop:0 #ffffff, stop:1 %1); border: 1px solid %2; border-radius: 3px; }"
                "#ChannelsHeader { color: %3; }"
                "#RB1, #RB2 { color: %4; }"
+               "#RB1, #RB2, #RB3 { spacing: 3px; }"
                "#RB3 { color: %3; }"
                "#CntrCb, #GnrCb, #LngCb { color: %5; }"
                "#ChannelList { color: %5; background: #ffffff; border: 1px solid %2;"
