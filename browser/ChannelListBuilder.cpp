@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -155,22 +156,6 @@ std::string_view Lasting(std::string_view piece, std::string_view text,
     return piece;
 }
 
-// Keeps the records (and their names) for which keep(record) holds.
-template <typename Keep>
-void KeepIf(std::vector<std::string_view>& records, std::vector<std::string_view>& names,
-            Keep&& keep) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (keep(records[i])) {
-            records[kept] = records[i];
-            names[kept] = names[i];
-            ++kept;
-        }
-    }
-    records.resize(kept);
-    names.resize(kept);
-}
-
 // Whether "<channelID>" + ID + "</channelID>" stands in links, for the IDs of records.
 class LinkedChannels {
 public:
@@ -255,12 +240,44 @@ std::vector<std::size_t> SortedOrder(const std::vector<std::string_view>& names,
 
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
                              const ChannelFilters& filters, const LocaleCollator& collator) {
-    ChannelList list;
+    // The filters are a conjunction of tests on each record, so they are all applied in the
+    // one pass over the channels, while each record is at hand; the IDs and links they test
+    // against come first.
+    const std::string kindNeedle = Element("typeChannel", kind == ChannelKind::Radio ? "1" : "0");
+    constexpr std::string_view kStatusNeedle = "<status>True</status>";
+    std::string languageNeedle;
+    if (filters.language != kAllLanguages) {
+        languageNeedle =
+            Element("languageID", LookUpId(catalogueText, "Languages", filters.language));
+    }
+    std::string countryNeedle;
+    if (filters.country != kAllCountries) {
+        countryNeedle = Element("countryID", LookUpId(catalogueText, "Countries", filters.country));
+    }
+    std::string links;
+    std::optional<LinkedChannels> linked;
+    if (filters.genre != kAllGenres) {
+        const std::string needle =
+            Element("genreID", LookUpId(catalogueText, "Genres", filters.genre));
+        RecordScanner records(SectionText(catalogueText, "ChannelToGenre").text);
+        std::string_view record;
+        while (records.Next(record)) {
+            if (Contains(record, needle)) {
+                links.append(record);
+            }
+        }
+        linked.emplace(links);
+    }
+    auto wanted = [&](std::string_view record) {
+        return Contains(record, kindNeedle) && Contains(record, kStatusNeedle) &&
+               (languageNeedle.empty() || Contains(record, languageNeedle)) &&
+               (countryNeedle.empty() || Contains(record, countryNeedle)) &&
+               (!linked || (*linked)(record));
+    };
 
-    // Kind and status, from the text strictly between the TvChannels tags. The records are
-    // views into the catalogue text, or into joined for a record that only a cut made. Each
-    // name is copied into one compact buffer while its record is at hand: sorting then
-    // reads that buffer instead of records spread over the whole text.
+    // The records, from the text strictly between the TvChannels tags: views into the
+    // catalogue text, or into joined for a record that only a cut made. Each name is copied
+    // into one compact buffer, so that sorting does not go back to the records.
     std::vector<std::string_view> listed;
     std::vector<std::pair<std::size_t, std::size_t>> nameSpans;
     std::string nameBuffer;
@@ -272,13 +289,10 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
         std::size_t e = FindBytes(catalogueText, "</TvChannels>", from);
         std::string_view channels =
             e == std::string_view::npos ? std::string_view{} : catalogueText.substr(from, e - from);
-        const std::string kindNeedle =
-            Element("typeChannel", kind == ChannelKind::Radio ? "1" : "0");
-        constexpr std::string_view kStatusNeedle = "<status>True</status>";
         RecordScanner records(channels);
         std::string_view record;
         while (records.Next(record)) {
-            if (Contains(record, kindNeedle) && Contains(record, kStatusNeedle)) {
+            if (wanted(record)) {
                 record = Lasting(record, channels, joined);
                 listed.push_back(record);
                 std::string_view name = FieldValue(record, "name");
@@ -287,36 +301,8 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
             }
         }
     }
-    std::vector<std::string_view> names;
-    names.reserve(nameSpans.size());
-    for (auto [at, size] : nameSpans) {
-        names.push_back(std::string_view(nameBuffer).substr(at, size));
-    }
 
-    if (filters.language != kAllLanguages) {
-        const std::string needle =
-            Element("languageID", LookUpId(catalogueText, "Languages", filters.language));
-        KeepIf(listed, names, [&](std::string_view r) { return Contains(r, needle); });
-    }
-    if (filters.country != kAllCountries) {
-        const std::string needle =
-            Element("countryID", LookUpId(catalogueText, "Countries", filters.country));
-        KeepIf(listed, names, [&](std::string_view r) { return Contains(r, needle); });
-    }
-    if (filters.genre != kAllGenres) {
-        const std::string needle =
-            Element("genreID", LookUpId(catalogueText, "Genres", filters.genre));
-        std::string links;
-        RecordScanner records(SectionText(catalogueText, "ChannelToGenre").text);
-        std::string_view record;
-        while (records.Next(record)) {
-            if (Contains(record, needle)) {
-                links.append(record);
-            }
-        }
-        KeepIf(listed, names, LinkedChannels(links));
-    }
-
+    ChannelList list;
     std::size_t size = 0;
     for (std::string_view record : listed) {
         size += record.size();
@@ -324,6 +310,11 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
     list.listedRecords.reserve(size);
     for (std::string_view record : listed) {
         list.listedRecords.append(record);
+    }
+    std::vector<std::string_view> names;
+    names.reserve(nameSpans.size());
+    for (auto [at, length] : nameSpans) {
+        names.push_back(std::string_view(nameBuffer).substr(at, length));
     }
     list.names.reserve(names.size());
     for (std::size_t i : SortedOrder(names, collator)) {
