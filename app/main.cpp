@@ -38,13 +38,13 @@ int Run() {
         return 0;
     }
 
+    // The window first: it reads the catalogue as a document on a worker meanwhile.
     const std::filesystem::path folder = ExecutableFolder();
+    TPelnatroMainForm window(folder);
     std::string catalogueText = LoadTextFile(folder / "DataTV.xml");
     const std::string bannerLink = GroupField(catalogueText, "Banner", "link");
     const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
     const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
-
-    TPelnatroMainForm window(folder);
     QPixmap banner;
     const std::filesystem::path bannerFile = folder / "img.jpg";
     if (std::filesystem::exists(bannerFile)) {

@@ -1,8 +1,10 @@
 #pragma once
 // The rows of the channel list: channel names in stored form, shown in display form.
-// The model holds the names only; records stay in the window's texts.
+// The model holds the names only (shared with whoever built them); records stay in the
+// window's texts.
 
 #include <QAbstractListModel>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,17 +24,19 @@ public:
 
     // Replaces every row.
     void SetNames(std::vector<std::string> names);
+    // Replaces every row with names kept elsewhere as well (they are copied on a change).
+    void SetNames(std::shared_ptr<const std::vector<std::string>> names);
     // Removes one row; out-of-range rows are ignored.
     void RemoveRow(int row);
     // The rows in stored form.
-    const std::vector<std::string>& Names() const { return names_; }
+    const std::vector<std::string>& Names() const { return *names_; }
     // The stored name of row; "" when out of range.
     const std::string& NameAt(int row) const;
     // Asks the view to repaint the given rows (marks changed); negative rows are ignored.
     void RefreshRow(int row);
 
 private:
-    std::vector<std::string> names_;
+    std::shared_ptr<const std::vector<std::string>> names_;
 };
 
 }  // namespace pelnatro

@@ -113,7 +113,10 @@ QAction* MakeItem(QMenu* menu, const char* name, bool checkable = false) {
 }  // namespace
 
 TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder, QWidget* parent)
-    : QWidget(parent), folder_(folder), favourites_(folder / "favourites.xml") {
+    : QWidget(parent),
+      folder_(folder),
+      favourites_(folder / "favourites.xml"),
+      listedRecords_(std::make_shared<const std::string>()) {
     RegisterPictures();
     setObjectName("PelnatroMainForm");
     CreateControls();
@@ -124,7 +127,10 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder, QWidge
     if (!state_.recorderAvailable) {
         LayOutForFourButtons();
     }
-    manager_ = std::make_unique<CPelnatroManager>(folder_);
+    // The catalogue read as a document must succeed for the window to start, but nothing
+    // reads its sections: check it on a worker while the texts are prepared, keep nothing.
+    catalogueCheck_ =
+        std::async(std::launch::async, [folder = folder_] { CPelnatroManager check(folder); });
     localizer_ = std::make_unique<CAppLocalizer>(folder_, LanguageOfLocale(UserMessagesLocale()));
     settings_ = std::make_unique<CSettings>(folder_);
     collator_ = std::make_unique<LocaleCollator>(UserCollationLocale());
@@ -160,7 +166,9 @@ TPelnatroMainForm::~TPelnatroMainForm() {
     }
     // FormDestroy: the tray icon goes first, then the owned helpers.
     trayIcon_->RemoveTrayIcon();
-    manager_.reset();
+    if (catalogueCheck_.valid()) {
+        catalogueCheck_.wait();
+    }
     localizer_.reset();
     settings_.reset();
 }
@@ -386,6 +394,7 @@ void TPelnatroMainForm::FormCreate() {
 
 void TPelnatroMainForm::StartBrowser(std::string catalogueText) {
     catalogueText_ = std::move(catalogueText);
+    unfiltered_ = {};
     rebuilding = true;
     windowReady = true;
     SetBoxItems(LngCb, languageItems_, {std::string(kAllLanguages)});
@@ -397,6 +406,9 @@ void TPelnatroMainForm::StartBrowser(std::string catalogueText) {
     recordFolder = settings_->ReadValue("Recorder");
     rebuilding = false;
     windowReady = false;
+    if (catalogueCheck_.valid()) {
+        catalogueCheck_.get();  // a catalogue the document reader refuses ends start-up
+    }
 }
 
 void TPelnatroMainForm::SizeToScreen() {
@@ -590,9 +602,30 @@ std::string TPelnatroMainForm::BoxText(const FilterComboBox* box) const {
 void TPelnatroMainForm::BuildChannelList() {
     const ChannelFilters filters{BoxText(CntrCb), BoxText(GnrCb), BoxText(LngCb)};
     const ChannelKind kind = RB2->isChecked() ? ChannelKind::Radio : ChannelKind::Tv;
-    auto built = pelnatro::BuildChannelList(catalogueText_, kind, filters, *collator_);
-    listedRecords_ = std::move(built.listedRecords);
-    listModel_->SetNames(std::move(built.names));
+    const bool unfiltered = filters.country == kAllCountries && filters.genre == kAllGenres &&
+                            filters.language == kAllLanguages;
+    UnfilteredList& kept = unfiltered_[kind == ChannelKind::Radio ? 1 : 0];
+    if (!unfiltered || !kept.records) {
+        // The catalogue text never changes after start-up, so neither do the lists
+        // without filters: those are built once.
+        auto built = pelnatro::BuildChannelList(catalogueText_, kind, filters, *collator_);
+        UnfilteredList list{
+            std::make_shared<const std::string>(std::move(built.listedRecords)),
+            std::make_shared<const std::vector<std::string>>(std::move(built.names))};
+        if (!unfiltered) {
+            listedRecords_ = std::move(list.records);
+            listModel_->SetNames(std::move(list.names));
+            SelectListedRows();
+            return;
+        }
+        kept = std::move(list);
+    }
+    listedRecords_ = kept.records;
+    listModel_->SetNames(kept.names);
+    SelectListedRows();
+}
+
+void TPelnatroMainForm::SelectListedRows() {
     const std::vector<std::string>& rows = listModel_->Names();
     state_.recordingRow = FindRowByName(rows, recordingName, true, playingName);
     state_.playingRow = FindRowByName(rows, "", false, playingName);
@@ -605,12 +638,12 @@ void TPelnatroMainForm::FillCountries() {
 
 void TPelnatroMainForm::FillGenres() {
     SetBoxItems(GnrCb, genreItems_,
-                pelnatro::FillGenres(catalogueText_, listedRecords_, BoxText(CntrCb), *collator_));
+                pelnatro::FillGenres(catalogueText_, *listedRecords_, BoxText(CntrCb), *collator_));
 }
 
 void TPelnatroMainForm::FillLanguages() {
     SetBoxItems(LngCb, languageItems_,
-                pelnatro::FillLanguages(catalogueText_, listedRecords_, *collator_));
+                pelnatro::FillLanguages(catalogueText_, *listedRecords_, *collator_));
 }
 
 void TPelnatroMainForm::CntrCbChange() {
@@ -723,7 +756,7 @@ void TPelnatroMainForm::AddtoFavourites1Click() {
         return;
     }
     try {
-        favourites_.AddToFavourites(listModel_->NameAt(row), listedRecords_);
+        favourites_.AddToFavourites(listModel_->NameAt(row), *listedRecords_);
     } catch (const std::exception& error) {
         ReportFileError(error);
     }
@@ -751,7 +784,7 @@ void TPelnatroMainForm::DeleteALLfromFavourites1Click() {
     } catch (const std::exception& error) {
         ReportFileError(error);
     }
-    listModel_->SetNames({});
+    listModel_->SetNames(std::vector<std::string>());
 }
 
 void TPelnatroMainForm::ReportFileError(const std::exception& error) {
@@ -767,7 +800,7 @@ void TPelnatroMainForm::ChannelListListBoxMouseMove(const QPoint& point) {
     }
     const std::string& name = listModel_->NameAt(row);
     const std::string description =
-        DescriptionOf(RB3->isChecked() ? favourites_.Text() : listedRecords_, name);
+        DescriptionOf(RB3->isChecked() ? favourites_.Text() : *listedRecords_, name);
     ChannelList->setToolTip(QString::fromStdString(FormatHint(DisplayForm(description))));
 }
 

@@ -6,8 +6,10 @@
 
 #include <QColor>
 #include <QWidget>
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,6 @@ class QToolButton;
 namespace pelnatro {
 
 class CAppLocalizer;
-class CPelnatroManager;
 class CSettings;
 class CStripAnimation;
 class CTrayIcon;
@@ -93,7 +94,7 @@ public:
     // State, fields and parts other units use.
     MainFormState& State() { return state_; }
     const std::string& CatalogueText() const { return catalogueText_; }
-    const std::string& ListedRecords() const { return listedRecords_; }
+    const std::string& ListedRecords() const { return *listedRecords_; }
     const std::string& FavouritesText() const { return favourites_.Text(); }
     FavouritesStore& Favourites() { return favourites_; }
     const std::string& BannerLink() const { return bannerLink_; }
@@ -237,6 +238,8 @@ private:
                      std::vector<std::string> items);
     // Selects an item from code; the box's pick handler runs as for a user's pick.
     void SelectBoxItem(FilterComboBox* box, int index);
+    // Finds the playing and recording rows again by name and selects one of them.
+    void SelectListedRows();
     // The stored text of a filter box's selected item.
     std::string BoxText(const FilterComboBox* box) const;
     void CentreAnimationOnPlayer();
@@ -246,13 +249,20 @@ private:
 
     std::filesystem::path folder_;
     MainFormState state_;
-    std::unique_ptr<CPelnatroManager> manager_;
+    // The catalogue read once more as a document, on a worker; start-up waits for it.
+    std::future<void> catalogueCheck_;
     std::unique_ptr<CAppLocalizer> localizer_;
     std::unique_ptr<CSettings> settings_;
     std::unique_ptr<LocaleCollator> collator_;
     FavouritesStore favourites_;
     std::string catalogueText_;
-    std::string listedRecords_;
+    std::shared_ptr<const std::string> listedRecords_;
+    // The lists without filters, per kind (TV, radio): built once, shared with the list.
+    struct UnfilteredList {
+        std::shared_ptr<const std::string> records;
+        std::shared_ptr<const std::vector<std::string>> names;
+    };
+    std::array<UnfilteredList, 2> unfiltered_;
     std::string bannerLink_;
     std::vector<std::string> countryItems_;
     std::vector<std::string> genreItems_;

@@ -195,6 +195,12 @@ private slots:
         QCOMPARE(form_->Timer1->interval(), 1000);
     }
 
+    void catalogueTheDocumentReaderRefusesEndsStartUp() {
+        test::WriteFile(*dir_ / "DataTV.xml", catalogue_.substr(0, catalogue_.size() / 2));
+        TPelnatroMainForm form(dir_->path());
+        QVERIFY_THROWS_EXCEPTION(std::exception, form.StartBrowser(catalogue_));
+    }
+
     void countryPickFiltersAndRefillsTheOtherBoxes() {
         Create();
         ShowActive();
@@ -225,6 +231,14 @@ private slots:
         QCOMPARE(form_->GnrCb->currentIndex(), 0);
         QCOMPARE(form_->LngCb->currentIndex(), 0);
         QCOMPARE(Rows(*form_), Shown(Expected(ChannelKind::Tv, {"Österreich"})));
+
+        // Back to every country: the whole list and its records again.
+        Pick(form_->CntrCb, "All countries");
+        QCOMPARE(Rows(*form_), Shown(Expected(ChannelKind::Tv, {})));
+        LocaleCollator collator(UserCollationLocale());
+        QCOMPARE(
+            form_->ListedRecords(),
+            pelnatro::BuildChannelList(catalogue_, ChannelKind::Tv, {}, collator).listedRecords);
     }
 
     void modesSwitchListBoxesMenuAndRecordButton() {

@@ -121,11 +121,11 @@ private slots:
         timer.start();
         QElapsedTimer stage;
         stage.start();
-        std::string loaded = LoadTextFile(dir / "DataTV.xml");
-        qInfo("  reading DataTV.xml: %.1f ms", Milliseconds(stage));
-        stage.restart();
         TPelnatroMainForm form(dir.path());
         qInfo("  constructing the window: %.1f ms", Milliseconds(stage));
+        stage.restart();
+        std::string loaded = LoadTextFile(dir / "DataTV.xml");
+        qInfo("  reading DataTV.xml: %.1f ms", Milliseconds(stage));
         stage.restart();
         form.StartBrowser(std::move(loaded));
         qInfo("  filling list and boxes: %.1f ms", Milliseconds(stage));
