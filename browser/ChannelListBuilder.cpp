@@ -5,7 +5,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -38,7 +37,7 @@ bool Contains(std::string_view text, std::string_view needle) {
 // Calls found(v) for every v such that text contains "<F>" + v + "</F>" and v holds no
 // "</F>": one per start tag, the value reaching to the first end tag after it. The end tag
 // has no overlap with itself, so these are all such v. Linear: the end tag found for one
-// start tag serves every start tag before it.
+// start tag also serves the following start tags that stand before it.
 template <typename Found>
 void ForEachClosedValue(std::string_view text, std::string_view open, std::string_view close,
                         Found&& found) {
