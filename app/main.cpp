@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -24,8 +25,11 @@ QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A plain message with one OK button, captioned with the program's title.
+// A plain message with one OK button, captioned with the program's title; the text goes
+// to the standard error as well, for whoever started the program from a terminal.
 void ShowMessage(QMessageBox::Icon icon, const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
     QMessageBox box(icon, Q(pelnatro::texts::kApplicationTitle), text, QMessageBox::Ok);
     box.exec();
 }

@@ -1,0 +1,117 @@
+// The program itself, started from a folder of its own: what it says when it cannot start.
+
+#include <unistd.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "support/TestSupport.h"
+
+using namespace pelnatro;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the program in a fresh folder: it looks for its files beside itself.
+struct ProgramCopy {
+    test::TempDir dir;
+    QString program;
+
+    explicit ProgramCopy(bool withCatalogue) {
+        const fs::path copy = dir / "pelnatro";
+        fs::copy_file(test::ProgramDir() / "pelnatro", copy);
+        program = QString::fromStdString(copy.string());
+        if (withCatalogue) {
+            fs::copy_file(test::SourceDir() / "demo" / "DataTV.xml", dir / "DataTV.xml");
+        }
+    }
+};
+
+std::unique_ptr<QProcess> Start(const ProgramCopy& copy) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(QString::fromStdString(copy.dir.path().string()));
+    process->start(copy.program, {});
+    return process;
+}
+
+// Waits until the process has written text to its standard error (it then waits in a
+// message box), collecting what it wrote.
+bool SaysOnStderr(QProcess& process, const QString& text, QString& said) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 60000) {
+        process.waitForReadyRead(200);
+        said += QString::fromLocal8Bit(process.readAllStandardError());
+        if (said.contains(text)) {
+            return true;
+        }
+        if (process.state() == QProcess::NotRunning) {
+            said += QString::fromLocal8Bit(process.readAllStandardError());
+            return said.contains(text);
+        }
+    }
+    return false;
+}
+
+// True once some process of this user holds the single-instance name.
+bool NameHeld() {
+    QFile sockets("/proc/net/unix");
+    if (!sockets.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return sockets.readAll().contains("@TPelnatroMainForm-" + QByteArray::number(getuid()));
+}
+
+void Stop(QProcess& process) {
+    process.kill();
+    process.waitForFinished(10000);
+}
+
+}  // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingCatalogueNamesTheFile() {
+        ProgramCopy copy(false);
+        auto process = Start(copy);
+        QString said;
+        const bool told = SaysOnStderr(*process, "DataTV.xml", said);
+        Stop(*process);
+        QVERIFY2(told, qPrintable(said));
+    }
+
+    void secondStartSaysItIsAlreadyRunning() {
+        if (NameHeld()) {
+            QSKIP("another instance of the program runs for this user");
+        }
+        ProgramCopy first(true);
+        auto running = Start(first);
+        QTRY_VERIFY_WITH_TIMEOUT(NameHeld(), 60000);
+        ProgramCopy second(true);
+        auto again = Start(second);
+        QString said;
+        const bool told = SaysOnStderr(*again, "Application is already running", said);
+        Stop(*again);
+        QCOMPARE(running->state(), QProcess::Running);
+        Stop(*running);
+        QVERIFY2(told, qPrintable(said));
+        // The second start created nothing beside itself.
+        QVERIFY(!fs::exists(second.dir / "settings.xml"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ProgramTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "program_guitest.moc"
