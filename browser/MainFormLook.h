@@ -22,6 +22,7 @@ inline constexpr std::uint32_t kPanelBack = 0xF7E8DC;      // side panel
 inline constexpr std::uint32_t kPanelEdge = 0xC99A6A;      // lines and frames
 inline constexpr std::uint32_t kSelectionBack = 0xE6A85B;  // selected row
 inline constexpr std::uint32_t kVideoBack = 0x000000;      // player area and loading panel
+inline constexpr std::uint32_t kDisabledText = 0xBDA99A;   // filter boxes while disabled
 
 // Pixel sizes of the fonts; the family is the desktop's default sans serif.
 inline constexpr int kFormFontPixels = 11;
@@ -50,6 +51,7 @@ inline QString BlueStyleSheet() {
                "#RB1, #RB2, #RB3 { spacing: 3px; }"
                "#RB3 { color: %3; }"
                "#CntrCb, #GnrCb, #LngCb { color: %5; }"
+               "#CntrCb:disabled, #GnrCb:disabled, #LngCb:disabled { color: %8; }"
                "#ChannelList { color: %5; background: #ffffff; border: 1px solid %2;"
                " selection-background-color: %6; selection-color: #ffffff; }"
                "#SB1, #SB2, #SB3, #SB4, #SB5 { border: 1px solid %2; border-radius: 3px;"
@@ -60,7 +62,7 @@ inline QString BlueStyleSheet() {
                " { background: %1; }"
                "#WMP, #Panel1 { background: %7; }")
         .arg(Css(kPanelBack), Css(kPanelEdge), Css(kLabelText), Css(kModeText), Css(kControlText),
-             Css(kSelectionBack), Css(kVideoBack));
+             Css(kSelectionBack), Css(kVideoBack), Css(kDisabledText));
 }
 
 }  // namespace pelnatro::look

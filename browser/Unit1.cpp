@@ -419,7 +419,12 @@ void TPelnatroMainForm::SizeToScreen() {
         }
         const QSize screenSize = display->geometry().size();
         const QSize frame = frameGeometry().size() - size();
-        resize(QSize(screenSize.width() / 2 + 100, screenSize.height() / 2 + 100) - frame);
+        const QSize outer(screenSize.width() / 2 + 100, screenSize.height() / 2 + 100);
+        resize(outer - frame);
+        // Centred on the screen, as the window is designed.
+        const QRect screenArea = display->geometry();
+        move(screenArea.x() + (screenSize.width() - outer.width()) / 2,
+             screenArea.y() + (screenSize.height() - outer.height()) / 2);
         if (!isVisible()) {
             // A hidden window gets its resize event only when shown; lay it out now, as
             // the size rules expect.

@@ -516,6 +516,8 @@ private slots:
         form_->SizeToScreen();
         QCOMPARE(form_->size(), QSize(screen.width() / 2 + 100, screen.height() / 2 + 100));
         QCOMPARE(form_->Image4->y(), (screen.height() / 2 + 100) / 2);
+        QCOMPARE(form_->pos(), QPoint((screen.width() - form_->width()) / 2,
+                                      (screen.height() - form_->height()) / 2));
 
         form_->show();
         form_->resize(824, 664);
