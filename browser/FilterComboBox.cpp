@@ -1,5 +1,7 @@
 #include "browser/FilterComboBox.h"
 
+#include <QFocusEvent>
+
 namespace pelnatro {
 
 FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
@@ -10,18 +12,23 @@ FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 void FilterComboBox::showPopup() {
+    popupOpen_ = true;
     emit droppedDown();
     QComboBox::showPopup();
 }
 
 void FilterComboBox::hidePopup() {
     QComboBox::hidePopup();
+    popupOpen_ = false;
     emit closedUp();
 }
 
 void FilterComboBox::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
-    emit exited();
+    // The box's own drop-down list taking the keyboard is not leaving the box.
+    if (!popupOpen_ && event->reason() != Qt::PopupFocusReason) {
+        emit exited();
+    }
 }
 
 void FilterComboBox::enterEvent(QEnterEvent* event) {

@@ -23,6 +23,9 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
+
+private:
+    bool popupOpen_ = false;
 };
 
 }  // namespace pelnatro

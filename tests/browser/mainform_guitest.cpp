@@ -32,6 +32,7 @@
 #include "playback/Aboutbox.h"
 #include "playback/Closeform.h"
 #include "playback/StripAnimation.h"
+#include "playback/TrayIcon.h"
 #include "resources/Pictures.h"
 #include "settings/UserFolders.h"
 #include "support/TestSupport.h"
@@ -551,11 +552,14 @@ private slots:
         QVERIFY(form_->windowReady);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(List()));
         form_->LngCb->setFocus();
-        form_->State().dropDownOpen = true;
+        form_->LngCb->showPopup();
+        QTRY_VERIFY(form_->LngCb->view()->isVisible());
+        QVERIFY(form_->State().dropDownOpen);
         form_->resize(form_->width() + 10, form_->height());
         QTRY_COMPARE(form_->Panel2->x(), form_->width() - 220);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->LngCb));
-        form_->State().dropDownOpen = false;
+        QVERIFY(QApplication::focusWidget() != static_cast<QWidget*>(List()));
+        form_->LngCb->hidePopup();
+        QVERIFY(!form_->State().dropDownOpen);
         form_->resize(form_->width() + 10, form_->height());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(List()));
         // Entering a mode box passes the focus on to the list.
@@ -627,6 +631,15 @@ private slots:
         form_->Activate1->trigger();
         QVERIFY(form_->isVisible());
         QVERIFY(!(form_->windowState() & Qt::WindowMinimized));
+
+        // The tray icon's double-click shows the window; its right click opens the menu.
+        form_->hide();
+        emit form_->TrayIcon()->ShowWindowRequested();
+        QVERIFY(form_->isVisible());
+        emit form_->TrayIcon()->MenuRequested(QPoint(100, 120));
+        QTRY_VERIFY(form_->PopupMenu1->isVisible());
+        QCOMPARE(form_->PopupMenu1->pos(), QPoint(100, 120));
+        form_->PopupMenu1->hide();
 
         form_->EndAfterStart();
         QTRY_VERIFY(terminated_ >= 2);
