@@ -1,5 +1,6 @@
 #include "catalogue/DisplayText.h"
 
+#include <array>
 #include <cstdint>
 
 namespace pelnatro {
@@ -66,6 +67,64 @@ std::uint32_t NumericReference(std::string_view body) {
     return cp;
 }
 
+// What each byte is written as by one way of escaping; an empty entry keeps the byte.
+using EscapeTable = std::array<std::string_view, 256>;
+
+// The DOM writes control characters as two-digit references: "&#01;".
+constexpr auto kTwoDigitReferences = [] {
+    std::array<std::array<char, 5>, 0x20> refs{};
+    for (std::size_t c = 0; c < refs.size(); ++c) {
+        refs[c] = {'&', '#', static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10), ';'};
+    }
+    return refs;
+}();
+
+constexpr EscapeTable WithMarkup(EscapeTable table) {
+    table['&'] = "&amp;";
+    table['<'] = "&lt;";
+    table['>'] = "&gt;";
+    return table;
+}
+
+constexpr EscapeTable kStoredEscapes = [] {
+    EscapeTable table = WithMarkup({});
+    for (std::size_t c = 0; c < kTwoDigitReferences.size(); ++c) {
+        if (c != '\t' && c != '\n' && c != '\r') {
+            table[c] = std::string_view(kTwoDigitReferences[c].data(), 5);
+        }
+    }
+    return table;
+}();
+
+constexpr EscapeTable kTextEscapes = [] {
+    EscapeTable table = WithMarkup({});
+    table['\r'] = "&#13;";
+    return table;
+}();
+
+constexpr EscapeTable kAttributeEscapes = [] {
+    EscapeTable table = WithMarkup({});
+    table['"'] = "&quot;";
+    table['\t'] = "&#9;";
+    table['\n'] = "&#10;";
+    table['\r'] = "&#13;";
+    return table;
+}();
+
+// Appends text with every byte that table names replaced; runs of kept bytes go in whole.
+void AppendEscaped(std::string& out, std::string_view text, const EscapeTable& table) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view escape = table[static_cast<unsigned char>(text[i])];
+        if (!escape.empty()) {
+            out.append(text.substr(kept, i - kept));
+            out.append(escape);
+            kept = i + 1;
+        }
+    }
+    out.append(text.substr(kept));
+}
+
 }  // namespace
 
 std::string DisplayForm(std::string_view stored) {
@@ -114,37 +173,20 @@ std::string DisplayForm(std::string_view stored) {
 std::string StoredForm(std::string_view display) {
     std::string out;
     out.reserve(display.size() + display.size() / 8);
-    for (char c : display) {
-        auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '&':
-                out.append("&amp;");
-                break;
-            case '<':
-                out.append("&lt;");
-                break;
-            case '>':
-                out.append("&gt;");
-                break;
-            case '\t':
-            case '\n':
-            case '\r':
-                out.push_back(c);
-                break;
-            default:
-                if (byte < 0x20) {
-                    // Two digits, as the DOM writes them: "&#01;".
-                    out.append("&#");
-                    out.push_back(static_cast<char>('0' + byte / 10));
-                    out.push_back(static_cast<char>('0' + byte % 10));
-                    out.push_back(';');
-                } else {
-                    out.push_back(c);
-                }
-                break;
-        }
-    }
+    AppendStored(out, display);
     return out;
+}
+
+void AppendStored(std::string& out, std::string_view display) {
+    AppendEscaped(out, display, kStoredEscapes);
+}
+
+void AppendEscapedText(std::string& out, std::string_view text) {
+    AppendEscaped(out, text, kTextEscapes);
+}
+
+void AppendEscapedAttribute(std::string& out, std::string_view text) {
+    AppendEscaped(out, text, kAttributeEscapes);
 }
 
 }  // namespace pelnatro

@@ -15,5 +15,18 @@ std::string DisplayForm(std::string_view stored);
 // Escapes a display text as the DOM writes element text: & < > and control characters
 // other than tab, CR and LF. StoredForm(DisplayForm(s)) == s for every text the DOM wrote.
 std::string StoredForm(std::string_view display);
+// Appends StoredForm(display) to out.
+void AppendStored(std::string& out, std::string_view display);
+
+// The escapes of the catalogue service's canonical documents, which any XML parser reads
+// back to the same value. Stored versions hold these bytes and are compared byte for byte,
+// so what they write must never change.
+//
+// Appends text escaped for element content: & < > as named references, CR as "&#13;" (a
+// parser would turn a raw one into LF); other bytes as they stand.
+void AppendEscapedText(std::string& out, std::string_view text);
+// Appends text escaped for a double-quoted attribute value: & < > " as named references,
+// tab, LF and CR as "&#9;", "&#10;", "&#13;" (a parser would turn raw ones into spaces).
+void AppendEscapedAttribute(std::string& out, std::string_view text);
 
 }  // namespace pelnatro

@@ -7,32 +7,13 @@
 #include <system_error>
 
 #include "catalogue/Base64decode.h"
+#include "catalogue/DisplayText.h"
 #include "catalogue/SoapTransport.h"
 #include "catalogue/TextFile.h"
 
 namespace pelnatro {
 
 namespace {
-
-// Element content: the version and the GUID come from files and must not change the
-// shape of the request.
-void AppendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
 
 std::optional<long long> DecimalInteger(std::string_view text) {
     long long value = 0;
@@ -99,9 +80,10 @@ std::string GetAllDataXmlRequest(std::string_view versionId, std::string_view gu
         "<soap:Body><GetAllDataXml xmlns=\"";
     body += kServiceNamespace;
     body += "\"><versionID>";
-    AppendEscaped(body, versionId);
+    // The version and the GUID come from files and must not change the shape of the request.
+    AppendStored(body, versionId);
     body += "</versionID><guid>";
-    AppendEscaped(body, guid);
+    AppendStored(body, guid);
     body += "</guid></GetAllDataXml></soap:Body> </soap:Envelope>";
     return body;
 }

@@ -1,14 +1,17 @@
 #pragma once
 // The service's wire form of a catalogue document. Every document the service writes is
 // "canonical": no white space between elements, plain start and end tags, empty elements as
-// "<name/>", texts escaped in one fixed way. Equal records therefore have equal bytes, which
-// is what the version index and the change computation rely on.
+// "<name/>", texts escaped in one fixed way (AppendEscapedText and AppendEscapedAttribute).
+// Equal records therefore have equal bytes, which is what the version index and the change
+// computation rely on.
 
 #include <pugixml.hpp>
 
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "catalogue/DisplayText.h"
 
 namespace pelnatro::service {
 
@@ -38,10 +41,6 @@ std::string_view ReplyPrefix();
 // Everything after the data root's groups.
 std::string_view ReplySuffix();
 
-// Appends text escaped for element content (&, <, > and CR as references).
-void AppendEscapedText(std::string& out, std::string_view text);
-// Appends text escaped for a double-quoted attribute value.
-void AppendEscapedAttribute(std::string& out, std::string_view text);
 // Reverses the escaping of canonical text (the five named references and numeric ones).
 std::string UnescapeText(std::string_view escaped);
 

@@ -58,6 +58,17 @@ TEST(DisplayTextTest, StoredFormEscapesAsTheDomWrites) {
     }
 }
 
+// The service's escapes: stored versions hold these bytes, so they must not change.
+TEST(DisplayTextTest, ServiceEscapesKeepTheirBytes) {
+    const std::string_view value = "a&b<c>d\"e'f\tg\rh\ni\x01j\xC3\xA9";
+    std::string text = "[";
+    AppendEscapedText(text, value);
+    EXPECT_EQ(text, "[a&amp;b&lt;c&gt;d\"e'f\tg&#13;h\ni\x01j\xC3\xA9");
+    std::string attribute = "[";
+    AppendEscapedAttribute(attribute, value);
+    EXPECT_EQ(attribute, "[a&amp;b&lt;c&gt;d&quot;e'f&#9;g&#13;h&#10;i\x01j\xC3\xA9");
+}
+
 // What the DOM writes as the text of an element.
 std::string DomText(const std::string& text) {
     pugi::xml_document doc;

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/DisplayText.h"
 #include "catalogue/XmlDom.h"
 #include "support/TestSupport.h"
 
@@ -343,29 +344,6 @@ inline TestRecord Link(const std::string& id, const std::string& channel,
     return TestRecord{{{"ID", id}, {"channelID", channel}, {"genreID", genre}}};
 }
 
-inline std::string EscapeXml(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 // A catalogue as record tables; written in the shape of the sample catalogue.
 struct TestCatalogue {
     std::array<std::vector<TestRecord>, 5> sections;
@@ -385,7 +363,7 @@ struct TestCatalogue {
             "<GetAllDataXmlResult>\n<Data>\n";
         x += "<Versions>\n<Record><ID>1</ID><main>" + main + "</main><minor>" + minor +
              "</minor></Record>\n</Versions>\n";
-        x += "<HelpLink>\n<Record><name>" + EscapeXml(helpName) +
+        x += "<HelpLink>\n<Record><name>" + StoredForm(helpName) +
              "</name><link>http://127.0.0.1/help</link></Record>\n</HelpLink>\n";
         x += "<UpdateLink>\n<Record><link>http://127.0.0.1/update</link></Record>\n"
              "</UpdateLink>\n";
@@ -396,7 +374,7 @@ struct TestCatalogue {
             for (const TestRecord& r : sections[s]) {
                 x += "<Record>";
                 for (const auto& [k, v] : r.fields) {
-                    x += "<" + k + ">" + EscapeXml(v) + "</" + k + ">";
+                    x += "<" + k + ">" + StoredForm(v) + "</" + k + ">";
                 }
                 x += "</Record>\n";
             }
