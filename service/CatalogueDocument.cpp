@@ -11,23 +11,8 @@ namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration;
 
-std::string_view LocalName(pugi::xml_node node) {
-    std::string_view name = node.name();
-    std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 bool NameIs(pugi::xml_node node, std::string_view name) {
     return node.name() == name;
-}
-
-pugi::xml_node FirstElement(pugi::xml_node node) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) {
-            return c;
-        }
-    }
-    return {};
 }
 
 bool HasText(pugi::xml_node node) {
@@ -52,21 +37,11 @@ std::string LineAndColumn(std::string_view text, std::ptrdiff_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1);
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
 // Finds the data root: inside the envelope by position (as the client does), or the
 // document element itself when it holds ADD.
 pugi::xml_node FindDataRoot(const pugi::xml_document& doc, std::string& fault) {
     pugi::xml_node root = doc.document_element();
-    if (LocalName(root) != "Envelope") {
+    if (LocalName(root.name()) != "Envelope") {
         if (root.child("ADD")) {
             return root;
         }
@@ -76,7 +51,7 @@ pugi::xml_node FindDataRoot(const pugi::xml_document& doc, std::string& fault) {
     }
     pugi::xml_node body;
     for (pugi::xml_node c = FirstElement(root); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && LocalName(c) == "Body") {
+        if (c.type() == pugi::node_element && LocalName(c.name()) == "Body") {
             body = c;
             break;
         }
@@ -117,7 +92,7 @@ CatalogueDocument CatalogueDocument::Parse(std::string_view bytes, std::string_v
     }
     for (pugi::xml_node c = d.doc_->first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_declaration) {
-            std::string enc = Lower(c.attribute("encoding").value());
+            std::string enc = AsciiLower(c.attribute("encoding").value());
             if (!enc.empty() && enc != "utf-8" && enc != "utf8") {
                 throw CatalogueError(where + "declares the encoding \"" + enc +
                                      "\"; catalogues are published in UTF-8");

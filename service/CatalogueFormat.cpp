@@ -84,6 +84,30 @@ std::string_view ReplySuffix() {
     return kSuffix;
 }
 
+pugi::xml_node FirstElement(pugi::xml_node node) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+            return c;
+        }
+    }
+    return {};
+}
+
+std::string_view LocalName(std::string_view qualified) {
+    std::size_t colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+std::string AsciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
 std::string UnescapeText(std::string_view escaped) {
     std::string out;
     out.reserve(escaped.size());

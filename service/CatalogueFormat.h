@@ -44,6 +44,13 @@ std::string_view ReplySuffix();
 // Reverses the escaping of canonical text (the five named references and numeric ones).
 std::string UnescapeText(std::string_view escaped);
 
+// The first child of node that is an element; null when there is none.
+pugi::xml_node FirstElement(pugi::xml_node node);
+// The part of a qualified name after its prefix: "soap:Body" gives "Body".
+std::string_view LocalName(std::string_view qualified);
+// s with ASCII capitals made small (media types and encoding names ignore case).
+std::string AsciiLower(std::string_view s);
+
 // Appends "<name/>" when content is empty, else "<name>" content "</name>".
 void AppendElement(std::string& out, std::string_view name, std::string_view content);
 

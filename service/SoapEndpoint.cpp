@@ -51,21 +51,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
-std::string_view LocalName(std::string_view qualified) {
-    std::size_t colon = qualified.find(':');
-    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
 // The namespace URI of a qualified name used on node, resolved through the xmlns
 // declarations in scope; "" for no namespace.
 std::string_view NamespaceOf(pugi::xml_node node, std::string_view qualified) {
@@ -88,15 +73,6 @@ std::string_view NamespaceOf(pugi::xml_node element) {
 bool IsSoapElement(pugi::xml_node node, std::string_view local) {
     return node.type() == pugi::node_element && LocalName(node.name()) == local &&
            NamespaceOf(node) == kSoapEnvelopeNamespace;
-}
-
-pugi::xml_node FirstElement(pugi::xml_node node) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) {
-            return c;
-        }
-    }
-    return {};
 }
 
 void CheckHeaders(pugi::xml_node header) {
@@ -135,7 +111,7 @@ std::string ParameterText(pugi::xml_node element) {
 void ParseCatalogueRequest(std::string_view body, std::string_view contentType,
                            std::string_view soapAction, CatalogueRequest& request) {
     if (!contentType.empty()) {
-        std::string media = Lower(Trim(contentType.substr(0, contentType.find(';'))));
+        std::string media = AsciiLower(Trim(contentType.substr(0, contentType.find(';'))));
         if (media == "application/soap+xml") {
             throw SoapFault("soap:VersionMismatch",
                             "SOAP 1.2 (application/soap+xml) is not supported; send a SOAP 1.1 "
