@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -81,15 +82,15 @@ TEST(XmlLog, TimeFollowsTheUsersFormat) {
     TempDir dir;
     std::string saved = std::setlocale(LC_TIME, nullptr);
     const char* wanted = "en_US.UTF-8";
+    std::optional<test::ScopedEnv> locales;
     if (std::setlocale(LC_TIME, wanted) == nullptr) {
         std::string command =
             "localedef -i en_US -f UTF-8 " + (dir / "en_US.UTF-8").string() + " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) {
             GTEST_SKIP() << "no en_US locale and localedef cannot build one";
         }
-        ::setenv("LOCPATH", dir.path().c_str(), 1);
+        locales.emplace("LOCPATH", dir.path().c_str());
         if (std::setlocale(LC_TIME, wanted) == nullptr) {
-            ::unsetenv("LOCPATH");
             GTEST_SKIP() << "the compiled en_US locale cannot be loaded";
         }
     }
@@ -103,7 +104,7 @@ TEST(XmlLog, TimeFollowsTheUsersFormat) {
     afternoon.tm_isdst = -1;
     std::string text = LongTimeText(std::mktime(&afternoon));
     std::setlocale(LC_TIME, saved.c_str());
-    ::unsetenv("LOCPATH");
+    locales.reset();
     EXPECT_EQ(text, "03:04:05 PM");
     EXPECT_EQ(LongTimeText(std::mktime(&afternoon)), "15:04:05");
 }

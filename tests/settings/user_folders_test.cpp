@@ -3,41 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 
 #include "support/TestSupport.h"
 
 namespace pelnatro {
 namespace {
 
+using test::ScopedEnv;
 using test::TempDir;
 using test::WriteFile;
-
-// Sets (or, with nullptr, removes) an environment variable for the test's duration.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(UserFolders, ExecutableFolderIsTheProgramFolder) {
     EXPECT_EQ(std::filesystem::canonical(ExecutableFolder()),

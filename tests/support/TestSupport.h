@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the tests: temporary folders and fixture paths.
+// Helpers shared by the tests: temporary folders, fixture paths and environment variables.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets an environment variable (or, with nullptr, removes it) until destruction, which
+// restores what it was.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
 };
 
 // The source tree's root.
