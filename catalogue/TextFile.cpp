@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,19 +18,32 @@ FileError::FileError(const std::filesystem::path& file, const std::string& cause
 std::string JoinLinesCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 32 + 2);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string_view::npos) {
-            out.append(text.substr(i));
-            out.append("\r\n");
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    // The next CR and the next LF are each looked up again only once the cursor has passed
+    // them, so the text is searched once for each.
+    auto next = [end](const char* from, char c) {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = next(p, '\r');
+    const char* lf = next(p, '\n');
+    while (p < end) {
+        if (cr < p) {
+            cr = next(p, '\r');
+        }
+        if (lf < p) {
+            lf = next(p, '\n');
+        }
+        const char* brk = std::min(cr, lf);
+        out.append(p, brk);
+        out.append("\r\n");
+        if (brk == end) {
             break;
         }
-        out.append(text.substr(i, end - i));
-        out.append("\r\n");
-        i = end + 1;
-        if (text[end] == '\r' && i < text.size() && text[i] == '\n') {
-            ++i;
+        p = brk + 1;
+        if (*brk == '\r' && p < end && *p == '\n') {
+            ++p;
         }
     }
     return out;
