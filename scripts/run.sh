@@ -15,7 +15,9 @@ bin="$root/$build/bin"
 store="$root/$build/demo-store"
 rm -rf "$store"
 cp -r demo/store "$store"
-"$bin/pelnatro-catalogue-service" serve --store "$store" --media "$root/demo/media" --port 8080 &
+media=()
+if [ -d demo/media ]; then media=(--media "$root/demo/media"); fi
+"$bin/pelnatro-catalogue-service" serve --store "$store" "${media[@]}" --port 8080 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
 sleep 1
