@@ -20,7 +20,10 @@ if [ -d demo/media ]; then media=(--media "$root/demo/media"); fi
 "$bin/pelnatro-catalogue-service" serve --store "$store" "${media[@]}" --port 8080 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
-sleep 1
+for _ in $(seq 1 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/8080) 2>/dev/null && break
+    sleep 0.2
+done
 
 # Bring the program's catalogue up to date, then open the window.
 "$bin/pelnatro-cli" --folder "$bin" update || echo "update failed; the window shows the stored catalogue"
