@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "catalogue/CatalogueMerge.h"
-#include "catalogue/ServiceProcess.h"
 #include "catalogue/XmlDom.h"
 #include "catalogue/Xmlupdate.h"
+#include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro {
@@ -81,7 +81,8 @@ TEST(UpdateWithService, FirstAndLaterStartReachTheNewestCatalogue) {
     TempDir store;
     TempDir folder;
     std::filesystem::path v1 = SharedTestData() / "iptvorg-2k.xml";
-    Publish(store / "store", v1);
+    ProgramResult published = Publish(store / "store", v1);
+    ASSERT_EQ(published.exitCode, 0) << published.err;
     ServiceProcess service(store / "store");
     WriteFile(folder / "mod64.dll", service.Url() + "\r\n");
 
@@ -102,7 +103,8 @@ TEST(UpdateWithService, FirstAndLaterStartReachTheNewestCatalogue) {
 
     XmlDocument changed = ChangedCatalogue(v1);
     changed.SaveFile(store / "v2.xml");
-    Publish(store / "store", store / "v2.xml");
+    published = Publish(store / "store", store / "v2.xml");
+    ASSERT_EQ(published.exitCode, 0) << published.err;
     {
         CXMLUpdate client(folder.path());
         client.SetMainVersion("4");

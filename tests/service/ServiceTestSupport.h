@@ -1,16 +1,11 @@
 #pragma once
-// Helpers of the catalogue service tests: running the real service program, a small HTTP
-// client over loopback, catalogues built from record tables, and the client's merge written
-// out plainly, to check what a client makes of a reply.
+// Helpers of the catalogue service tests: the real service program (support/ServiceProcess.h),
+// a small HTTP client over loopback, catalogues built from record tables, and the client's
+// merge written out plainly, to check what a client makes of a reply.
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,146 +21,14 @@
 
 #include "catalogue/DisplayText.h"
 #include "catalogue/XmlDom.h"
+#include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
-
-extern char** environ;
 
 namespace pelnatro::test {
 
 inline constexpr std::string_view kNamespace = "http://pelnatro.example/tv/";
 inline constexpr std::array<std::string_view, 5> kSections = {"TvChannels", "ChannelToGenre",
                                                               "Countries", "Languages", "Genres"};
-
-inline std::filesystem::path ServiceProgram() {
-    return ProgramDir() / "pelnatro-catalogue-service";
-}
-
-// ---------------------------------------------------------------------------------------
-// Processes
-
-// Starts program with args; stdout goes to outFd (or /dev/null when -1), stderr to errFile.
-inline pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
-                   int outFd, const std::filesystem::path& outFile,
-                   const std::filesystem::path& errFile) {
-    std::vector<std::string> all{program.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (outFd >= 0) {
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-    }
-    posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        throw std::runtime_error("cannot start " + program.string() + ": " + std::strerror(rc));
-    }
-    return pid;
-}
-
-inline int WaitExit(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
-    }
-    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
-struct ProgramResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs program to its end.
-inline ProgramResult RunProgram(const std::filesystem::path& program,
-                                const std::vector<std::string>& args) {
-    TempDir io;
-    pid_t pid = Spawn(program, args, -1, io / "out", io / "err");
-    ProgramResult r;
-    r.exitCode = WaitExit(pid);
-    r.out = ReadFile(io / "out");
-    r.err = ReadFile(io / "err");
-    return r;
-}
-
-// Runs the service program's publish command.
-inline ProgramResult Publish(const std::filesystem::path& store,
-                             const std::filesystem::path& file) {
-    return RunProgram(ServiceProgram(), {"publish", "--store", store.string(), file.string()});
-}
-
-// The service program serving a store on an ephemeral loopback port, stopped (SIGTERM) at
-// the end of the test.
-class ServiceProcess {
-public:
-    explicit ServiceProcess(const std::filesystem::path& store,
-                            std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"serve", "--store", store.string(), "--port", "0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        pid_ = Spawn(ServiceProgram(), args, fds[1], {}, io_ / "stderr");
-        close(fds[1]);
-        out_ = fds[0];
-        std::string line;
-        char c = 0;
-        while (true) {
-            pollfd p{out_, POLLIN, 0};
-            // Only a guard against a hung start; no test measures time.
-            if (poll(&p, 1, 120000) <= 0 || read(out_, &c, 1) != 1) {
-                Stop();
-                throw std::runtime_error("the service did not start: " + Log());
-            }
-            if (c == '\n') {
-                break;
-            }
-            line += c;
-        }
-        if (line.rfind("listening on 127.0.0.1:", 0) != 0) {
-            Stop();
-            throw std::runtime_error("unexpected first line: " + line);
-        }
-        port_ = std::stoi(line.substr(line.rfind(':') + 1));
-    }
-    ~ServiceProcess() { Stop(); }
-    ServiceProcess(const ServiceProcess&) = delete;
-    ServiceProcess& operator=(const ServiceProcess&) = delete;
-
-    int port() const { return port_; }
-    // What the service wrote on stderr so far (its request log).
-    std::string Log() const { return ReadFile(io_ / "stderr"); }
-    // Stops the service; its exit code (0 for a clean stop).
-    int Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            exit_ = WaitExit(pid_);
-            pid_ = -1;
-            close(out_);
-        }
-        return exit_;
-    }
-
-private:
-    TempDir io_;
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int port_ = 0;
-    int exit_ = -1;
-};
 
 // ---------------------------------------------------------------------------------------
 // HTTP over loopback

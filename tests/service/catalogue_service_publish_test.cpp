@@ -149,12 +149,14 @@ TEST_F(PublishTest, ConcurrentPublishersGetDistinctVersions) {
         c.helpName = "publisher " + std::to_string(i);
         std::filesystem::path file = dir_ / ("source-" + std::to_string(i) + ".xml");
         WriteFile(file, c.ToXml());
-        pids.push_back(
-            Spawn(ServiceProgram(), {"publish", "--store", store().string(), file.string()}, -1,
-                  dir_ / ("out-" + std::to_string(i)), dir_ / ("err-" + std::to_string(i))));
+        ChildOptions options;
+        options.outFile = dir_ / ("out-" + std::to_string(i));
+        options.errFile = dir_ / ("err-" + std::to_string(i));
+        pids.push_back(StartChild(
+            ServiceProgram(), {"publish", "--store", store().string(), file.string()}, options));
     }
     for (pid_t pid : pids) {
-        EXPECT_EQ(WaitExit(pid), 0);
+        EXPECT_EQ(WaitForChild(pid), 0);
     }
     EXPECT_EQ(ReadFile(store() / "current"), std::to_string(kPublishers) + "\n");
     std::set<std::string> helpNames;
