@@ -1,84 +1,32 @@
 // Drives the real pelnatro-cli program in temporary folders holding the sample catalogue.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
-
-extern char** environ;
 
 namespace pelnatro {
 namespace {
 
+using test::ChildOptions;
+using test::ProgramResult;
 using test::ReadFile;
+using test::RunProgram;
 using test::TempDir;
 using test::WriteFile;
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs pelnatro-cli with args in folder cwd. The locale variables are replaced by
 // LC_ALL=locale, so sorting and the localizer's file choice do not depend on the machine.
-Result RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-              const std::string& locale = "C") {
-    TempDir capture;
-    const std::string outFile = (capture / "out").string();
-    const std::string errFile = (capture / "err").string();
-    const std::string program = (test::ProgramDir() / "pelnatro-cli").string();
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) {
-            env.emplace_back(*e);
-        }
-    }
-    env.push_back("LC_ALL=" + locale);
-    std::vector<char*> envp;
-    for (std::string& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> argStore{program};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStore) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    Result result;
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(rc);
-        return result;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outFile);
-    result.err = ReadFile(errFile);
-    return result;
+ProgramResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                     const std::string& locale = "C") {
+    ChildOptions options;
+    options.workingDir = cwd;
+    options.environment = test::EnvironmentWithout({"LC_", "LANG"});
+    options.environment->push_back("LC_ALL=" + locale);
+    return RunProgram(test::ProgramDir() / "pelnatro-cli", args, options);
 }
 
 std::string Lines(std::initializer_list<const char*> lines) {
@@ -103,7 +51,7 @@ protected:
         std::filesystem::copy_file(test::SourceDir() / "demo" / "DataTV.xml", dir / "DataTV.xml");
     }
     // pelnatro-cli --folder <dir> args...
-    Result Run(std::vector<std::string> args, const std::string& locale = "C") {
+    ProgramResult Run(std::vector<std::string> args, const std::string& locale = "C") {
         args.insert(args.begin(), {"--folder", dir.path().string()});
         return RunCli(args, dir.path(), locale);
     }
@@ -120,8 +68,8 @@ struct OutputCase {
 class CliOutputTest : public CliTest, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(CliOutputTest, PrintsTheItemsInDisplayForm) {
-    Result r = Run(GetParam().args);
-    EXPECT_EQ(r.code, 0) << r.err;
+    ProgramResult r = Run(GetParam().args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, GetParam().out);
     EXPECT_EQ(r.err, "");
 }
@@ -193,8 +141,8 @@ struct UsageCase {
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliUsageTest, BadArgumentsExitWithTwoAndTheUsage) {
-    Result r = RunCli(GetParam().args, dir.path());
-    EXPECT_EQ(r.code, 2);
+    ProgramResult r = RunCli(GetParam().args, dir.path());
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage: pelnatro-cli [--folder DIR] COMMAND"), std::string::npos);
@@ -234,14 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, HelpGoesToStandardOutput) {
-    Result r = RunCli({"--help"}, dir.path());
-    EXPECT_EQ(r.code, 0);
+    ProgramResult r = RunCli({"--help"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("usage: pelnatro-cli", 0), 0u) << r.out;
 }
 
 TEST_F(CliTest, TheDefaultFolderIsTheCurrentOne) {
-    Result r = RunCli({"channels", "--country", "Österreich"}, dir.path());
-    EXPECT_EQ(r.code, 0) << r.err;
+    ProgramResult r = RunCli({"channels", "--country", "Österreich"}, dir.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, Lines({"Alpen TV", "Kulturkanal", "Ökokanal"}));
 }
 
@@ -250,14 +198,14 @@ TEST_F(CliTest, AMissingCatalogueExitsWithOneNamingTheFile) {
     for (std::vector<std::string> args : {std::vector<std::string>{"channels"},
                                           {"filters", "--radio"},
                                           {"favourites", "add", "Alpen TV"}}) {
-        Result r = RunCli(args, empty.path());
-        EXPECT_EQ(r.code, 1) << args[0];
+        ProgramResult r = RunCli(args, empty.path());
+        EXPECT_EQ(r.exitCode, 1) << args[0];
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("DataTV.xml"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
     }
-    Result r = RunCli({"--folder", (empty / "nowhere").string(), "channels"}, dir.path());
-    EXPECT_EQ(r.code, 1);
+    ProgramResult r = RunCli({"--folder", (empty / "nowhere").string(), "channels"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find((empty / "nowhere" / "DataTV.xml").string()), std::string::npos) << r.err;
 }
 
@@ -279,46 +227,46 @@ TEST_F(CliTest, FavouritesAreAddedListedRemovedAndCleared) {
         "</Record>";
     const std::filesystem::path file = dir / "favourites.xml";
 
-    EXPECT_EQ(Run({"favourites", "add", "Q&A <Live>"}).code, 0);
+    EXPECT_EQ(Run({"favourites", "add", "Q&A <Live>"}).exitCode, 0);
     EXPECT_EQ(ReadFile(file), qa + "\r\n");
-    EXPECT_EQ(Run({"favourites", "add", "AT&T News"}).code, 0);
+    EXPECT_EQ(Run({"favourites", "add", "AT&T News"}).exitCode, 0);
     EXPECT_EQ(ReadFile(file), att + qa + "\r\n");
     // A record added after the file was read back goes before the old ones.
-    EXPECT_EQ(Run({"favourites", "add", "--radio", "Radio Côte d'Azur"}).code, 0);
+    EXPECT_EQ(Run({"favourites", "add", "--radio", "Radio Côte d'Azur"}).exitCode, 0);
     EXPECT_EQ(ReadFile(file), cote + att + qa + "\r\n");
 
-    Result again = Run({"favourites", "add", "AT&T News"});
-    EXPECT_EQ(again.code, 0);
+    ProgramResult again = Run({"favourites", "add", "AT&T News"});
+    EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.err.find("already a favourite"), std::string::npos);
     EXPECT_EQ(ReadFile(file), cote + att + qa + "\r\n");
 
-    Result list = Run({"favourites", "list"});
-    EXPECT_EQ(list.code, 0);
+    ProgramResult list = Run({"favourites", "list"});
+    EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out, Lines({"AT&T News", "Q&A <Live>", "Radio Côte d'Azur"}));
 
     // Not in the list asked for: a radio station without --radio, a channel whose status is
     // not "True", a stored form given instead of the display form.
     for (const char* name : {"Radio Sol", "Télé Enfants", "AT&amp;T News"}) {
-        Result r = Run({"favourites", "add", name});
-        EXPECT_EQ(r.code, 1) << name;
+        ProgramResult r = Run({"favourites", "add", name});
+        EXPECT_EQ(r.exitCode, 1) << name;
         EXPECT_NE(r.err.find("is not in the TV list"), std::string::npos) << r.err;
     }
 
-    EXPECT_EQ(Run({"favourites", "remove", "AT&T News"}).code, 0);
+    EXPECT_EQ(Run({"favourites", "remove", "AT&T News"}).exitCode, 0);
     EXPECT_EQ(ReadFile(file), cote + qa + "\r\n");
-    Result missing = Run({"favourites", "remove", "AT&T News"});
-    EXPECT_EQ(missing.code, 1);
+    ProgramResult missing = Run({"favourites", "remove", "AT&T News"});
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("no favourite is named \"AT&T News\""), std::string::npos);
 
-    EXPECT_EQ(Run({"favourites", "clear"}).code, 0);
+    EXPECT_EQ(Run({"favourites", "clear"}).exitCode, 0);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(ReadFile(file), "");
     EXPECT_EQ(Run({"favourites", "list"}).out, "");
 }
 
 TEST_F(CliTest, SettingsAreWrittenAndReadBack) {
-    Result set = Run({"settings", "set", "Recorder", "/media/Tom & Jerry/Видео"});
-    EXPECT_EQ(set.code, 0) << set.err;
+    ProgramResult set = Run({"settings", "set", "Recorder", "/media/Tom & Jerry/Видео"});
+    EXPECT_EQ(set.exitCode, 0) << set.err;
     EXPECT_NE(
         ReadFile(dir / "settings.xml").find("<Recorder>/media/Tom &amp; Jerry/Видео</Recorder>"),
         std::string::npos);
@@ -333,8 +281,8 @@ TEST_F(CliTest, AnUnparsableSettingsFileExitsWithOneAndStaysAsItWas) {
     WriteFile(dir / "settings.xml", bytes);
     for (std::vector<std::string> args :
          {std::vector<std::string>{"settings", "get", "skin"}, {"settings", "set", "skin", "1"}}) {
-        Result r = Run(args);
-        EXPECT_EQ(r.code, 1);
+        ProgramResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find((dir / "settings.xml").string()), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("line 2, column"), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(dir / "settings.xml"), bytes);
@@ -351,8 +299,8 @@ TEST_F(CliTest, TextsComeFromTheLocalizerOfTheUserLanguage) {
     EXPECT_EQ(Run({"text", "exit"}).out, "\n");
 
     // A Russian user gets Localizer_rus.xml and no fallback to the English file.
-    Result russian = Run({"text", "Exit"}, "ru_RU.UTF-8");
-    EXPECT_EQ(russian.code, 1);
+    ProgramResult russian = Run({"text", "Exit"}, "ru_RU.UTF-8");
+    EXPECT_EQ(russian.exitCode, 1);
     EXPECT_NE(russian.err.find((dir / "Localizer_rus.xml").string()), std::string::npos)
         << russian.err;
     WriteFile(dir / "Localizer_rus.xml",
@@ -361,8 +309,8 @@ TEST_F(CliTest, TextsComeFromTheLocalizerOfTheUserLanguage) {
     EXPECT_EQ(Run({"text", "Exit"}, "ru_RU.UTF-8").out, "Выход\n");
 
     WriteFile(dir / "Localizer_eng.xml", "<Texts><English>");
-    Result broken = Run({"text", "Exit"});
-    EXPECT_EQ(broken.code, 1);
+    ProgramResult broken = Run({"text", "Exit"});
+    EXPECT_EQ(broken.exitCode, 1);
     EXPECT_NE(broken.err.find((dir / "Localizer_eng.xml").string()), std::string::npos)
         << broken.err;
     EXPECT_NE(broken.err.find("line 1, column"), std::string::npos) << broken.err;
