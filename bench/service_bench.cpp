@@ -9,9 +9,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,11 +21,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using pelnatro::test::ChildOptions;
+using pelnatro::test::StartChild;
+using pelnatro::test::WaitForChild;
 
 constexpr int kItems = 100000;
 constexpr int kChanges = 1000;
@@ -107,33 +108,6 @@ std::string Catalogue(bool changed) {
     return x;
 }
 
-pid_t Spawn(const std::vector<std::string>& args, int outFd) {
-    std::vector<std::string> all{ServiceProgram().string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        throw std::runtime_error("cannot start " + all[0]);
-    }
-    return pid;
-}
-
-int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A running service on an ephemeral port.
 class Service {
 public:
@@ -144,7 +118,10 @@ public:
         if (pipe2(fds, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
         }
-        pid_ = Spawn(args, fds[1]);
+        ChildOptions options;
+        options.outFd = fds[1];
+        options.errFile = "/dev/null";
+        pid_ = StartChild(ServiceProgram(), args, options);
         close(fds[1]);
         std::string line;
         char c = 0;
@@ -159,7 +136,7 @@ public:
     }
     ~Service() {
         kill(pid_, SIGTERM);
-        Wait(pid_);
+        WaitForChild(pid_);
     }
     int port() const { return port_; }
     // The service's peak resident memory so far, in megabytes.
@@ -240,11 +217,13 @@ const fs::path& Store() {
             fs::path source = dir / ("source-" + std::to_string(v) + ".xml");
             std::ofstream(source, std::ios::binary) << Catalogue(v == 2);
             auto start = std::chrono::steady_clock::now();
-            int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-            pid_t pid =
-                Spawn({"publish", "--store", (dir / "store").string(), source.string()}, null);
-            close(null);
-            if (Wait(pid) != 0) {
+            ChildOptions quiet;
+            quiet.outFile = "/dev/null";
+            quiet.errFile = "/dev/null";
+            pid_t pid = StartChild(
+                ServiceProgram(), {"publish", "--store", (dir / "store").string(), source.string()},
+                quiet);
+            if (WaitForChild(pid) != 0) {
                 throw std::runtime_error("publish failed");
             }
             double ms =
