@@ -1,7 +1,5 @@
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -10,15 +8,15 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/LoopbackServer.h"
 #include "catalogue/UpdateFixtures.h"
 #include "catalogue/XmlDom.h"
 #include "catalogue/Xmlupdate.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
-
-extern char** environ;
 
 namespace pelnatro {
 namespace {
@@ -245,6 +243,10 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
         CannedAnswer answer;
         std::string target;
         std::string reason;
+        // A constructor, not aggregate initialisation: GCC 12 warns falsely about the
+        // strings of a half-built aggregate array.
+        Case(const char* n, CannedAnswer a, std::string t, std::string r)
+            : name(n), answer(std::move(a)), target(std::move(t)), reason(std::move(r)) {}
     } cases[] = {
         {"refused", {"", false}, "closed", ": Connection refused"},
         {"404",
@@ -458,23 +460,9 @@ TEST_F(UpdateTest, UntrustedHttpsServiceIsRefused) {
         GTEST_SKIP() << "openssl cannot make a certificate";
     }
     int port = ClosedPort();
-    std::vector<std::string> args = {"/usr/bin/openssl",
-                                     "s_server",
-                                     "-quiet",
-                                     "-www",
-                                     "-accept",
-                                     "127.0.0.1:" + std::to_string(port),
-                                     "-cert",
-                                     cert,
-                                     "-key",
-                                     key};
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    pid_t pid = StartChild("/usr/bin/openssl",
+                           {"s_server", "-quiet", "-www", "-accept",
+                            "127.0.0.1:" + std::to_string(port), "-cert", cert, "-key", key});
     for (int i = 0; i < 200 && !Connectable(port); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -483,7 +471,7 @@ TEST_F(UpdateTest, UntrustedHttpsServiceIsRefused) {
     auto client = Client();
     client->Run();
     ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    WaitForChild(pid);
     EXPECT_FALSE(client->Succeeded());
     EXPECT_TRUE(client->FailureReason().starts_with("cannot reach the catalogue service at " + url +
                                                     " securely: SSL certificate problem"))
