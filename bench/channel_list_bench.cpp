@@ -19,11 +19,15 @@
 #include <vector>
 
 #include "CatalogueGenerator.h"
+#include "ProcessMemory.h"
 #include "browser/ChannelListBuilder.h"
 #include "catalogue/TextFile.h"
 
 namespace pelnatro {
 namespace {
+
+using bench::ResetPeak;
+using bench::StatusKb;
 
 struct Catalogue {
     std::string text;
@@ -53,23 +57,6 @@ const Catalogue& CatalogueFor(const std::string& source) {
         current = source;
     }
     return *catalogue;
-}
-
-// Resident memory figures of this process, in kB.
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stol(line.substr(std::string(key).size() + 1));
-        }
-    }
-    return -1;
-}
-
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
 }
 
 const LocaleCollator& Collator() {
@@ -166,7 +153,7 @@ void Rebuild(benchmark::State& state, std::string source, bool countryPick) {
 // the size of the catalogue text (which the process holds). Run in a process of its own.
 int ReportPeakMemory(const std::string& source) {
     const Catalogue& c = CatalogueFor(source);
-    const long loaded = StatusKb("VmRSS:");
+    const double loaded = StatusKb("VmRSS:");
     ResetPeak();
     for (bool countryPick : {false, true}) {
         ChannelFilters filters;
@@ -179,13 +166,12 @@ int ReportPeakMemory(const std::string& source) {
             FillGenres(c.text, list.listedRecords, filters.country, Collator()));
         benchmark::DoNotOptimize(FillLanguages(c.text, list.listedRecords, Collator()));
     }
-    const long peak = StatusKb("VmHWM:");
+    const double peak = StatusKb("VmHWM:");
     const double text = static_cast<double>(c.text.size()) / 1e6;
     std::printf(
         "%s: text %.1f MB, resident after loading %.1f MB, peak while rebuilding %.1f MB "
         "(%.2f x the text)\n",
-        source.c_str(), text, static_cast<double>(loaded) * 1024 / 1e6,
-        static_cast<double>(peak) * 1024 / 1e6, static_cast<double>(peak) * 1024 / 1e6 / text);
+        source.c_str(), text, loaded * 1024 / 1e6, peak * 1024 / 1e6, peak * 1024 / 1e6 / text);
     return 0;
 }
 

@@ -21,13 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "ProcessMemory.h"
 #include "support/ChildProcess.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using pelnatro::bench::StatusKb;
 using pelnatro::test::ChildOptions;
 using pelnatro::test::StartChild;
+using pelnatro::test::TempDir;
 using pelnatro::test::WaitForChild;
 
 constexpr int kItems = 100000;
@@ -140,16 +144,7 @@ public:
     }
     int port() const { return port_; }
     // The service's peak resident memory so far, in megabytes.
-    double PeakMegabytes() const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmHWM:", 0) == 0) {
-                return std::stod(line.substr(6)) / 1024.0;
-            }
-        }
-        return 0;
-    }
+    double PeakMegabytes() const { return StatusKb("VmHWM:", std::to_string(pid_)) / 1024.0; }
 
 private:
     pid_t pid_ = -1;
@@ -199,20 +194,11 @@ std::size_t Ask(int port, const std::string& version) {
     return total;
 }
 
-// A temporary folder, removed at exit.
-struct BenchFolder {
-    fs::path dir =
-        fs::temp_directory_path() / ("pelnatro-service-bench-" + std::to_string(getpid()));
-    ~BenchFolder() { fs::remove_all(dir); }
-};
-
 // The generated store, made once.
 const fs::path& Store() {
-    static BenchFolder folder;
+    static const TempDir folder;
     static const fs::path store = [] {
-        const fs::path& dir = folder.dir;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        const fs::path& dir = folder.path();
         for (int v = 1; v <= 2; ++v) {
             fs::path source = dir / ("source-" + std::to_string(v) + ".xml");
             std::ofstream(source, std::ios::binary) << Catalogue(v == 2);

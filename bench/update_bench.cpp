@@ -11,8 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "ProcessMemory.h"
 #include "catalogue/TextFile.h"
 #include "catalogue/Xmlupdate.h"
+#include "support/TestSupport.h"
 #include "tests/catalogue/LoopbackServer.h"
 #include "tests/catalogue/UpdateFixtures.h"
 
@@ -20,27 +22,10 @@ namespace {
 
 using namespace pelnatro;
 using namespace pelnatro::test;
+using pelnatro::bench::ResetPeak;
+using pelnatro::bench::StatusKb;
 
 constexpr std::size_t kItems = 100000;
-
-// A fresh folder for the update's files, removed afterwards.
-class Folder {
-public:
-    Folder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelnatro-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 std::string Sections(std::size_t items, std::size_t firstChanged = 0) {
     std::string s = "<ADD><TvChannels>";
@@ -132,23 +117,6 @@ private:
     int port_ = 0;
 };
 
-double StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::stod(line.substr(std::string(key).size()));
-        }
-    }
-    return 0;
-}
-
-// Starts a new peak-memory measurement; returns the resident size now, in MB.
-double ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return StatusKb("VmRSS:") / 1024.0;
-}
-
 void Report(benchmark::State& state, double baseMb, double documentBytes) {
     double peakMb = StatusKb("VmHWM:") / 1024.0;
     double documentMb = documentBytes / (1024.0 * 1024.0);
@@ -165,57 +133,52 @@ CXMLUpdate& Prepared(std::unique_ptr<CXMLUpdate>& client, const std::filesystem:
     return *client;
 }
 
+// Times whole update runs in folder, each after putting the folder's files back with
+// restore (untimed), and reports the peak memory against a document of documentBytes.
+template <typename Restore>
+void TimeRuns(benchmark::State& state, const std::filesystem::path& folder, double documentBytes,
+              Restore restore) {
+    ResetPeak();
+    const double baseMb = StatusKb("VmRSS:") / 1024.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore();
+        std::unique_ptr<CXMLUpdate> client;
+        Prepared(client, folder);
+        state.ResumeTiming();
+        client->Run();
+        if (!client->Succeeded()) {
+            state.SkipWithError(client->FailureReason().c_str());
+            break;
+        }
+        state.PauseTiming();
+        client.reset();
+        state.ResumeTiming();
+    }
+    Report(state, baseMb, documentBytes);
+}
+
 void BM_FirstStart(benchmark::State& state, const std::string& source) {
     std::string reply = source.empty() ? Catalogue(kItems, "1") : ReadFileBytes(source);
     const double size = static_cast<double>(reply.size());
     ChildServer server(std::move(reply));
     reply = std::string();
-    Folder dir;
+    TempDir dir;
     WriteFileAtomic(dir / "mod64.dll", server.Url() + "\r\n");
-    double base = ResetPeak();
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(dir / "DataTV.xml");
-        std::unique_ptr<CXMLUpdate> client;
-        Prepared(client, dir.path());
-        state.ResumeTiming();
-        client->Run();
-        if (!client->Succeeded()) {
-            state.SkipWithError(client->FailureReason().c_str());
-            break;
-        }
-        state.PauseTiming();
-        client.reset();
-        state.ResumeTiming();
-    }
-    Report(state, base, size);
+    TimeRuns(state, dir.path(), size, [&] { std::filesystem::remove(dir / "DataTV.xml"); });
 }
 
 void BM_MergeThousandChanges(benchmark::State& state) {
-    Folder dir;
+    TempDir dir;
     // The stored catalogue as a saved DataTV.xml, put back before every run.
     XmlDocument::Parse(Catalogue(kItems, "1"), "c").SaveFile(dir / "stored.xml");
     const auto size = static_cast<double>(std::filesystem::file_size(dir / "stored.xml"));
     ChildServer server(Changes());
     WriteFileAtomic(dir / "mod64.dll", server.Url() + "\r\n");
-    double base = ResetPeak();
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeRuns(state, dir.path(), size, [&] {
         std::filesystem::copy_file(dir / "stored.xml", dir / "DataTV.xml",
                                    std::filesystem::copy_options::overwrite_existing);
-        std::unique_ptr<CXMLUpdate> client;
-        Prepared(client, dir.path());
-        state.ResumeTiming();
-        client->Run();
-        if (!client->Succeeded()) {
-            state.SkipWithError(client->FailureReason().c_str());
-            break;
-        }
-        state.PauseTiming();
-        client.reset();
-        state.ResumeTiming();
-    }
-    Report(state, base, size);
+    });
 }
 
 BENCHMARK_CAPTURE(BM_FirstStart, generated_100k, std::string())
