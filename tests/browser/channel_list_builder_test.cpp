@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "catalogue/CatalogueText.h"
 #include "catalogue/DisplayText.h"
 #include "catalogue/TextFile.h"
+#include "support/NaiveScan.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro {
@@ -21,48 +21,17 @@ using Strings = std::vector<std::string>;
 // copies of texts scanned from the start. Slow, plain, and the yardstick for the real ones.
 namespace reference {
 
+using test::CutPiecewise;
+using test::FindFrom;
+using test::Len;
+using test::NaiveRecords;
+
 bool Contains(std::string_view text, std::string_view needle) {
     return FindText(text, needle) > 0;
 }
 
-std::int64_t Len(std::string_view s) {
-    return static_cast<std::int64_t>(s.size());
-}
-
 std::string Element(std::string_view name, std::string_view value) {
     return "<" + std::string(name) + ">" + std::string(value) + "</" + std::string(name) + ">";
-}
-
-// CutText, moving the tail down in pieces no longer than the cut so that no piece overlaps
-// its target: the sanitizers' memmove is a byte loop, their memcpy is not.
-void Cut(std::string& text, std::int64_t index, std::int64_t count) {
-    auto at = static_cast<std::size_t>(index - 1);
-    auto gap = static_cast<std::size_t>(std::min(count, Len(text) - index + 1));
-    for (std::size_t from = at + gap; from < text.size(); from += gap) {
-        std::memcpy(text.data() + from - gap, text.data() + from,
-                    std::min(gap, text.size() - from));
-    }
-    text.resize(text.size() - gap);
-}
-
-// Position of needle at or after position from (1-based), 0 when absent.
-std::int64_t FindFrom(const std::string& text, std::string_view needle, std::int64_t from) {
-    std::size_t at =
-        FindText(std::string_view(text).substr(static_cast<std::size_t>(from - 1)), needle);
-    return at == 0 ? 0 : from + static_cast<std::int64_t>(at) - 1;
-}
-
-// For each record of text: take the first record out of a private copy until none is left.
-Strings Records(std::string_view text) {
-    std::string copy(text);
-    Strings records;
-    while (auto s = static_cast<std::int64_t>(FindText(copy, "<Record>"))) {
-        std::int64_t e = FindFrom(copy, "</Record>", s + 8);
-        std::int64_t count = e == 0 ? Len(copy) - s + 1 : e - s + 9;
-        records.push_back(CopyText(copy, s, count));
-        Cut(copy, s, count);
-    }
-    return records;
 }
 
 // For each value of field name in text: find the start tag, take the value, cut the element.
@@ -74,14 +43,14 @@ Strings Values(std::string_view text, const std::string& name) {
     while (auto s = static_cast<std::int64_t>(FindText(copy, open))) {
         std::int64_t e = FindFrom(copy, close, s + Len(open));
         values.emplace_back(FieldValue(copy, name));
-        Cut(copy, s, e == 0 ? Len(copy) : e - s + Len(close));
+        CutPiecewise(copy, s, e == 0 ? Len(copy) : e - s + Len(close));
     }
     return values;
 }
 
 std::string LookUpId(std::string_view catalogue, std::string_view section, std::string_view name) {
     std::string id;
-    for (const std::string& record : Records(SectionText(catalogue, section).text)) {
+    for (const std::string& record : NaiveRecords(SectionText(catalogue, section).text)) {
         if (Contains(record, Element("name", name))) {
             id = FieldValue(record, "ID");
         }
@@ -105,7 +74,7 @@ ChannelList Build(std::string_view catalogue, ChannelKind kind, const ChannelFil
         std::size_t after =
             FindText(catalogue.substr(static_cast<std::size_t>(s) + 11), "</TvChannels>");
         auto e = after == 0 ? 0 : s + 12 + static_cast<std::int64_t>(after) - 1;
-        for (const std::string& record : Records(CopyText(catalogue, s + 12, e - s - 12))) {
+        for (const std::string& record : NaiveRecords(CopyText(catalogue, s + 12, e - s - 12))) {
             if (Contains(record, Element("typeChannel", kindText)) &&
                 Contains(record, "<status>True</status>")) {
                 list.listedRecords += record;
@@ -114,7 +83,7 @@ ChannelList Build(std::string_view catalogue, ChannelKind kind, const ChannelFil
     }
     auto keep = [&list](auto&& wanted) {
         std::string kept;
-        for (const std::string& record : Records(list.listedRecords)) {
+        for (const std::string& record : NaiveRecords(list.listedRecords)) {
             if (wanted(record)) {
                 kept += record;
             }
@@ -132,7 +101,8 @@ ChannelList Build(std::string_view catalogue, ChannelKind kind, const ChannelFil
     if (filters.genre != kAllGenres) {
         std::string id = LookUpId(catalogue, "Genres", filters.genre);
         std::string links;
-        for (const std::string& record : Records(SectionText(catalogue, "ChannelToGenre").text)) {
+        for (const std::string& record :
+             NaiveRecords(SectionText(catalogue, "ChannelToGenre").text)) {
             if (Contains(record, Element("genreID", id))) {
                 links += record;
             }
@@ -141,7 +111,7 @@ ChannelList Build(std::string_view catalogue, ChannelKind kind, const ChannelFil
             return Contains(links, Element("channelID", FieldValue(r, "ID")));
         });
     }
-    for (const std::string& record : Records(list.listedRecords)) {
+    for (const std::string& record : NaiveRecords(list.listedRecords)) {
         list.names.emplace_back(FieldValue(record, "name"));
     }
     Sort(list.names, collator);
@@ -153,7 +123,7 @@ Strings NamesOf(std::string_view catalogue, std::string_view section, const std:
                 const std::string& field) {
     Strings names;
     for (const std::string& v : Values(set, field)) {
-        for (const std::string& record : Records(SectionText(catalogue, section).text)) {
+        for (const std::string& record : NaiveRecords(SectionText(catalogue, section).text)) {
             if (Contains(record, Element("ID", v))) {
                 names.emplace_back(FieldValue(record, "name"));
             }
@@ -173,13 +143,13 @@ Strings FillGenres(std::string_view catalogue, std::string_view listed, std::str
     }
     std::string countryId = LookUpId(catalogue, "Countries", country);
     std::string idList;
-    for (const std::string& record : Records(listed)) {
+    for (const std::string& record : NaiveRecords(listed)) {
         if (Contains(record, Element("countryID", countryId))) {
             idList += Element("ID", FieldValue(record, "ID"));
         }
     }
     std::string set;
-    for (const std::string& record : Records(SectionText(catalogue, "ChannelToGenre").text)) {
+    for (const std::string& record : NaiveRecords(SectionText(catalogue, "ChannelToGenre").text)) {
         std::string c(FieldValue(record, "channelID"));
         std::string g(FieldValue(record, "genreID"));
         for (const std::string& v : Values(idList, "ID")) {
@@ -265,7 +235,7 @@ TEST_F(ChannelListBuilderTest, ListedRecordsAreTheWholeRecordsInCatalogueOrder) 
         "<typeChannel>0</typeChannel><status>True</status><countryID>6</countryID>"
         "<languageID>2</languageID></Record>";
     ASSERT_EQ(list.listedRecords.substr(0, first.size()), first);
-    EXPECT_EQ(reference::Records(list.listedRecords).size(), 3u);
+    EXPECT_EQ(reference::NaiveRecords(list.listedRecords).size(), 3u);
     EXPECT_EQ(list.names, (Strings{"Alpen TV", "Kulturkanal", "Ökokanal"}));
 }
 
@@ -313,7 +283,7 @@ TEST_F(ChannelListBuilderTest, FiltersCombine) {
         SCOPED_TRACE(c.filters.country + " / " + c.filters.genre + " / " + c.filters.language);
         ChannelList list = BuildChannelList(*demo_, c.kind, c.filters, root_);
         EXPECT_EQ(list.names, c.names);
-        EXPECT_EQ(reference::Records(list.listedRecords).size(), c.names.size());
+        EXPECT_EQ(reference::NaiveRecords(list.listedRecords).size(), c.names.size());
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "catalogue/TextFile.h"
 #include "catalogue/TextSearch.h"
+#include "support/NaiveScan.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro {
@@ -19,28 +20,9 @@ using Strings = std::vector<std::string>;
 // searching every tag from the start. The end tag is looked for after its start tag; an
 // unclosed element takes the rest of the copy. Quadratic, and the yardstick for the scanners.
 
-std::int64_t Len(std::string_view s) {
-    return static_cast<std::int64_t>(s.size());
-}
-
-// Position of needle in text at or after position from (1-based, within the text or just
-// past it), 0 when absent.
-std::int64_t FindFrom(const std::string& text, std::string_view needle, std::int64_t from) {
-    std::size_t at =
-        FindText(std::string_view(text).substr(static_cast<std::size_t>(from - 1)), needle);
-    return at == 0 ? 0 : from + static_cast<std::int64_t>(at) - 1;
-}
-
-Strings NaiveRecords(std::string copy) {
-    Strings out;
-    while (std::int64_t s = static_cast<std::int64_t>(FindText(copy, "<Record>"))) {
-        std::int64_t e = FindFrom(copy, "</Record>", s + 8);
-        std::int64_t count = e == 0 ? Len(copy) - s + 1 : e - s + 9;
-        out.push_back(CopyText(copy, s, count));
-        CutText(copy, s, count);
-    }
-    return out;
-}
+using test::FindFrom;
+using test::Len;
+using test::NaiveRecords;
 
 Strings NaiveFieldValues(std::string copy, const std::string& name) {
     const std::string open = "<" + name + ">";
