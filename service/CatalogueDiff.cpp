@@ -101,10 +101,12 @@ ChangeReply ComputeChanges(const CatalogueSnapshot& older, const CatalogueSnapsh
                     continue;
                 }
                 if (s == kTvChannels && OnlyStatusChanged(o, oi, n, i)) {
+                    // Stored texts are escaped as element text: back to the values, then
+                    // escaped as attributes.
                     activity += "<Channel ID=\"";
-                    AppendEscapedAttribute(activity, UnescapeText(id));
+                    AppendEscapedAttribute(activity, DisplayForm(id));
                     activity += "\" status=\"";
-                    AppendEscapedAttribute(activity, UnescapeText(n.StatusText(i)));
+                    AppendEscapedAttribute(activity, DisplayForm(n.StatusText(i)));
                     activity += "\"/>";
                     ++reply.statusChanges;
                     continue;

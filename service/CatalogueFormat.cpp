@@ -16,65 +16,6 @@ constexpr std::string_view kPrefix =
 constexpr std::string_view kSuffix =
     "</TvData></GetAllDataXmlResult></GetAllDataXmlResponse></soap:Body></soap:Envelope>";
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes the reference starting at text[i] == '&'; returns its length, 0 when it is none.
-std::size_t DecodeReference(std::string_view text, std::size_t i, std::string& out) {
-    std::size_t end = text.find(';', i);
-    if (end == std::string_view::npos || end - i > 12) {
-        return 0;
-    }
-    std::string_view name = text.substr(i + 1, end - i - 1);
-    static constexpr std::pair<std::string_view, char> kNamed[] = {
-        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-    for (const auto& [n, c] : kNamed) {
-        if (name == n) {
-            out += c;
-            return end - i + 1;
-        }
-    }
-    if (name.size() < 2 || name[0] != '#') {
-        return 0;
-    }
-    bool hex = name[1] == 'x' || name[1] == 'X';
-    std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty()) {
-        return 0;
-    }
-    std::uint32_t cp = 0;
-    for (char c : digits) {
-        int v = (c >= '0' && c <= '9')          ? c - '0'
-                : (hex && c >= 'a' && c <= 'f') ? c - 'a' + 10
-                : (hex && c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                : -1;
-        if (v < 0) {
-            return 0;
-        }
-        cp = cp * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
-        if (cp > 0x10FFFF) {
-            return 0;
-        }
-    }
-    AppendUtf8(out, cp);
-    return end - i + 1;
-}
-
 }  // namespace
 
 std::string_view ReplyPrefix() {
@@ -104,27 +45,6 @@ std::string AsciiLower(std::string_view s) {
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
         }
-    }
-    return out;
-}
-
-std::string UnescapeText(std::string_view escaped) {
-    std::string out;
-    out.reserve(escaped.size());
-    std::size_t i = 0;
-    while (i < escaped.size()) {
-        std::size_t amp = escaped.find('&', i);
-        if (amp == std::string_view::npos) {
-            out.append(escaped.substr(i));
-            break;
-        }
-        out.append(escaped.substr(i, amp - i));
-        std::size_t used = DecodeReference(escaped, amp, out);
-        if (used == 0) {
-            out += '&';
-            used = 1;
-        }
-        i = amp + used;
     }
     return out;
 }

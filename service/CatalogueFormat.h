@@ -41,9 +41,6 @@ std::string_view ReplyPrefix();
 // Everything after the data root's groups.
 std::string_view ReplySuffix();
 
-// Reverses the escaping of canonical text (the five named references and numeric ones).
-std::string UnescapeText(std::string_view escaped);
-
 // The first child of node that is an element; null when there is none.
 pugi::xml_node FirstElement(pugi::xml_node node);
 // The part of a qualified name after its prefix: "soap:Body" gives "Body".
