@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/HugePages.h"
 #include "app/SingleInstance.h"
 #include "browser/ChannelHint.h"
 #include "browser/MainFormTexts.h"
@@ -72,6 +73,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelnatro::UseHugePages();
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-blue.png")));
     try {
