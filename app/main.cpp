@@ -11,6 +11,7 @@
 
 #include "app/HugePages.h"
 #include "app/SingleInstance.h"
+#include "app/StartupTrace.h"
 #include "browser/ChannelHint.h"
 #include "browser/MainFormTexts.h"
 #include "browser/Unit1.h"
@@ -35,18 +36,21 @@ void ShowMessage(QMessageBox::Icon icon, const QString& text) {
     box.exec();
 }
 
-int Run() {
+int Run(pelnatro::CStartupTrace& trace) {
     using namespace pelnatro;
     CSingleInstance instance;
     if (instance.IsAlreadyRunning()) {
         ShowMessage(QMessageBox::NoIcon, Q(texts::kAlreadyRunning));
         return 0;
     }
+    trace.Step("single instance checked");
 
     // The window first: it reads the catalogue as a document on a worker meanwhile.
     const std::filesystem::path folder = ExecutableFolder();
     TPelnatroMainForm window(folder);
+    trace.Step("window created");
     std::string catalogueText = LoadTextFile(folder / "DataTV.xml");
+    trace.Step("DataTV.xml read");
     const std::string bannerLink = GroupField(catalogueText, "Banner", "link");
     const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
     const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
@@ -57,6 +61,7 @@ int Run() {
     }
     window.SetBanner(banner, bannerLink);
     window.StartBrowser(std::move(catalogueText));
+    trace.Step("list and boxes filled");
     window.SizeToScreen();
 
     TPelnatroAbout about;
@@ -65,7 +70,10 @@ int Run() {
     about.SetHelpLink(QString::fromStdString(helpName), QString::fromStdString(helpLink));
     window.SetDialogs(&about, &error, &close);
 
+    trace.Step("dialogs created");
+    trace.WatchFirstPaint(&window);
     window.show();
+    trace.Step("window shown");
     QApplication::exec();
     return 0;
 }
@@ -74,10 +82,13 @@ int Run() {
 
 int main(int argc, char** argv) {
     pelnatro::UseHugePages();
+    pelnatro::CStartupTrace trace;
+    trace.Step("main entered");
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-blue.png")));
+    trace.Step("application created");
     try {
-        return Run();
+        return Run(trace);
     } catch (const std::exception& failure) {
         ShowMessage(QMessageBox::Critical, QString::fromStdString(failure.what()));
     } catch (...) {
