@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "app/HugePages.h"
@@ -36,7 +37,8 @@ void ShowMessage(QMessageBox::Icon icon, const QString& text) {
     box.exec();
 }
 
-int Run(pelnatro::CStartupTrace& trace) {
+int Run(const std::filesystem::path& folder, std::future<std::string>& catalogue,
+        std::future<void>& catalogueCheck, pelnatro::CStartupTrace& trace) {
     using namespace pelnatro;
     CSingleInstance instance;
     if (instance.IsAlreadyRunning()) {
@@ -45,11 +47,9 @@ int Run(pelnatro::CStartupTrace& trace) {
     }
     trace.Step("single instance checked");
 
-    // The window first: it reads the catalogue as a document on a worker meanwhile.
-    const std::filesystem::path folder = ExecutableFolder();
-    TPelnatroMainForm window(folder);
+    TPelnatroMainForm window(folder, std::move(catalogueCheck));
     trace.Step("window created");
-    std::string catalogueText = LoadTextFile(folder / "DataTV.xml");
+    std::string catalogueText = catalogue.get();
     trace.Step("DataTV.xml read");
     const std::string bannerLink = GroupField(catalogueText, "Banner", "link");
     const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
@@ -84,11 +84,18 @@ int main(int argc, char** argv) {
     pelnatro::UseHugePages();
     pelnatro::CStartupTrace trace;
     trace.Step("main entered");
+    // The catalogue is read as text, and checked as a document, on workers while the
+    // display opens; start-up takes them after the window is made, and a failure of
+    // either surfaces there.
+    const std::filesystem::path folder = pelnatro::ExecutableFolder();
+    std::future<std::string> catalogue = std::async(
+        std::launch::async, [folder] { return pelnatro::LoadTextFile(folder / "DataTV.xml"); });
+    std::future<void> catalogueCheck = pelnatro::TPelnatroMainForm::StartCatalogueCheck(folder);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon-blue.png")));
     trace.Step("application created");
     try {
-        return Run(trace);
+        return Run(folder, catalogue, catalogueCheck, trace);
     } catch (const std::exception& failure) {
         ShowMessage(QMessageBox::Critical, QString::fromStdString(failure.what()));
     } catch (...) {

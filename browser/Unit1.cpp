@@ -113,8 +113,19 @@ QAction* MakeItem(QMenu* menu, const char* name, bool checkable = false) {
 }  // namespace
 
 TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder, QWidget* parent)
+    : TPelnatroMainForm(folder, StartCatalogueCheck(folder), parent) {}
+
+// The catalogue read as a document must succeed for the window to start, but nothing reads
+// its sections: it is checked on a worker while the texts are prepared, and nothing is kept.
+std::future<void> TPelnatroMainForm::StartCatalogueCheck(const std::filesystem::path& folder) {
+    return std::async(std::launch::async, [folder] { CPelnatroManager check(folder); });
+}
+
+TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
+                                     std::future<void> catalogueCheck, QWidget* parent)
     : QWidget(parent),
       folder_(folder),
+      catalogueCheck_(std::move(catalogueCheck)),
       favourites_(folder / "favourites.xml"),
       listedRecords_(std::make_shared<const std::string>()) {
     RegisterPictures();
@@ -127,10 +138,6 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder, QWidge
     if (!state_.recorderAvailable) {
         LayOutForFourButtons();
     }
-    // The catalogue read as a document must succeed for the window to start, but nothing
-    // reads its sections: check it on a worker while the texts are prepared, keep nothing.
-    catalogueCheck_ =
-        std::async(std::launch::async, [folder = folder_] { CPelnatroManager check(folder); });
     localizer_ = std::make_unique<CAppLocalizer>(folder_, LanguageOfLocale(UserMessagesLocale()));
     settings_ = std::make_unique<CSettings>(folder_);
     collator_ = std::make_unique<LocaleCollator>(UserCollationLocale());

@@ -72,6 +72,13 @@ public:
     // (the executable's folder in the program). Throws what the settings store and the
     // catalogue's second reading throw.
     explicit TPelnatroMainForm(const std::filesystem::path& folder, QWidget* parent = nullptr);
+    // The same with the catalogue's document check already running (StartCatalogueCheck),
+    // so that start-up can begin it before the display is open.
+    TPelnatroMainForm(const std::filesystem::path& folder, std::future<void> catalogueCheck,
+                      QWidget* parent = nullptr);
+    // Reads folder's DataTV.xml as a document on a worker and keeps nothing; the future
+    // gives what the reading threw. StartBrowser waits for it.
+    static std::future<void> StartCatalogueCheck(const std::filesystem::path& folder);
     ~TPelnatroMainForm() override;
 
     // Start-up's hand-over: takes the catalogue text, resets the language box and fills
