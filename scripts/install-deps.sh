@@ -16,7 +16,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   qt6-webengine-dev libmpv-dev libgl-dev fonts-dejavu-core
   # running the window headless and looking at it
-  xvfb xauth imagemagick x11-utils xdotool
+  xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool
 )
 
 missing=()

@@ -28,6 +28,10 @@ if [ "${1:-}" = "--drive" ]; then
         sleep 0.4
     }
 
+    # A neutral desktop, so that the window's edges show against it (the player area is
+    # black, as an empty display's root would be).
+    xsetroot -solid '#6b7785'
+
     (cd "$program" && exec ./pelnatro) &
     app=$!
     trap 'kill "$app" 2>/dev/null || true' EXIT
@@ -97,4 +101,5 @@ cp demo/DataTV.xml "$program/"
 mkdir -p "$out"
 
 echo "screenshots:"
-xvfb-run -a -s "-screen 0 1280x800x24" bash "$root/scripts/screenshots.sh" --drive "$program" "$out"
+# -noreset: the server keeps the desktop colour when the client that set it leaves.
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$root/scripts/screenshots.sh" --drive "$program" "$out"
