@@ -53,6 +53,11 @@ constexpr int kDesignHeight = 664;
 constexpr int kAnimationFrames = 12;
 constexpr int kTimer1Interval = 1000;
 constexpr int kTimer2Interval = 1;
+// Design places of the TV and radio boxes, and the least gap between the TV caption and
+// the radio box when the caption needs more than its design width.
+constexpr QRect kTvBox(5, 0, 93, 25);
+constexpr QRect kRadioBox(98, 0, 125, 25);
+constexpr int kModeGap = 4;
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -224,10 +229,10 @@ void TPelnatroMainForm::CreateControls() {
     genreItems_ = {std::string(kAllGenres)};
     languageItems_ = {std::string(kAllLanguages)};
 
-    RB1 = MakeModeBox(Panel2, "RB1", QRect(5, 0, 93, 25));
+    RB1 = MakeModeBox(Panel2, "RB1", kTvBox);
     RB1->setFont(look::PixelFont(look::kFormFontPixels, true));
     RB1->setChecked(true);
-    RB2 = MakeModeBox(Panel2, "RB2", QRect(98, 0, 125, 25));
+    RB2 = MakeModeBox(Panel2, "RB2", kRadioBox);
     RB3 = MakeModeBox(Panel2, "RB3", QRect(5, 24, 90, 25));
 
     spSkinPanel1 = new QFrame(Panel2);
@@ -340,6 +345,13 @@ void TPelnatroMainForm::ApplyTexts() {
     SB3->setToolTip(Q(texts::kHelpHint));
     SB4->setToolTip(Q(texts::kFavouritesHint));
     SB5->setToolTip(Q(texts::kRecordHint));
+    FitModeBoxes();
+}
+
+void TPelnatroMainForm::FitModeBoxes() {
+    const int needed = RB1->sizeHint().width();
+    RB1->resize(std::max(kTvBox.width(), needed), RB1->height());
+    RB2->move(std::max(kRadioBox.x(), RB1->x() + needed + kModeGap), RB2->y());
 }
 
 void TPelnatroMainForm::LayOutForFourButtons() {

@@ -237,6 +237,9 @@ private:
     void CreateControls();
     void CreateMenus();
     void ApplyTexts();
+    // Widens the TV box to its caption and moves the radio box aside where the caption in
+    // the desktop's font is wider than the design allows.
+    void FitModeBoxes();
     void LayOutForFourButtons();
     void LayOutPanels();
     void ConnectHandlers();

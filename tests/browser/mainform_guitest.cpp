@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -509,6 +510,25 @@ private slots:
         for (QToolButton* button : {form_->SB1, form_->SB2, form_->SB3, form_->SB4, form_->SB5}) {
             QCOMPARE(button->y(), 664 - 85);
         }
+    }
+
+    // The bold TV caption in the desktop's font may need more than its design width: it must be
+    // whole and keep clear of the radio box beside it.
+    void modeCaptionsAreWholeAndKeepApart() {
+        Create();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+
+        QRadioButton* tv = form_->RB1;
+        QRadioButton* radio = form_->RB2;
+        QVERIFY2(tv->sizeHint().width() <= tv->width(),
+                 qPrintable(QString("%1 > %2").arg(tv->sizeHint().width()).arg(tv->width())));
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect indicator =
+            radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        const int gap = radio->x() + indicator.left() - (tv->x() + tv->sizeHint().width());
+        QVERIFY2(gap >= 3, qPrintable(QString::number(gap)));
     }
 
     void sizingRulesAndFormResizeNumbers() {
