@@ -54,6 +54,18 @@ inline QString BlueStyleSheet() {
                "#CntrCb:disabled, #GnrCb:disabled, #LngCb:disabled { color: %8; }"
                "#ChannelList { color: %5; background: #ffffff; border: 1px solid %2;"
                " selection-background-color: %6; selection-color: #ffffff; }"
+               // The list's scroll bar in the same look (a plain one would draw its handle in
+               // the list's white): a framed handle on the panel colour, no arrow buttons.
+               "#ChannelList QScrollBar:vertical { background: %1; width: 12px; margin: 0;"
+               " border: none; border-left: 1px solid %2; }"
+               "#ChannelList QScrollBar::handle:vertical { min-height: 24px; margin: 1px;"
+               " border: 1px solid %2; border-radius: 3px; background: qlineargradient(x1:0,"
+               " y1:0, x2:1, y2:0, stop:0 #ffffff, stop:1 %1); }"
+               "#ChannelList QScrollBar::handle:vertical:hover { background: #ffffff; }"
+               "#ChannelList QScrollBar::add-line:vertical, #ChannelList"
+               " QScrollBar::sub-line:vertical { height: 0; border: none; }"
+               "#ChannelList QScrollBar::add-page:vertical, #ChannelList"
+               " QScrollBar::sub-page:vertical { background: none; }"
                "#SB1, #SB2, #SB3, #SB4, #SB5 { border: 1px solid %2; border-radius: 3px;"
                " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff,"
                " stop:1 %1); }"
