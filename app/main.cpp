@@ -16,6 +16,7 @@
 #include "browser/ChannelHint.h"
 #include "browser/MainFormTexts.h"
 #include "browser/Unit1.h"
+#include "catalogue/DisplayText.h"
 #include "catalogue/TextFile.h"
 #include "playback/Aboutbox.h"
 #include "playback/Closeform.h"
@@ -51,9 +52,10 @@ int Run(const std::filesystem::path& folder, std::future<std::string>& catalogue
     trace.Step("window created");
     std::string catalogueText = catalogue.get();
     trace.Step("DataTV.xml read");
-    const std::string bannerLink = GroupField(catalogueText, "Banner", "link");
-    const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
-    const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
+    // Stored values, shown and opened in their display form.
+    const std::string bannerLink = DisplayForm(GroupField(catalogueText, "Banner", "link"));
+    const std::string helpName = DisplayForm(GroupField(catalogueText, "HelpLink", "name"));
+    const std::string helpLink = DisplayForm(GroupField(catalogueText, "HelpLink", "link"));
     QPixmap banner;
     const std::filesystem::path bannerFile = folder / "img.jpg";
     if (std::filesystem::exists(bannerFile)) {
