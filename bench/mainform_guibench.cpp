@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "CatalogueGenerator.h"
+#include "ProcessMemory.h"
 #include "app/HugePages.h"
 #include "browser/ChannelListModel.h"
 #include "browser/ChannelListView.h"
@@ -44,14 +45,7 @@ constexpr std::size_t kDefaultItems = 100000;
 constexpr int kRounds = 5;
 
 long ResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return -1;
+    return static_cast<long>(bench::StatusKb("VmRSS:"));
 }
 
 double Milliseconds(const QElapsedTimer& timer) {
