@@ -103,5 +103,6 @@ int main(int argc, char** argv) {
     } catch (...) {
         ShowMessage(QMessageBox::Critical, QStringLiteral("Unexpected failure."));
     }
-    return 0;
+    // A start that failed is not a success to whoever started the program.
+    return 1;
 }

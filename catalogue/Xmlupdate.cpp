@@ -120,6 +120,8 @@ CXMLUpdate::~CXMLUpdate() = default;
 
 void CXMLUpdate::Run() {
     succeeded_ = false;
+    newVersionAvailable_ = false;
+    mergeStarted_ = false;
     failureReason_.clear();
     summary_ = UpdateSummary{};
     try {
