@@ -49,18 +49,6 @@ std::vector<std::string> FavouritesStore::Names() const {
     return names;
 }
 
-std::string FavouritesStore::RecordOf(std::string_view name) const {
-    std::string found;
-    RecordScanner scanner(text_);
-    std::string_view record;
-    while (scanner.Next(record)) {
-        if (HasValue(record, "name", name)) {
-            found = std::string(record);
-        }
-    }
-    return found;
-}
-
 FavouritesStore::AddResult FavouritesStore::AddToFavourites(std::string_view name,
                                                             std::string_view listedRecords) {
     std::optional<std::string> record = FirstRecordNamed(listedRecords, name);

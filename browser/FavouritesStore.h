@@ -20,8 +20,6 @@ public:
     const std::filesystem::path& File() const { return file_; }
     // Names of the favourites in text order (stored form).
     std::vector<std::string> Names() const;
-    // The last record whose closed name element equals name, or "" (for hints and links).
-    std::string RecordOf(std::string_view name) const;
 
     enum class AddResult { Added, AlreadyThere, NotListed };
     // Copies the first record of listedRecords named name to the front and saves.

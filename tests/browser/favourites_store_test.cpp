@@ -84,9 +84,6 @@ TEST_F(FavouritesStoreTest, TextReadBackEndsWithCrLfAndNewRecordsGoBeforeIt) {
 TEST_F(FavouritesStoreTest, DeletesTheFirstRecordOfThatNameAndAlwaysSaves) {
     WriteFile(file, kFirst + kAtt + "\r\n" + kFirstAgain + "\r\n");
     FavouritesStore store(file);
-    EXPECT_EQ(store.RecordOf("Первый"), kFirstAgain);  // hints take the last one
-    EXPECT_EQ(store.RecordOf("Nowhere"), "");
-
     EXPECT_TRUE(store.DeleteFromFavourites("Первый"));
     EXPECT_EQ(ReadFile(file), kAtt + "\r\n" + kFirstAgain + "\r\n");
     EXPECT_TRUE(store.DeleteFromFavourites("Первый"));
