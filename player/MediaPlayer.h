@@ -1,0 +1,58 @@
+#pragma once
+// The media player as the window uses it: a widget that plays one link at a time and
+// reports what happens as typed signals. The libmpv implementation lives in a module of its
+// own (ModuleLoader), so that neither the program's start nor a test pays for loading it.
+
+#include <QString>
+#include <QWidget>
+
+namespace pelnatro {
+
+// Why a link stopped playing or never played.
+enum class MediaErrorKind {
+    Refused,      // the link's scheme is not a network stream: never handed to the player
+    OpenFailed,   // the source could not be opened or read (404, refused, unknown host)
+    Unplayable,   // opened, but holds nothing the player can show or play
+    SourceEnded,  // a live source stopped sending
+};
+
+class MediaPlayer : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    ~MediaPlayer() override;
+
+    // Starts url at once; the empty text stops what plays. A link whose scheme is not a
+    // network stream's is not opened: it gives MediaError(Refused).
+    virtual void SetURL(const QString& url) = 0;
+    // The link last given to SetURL.
+    virtual QString URL() const = 0;
+    // Pauses or resumes what plays.
+    virtual void TogglePause() = 0;
+    // Volume in percent (0 to 100; 50 at creation) and mute.
+    virtual void SetVolume(int percent) = 0;
+    virtual int Volume() const = 0;
+    virtual void SetMuted(bool muted) = 0;
+    virtual bool Muted() const = 0;
+    // The player's own full-screen display; a double-click on the picture toggles it and
+    // Escape leaves it.
+    virtual void ToggleFullScreen() = 0;
+    virtual bool IsFullScreen() const = 0;
+
+signals:
+    // True when loading starts, false once the first frame or sound is ready.
+    void Buffering(bool start);
+    // The link could not be opened or played, or a live source stopped.
+    void MediaError(pelnatro::MediaErrorKind kind, const QString& reason);
+    // The player moved to a new item (the link it opens).
+    void CurrentItemChange(const QString& url);
+    // The full-screen display was switched on or off.
+    void FullScreenChanged(bool fullScreen);
+};
+
+// The module's entry, resolved by name: creates the player in parent, or returns null
+// and sets error to a sentence that can be shown to the user.
+using CreateMediaPlayerFunction = MediaPlayer* (*)(QWidget* parent, QString* error);
+inline constexpr char kCreateMediaPlayerSymbol[] = "PelnatroCreateMediaPlayer";
+
+}  // namespace pelnatro
