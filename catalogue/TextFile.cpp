@@ -1,10 +1,13 @@
 #include "catalogue/TextFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,9 +18,63 @@ namespace pelnatro {
 FileError::FileError(const std::filesystem::path& file, const std::string& cause)
     : std::runtime_error("\"" + file.string() + "\": " + cause), file_(file) {}
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Asks the kernel to back the whole 2 MiB pages inside a fresh buffer with huge pages:
+// filling a large buffer page by page costs more here than reading the file.
+void AdviseHugePages(char* data, std::size_t size) {
+    if (size < 2 * kHugePage) {
+        return;
+    }
+    const auto first = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+// A regular file mapped read-only for one pass over its bytes; empty when the file is not
+// a regular file or cannot be mapped (then it is read instead).
+class MappedFile {
+public:
+    explicit MappedFile(int fd) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+            return;
+        }
+        size_ = static_cast<std::size_t>(info.st_size);
+        void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (data == MAP_FAILED) {
+            size_ = 0;
+            return;
+        }
+        data_ = static_cast<const char*>(data);
+    }
+    ~MappedFile() {
+        if (data_ != nullptr) {
+            ::munmap(const_cast<char*>(data_), size_);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool mapped() const { return data_ != nullptr; }
+    std::string_view bytes() const { return {data_, size_}; }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
 std::string JoinLinesCrLf(std::string_view text) {
     std::string out;
+    // One line break in 32 bytes may grow by a byte; more only costs a reallocation.
     out.reserve(text.size() + text.size() / 32 + 2);
+    AdviseHugePages(out.data(), out.capacity());
     const char* p = text.data();
     const char* const end = p + text.size();
     // The next CR and the next LF are each looked up again only once the cursor has passed
@@ -80,6 +137,19 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
 }
 
 std::string LoadTextFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw FileError(file, std::strerror(errno));
+    }
+    // A mapped regular file is joined straight from the page cache: the text is written
+    // once, and no copy of the raw bytes is made.
+    {
+        MappedFile mapped(fd);
+        ::close(fd);
+        if (mapped.mapped()) {
+            return JoinLinesCrLf(mapped.bytes());
+        }
+    }
     return JoinLinesCrLf(ReadFileBytes(file));
 }
 
