@@ -159,6 +159,12 @@ void CXMLUpdate::Run() {
             }
         }
         failureReason_ = e.what();
+        if (!damagedCatalogue_.empty()) {
+            failureReason_ = "the stored catalogue is damaged (" + damagedCatalogue_ +
+                             ") and could not be replaced from the catalogue service (" +
+                             failureReason_ +
+                             "); it is replaced at the next start that reaches the service";
+        }
         log_.AddRecord("Update failed: " + failureReason_);
     }
 }
@@ -166,24 +172,32 @@ void CXMLUpdate::Run() {
 void CXMLUpdate::ReadCatalogueVersion() {
     catalogueVersion_ = "0";
     summary_.versionBefore = catalogueVersion_;
+    damagedCatalogue_.clear();
     std::error_code ec;
     if (!std::filesystem::exists(catalogueFile_, ec)) {
         return;
     }
+    std::string missing;
     try {
         catalogueDoc_ = XmlDocument::LoadFile(catalogueFile_);
+        XmlNode root = FindDataRoot(catalogueDoc_, &missing);
+        XmlNode versions = root.FindChild("Versions").FirstChild();
+        if (root.IsNull() || versions.IsNull()) {
+            missing = "\"" + catalogueFile_.string() + "\" lacks " +
+                      (root.IsNull() ? missing : "the record of the group Versions");
+        } else {
+            catalogueVersion_ = ElementText(versions.FindChild("ID"));
+            summary_.versionBefore = catalogueVersion_;
+            return;
+        }
     } catch (const std::exception& e) {
-        throw UpdateError(std::string("the stored catalogue cannot be read: ") + e.what());
+        missing = e.what();
     }
-    std::string missing;
-    XmlNode root = FindDataRoot(catalogueDoc_, &missing);
-    XmlNode versions = root.FindChild("Versions").FirstChild();
-    if (root.IsNull() || versions.IsNull()) {
-        throw UpdateError("the stored catalogue \"" + catalogueFile_.string() + "\" lacks " +
-                          (root.IsNull() ? missing : "the record of the group Versions"));
-    }
-    catalogueVersion_ = ElementText(versions.FindChild("ID"));
-    summary_.versionBefore = catalogueVersion_;
+    // A damaged catalogue would fail every later start: the whole catalogue is asked for
+    // instead and replaces it.
+    damagedCatalogue_ = missing;
+    catalogueDoc_ = XmlDocument();
+    log_.AddRecord("Stored catalogue damaged, asking for the whole catalogue: " + missing);
 }
 
 std::string CXMLUpdate::ServiceEndpoint() const {

@@ -56,6 +56,9 @@ public:
     // After Run: whether it went through, and if not, why (service address and cause).
     bool Succeeded() const { return succeeded_; }
     const std::string& FailureReason() const { return failureReason_; }
+    // After Run: the reason the stored catalogue could not be read, "" when it could (or
+    // there was none). A damaged catalogue is replaced by the whole catalogue.
+    const std::string& DamagedCatalogue() const { return damagedCatalogue_; }
     // After Run: what it changed.
     const UpdateSummary& Summary() const { return summary_; }
 
@@ -111,6 +114,7 @@ private:
     bool mergeStarted_ = false;
     bool succeeded_ = false;
     std::string failureReason_;
+    std::string damagedCatalogue_;
     UpdateSummary summary_;
 };
 

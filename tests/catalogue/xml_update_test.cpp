@@ -380,21 +380,55 @@ TEST_F(UpdateTest, FailedFirstStartWritesNothing) {
     EXPECT_EQ(client->HelpLinkValue("name"), "");
 }
 
-// A stored catalogue that cannot be read stops the run before any request.
-TEST_F(UpdateTest, UnreadableStoredCatalogueStopsBeforeTheRequest) {
-    LoopbackServer server({HttpAnswer(200, "text/xml", "")});
-    PointAt(server.Url());
-    const std::string broken = StoredCatalogue().substr(0, 500);
-    WriteFile(dir_ / "DataTV.xml", broken);
-    auto client = Client();
-    client->Run();
-    EXPECT_FALSE(client->Succeeded());
-    EXPECT_TRUE(client->FailureReason().starts_with("the stored catalogue cannot be read: \""))
-        << client->FailureReason();
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), broken);
-    EXPECT_EQ(LogValues(), (std::vector<std::string>{"Setting of version",
-                                                     "Update failed: " + client->FailureReason()}));
+// A stored catalogue that cannot be read is replaced by the whole catalogue, asked for as
+// on a first start; when that fails too, the damaged file stays and the reason says both.
+TEST_F(UpdateTest, DamagedStoredCatalogueIsReplacedByTheWholeCatalogue) {
+    const std::string reply =
+        ReplyDocument(HeadGroups("7", "4", "8", "") + "<ADD><TvChannels>" + Channel("1", "One") +
+                      "</TvChannels><ChannelToGenre/><Countries/><Languages/><Genres/></ADD>" +
+                      "<DELETE/><ACTIVITY/>");
+    struct Case {
+        const char* name;
+        std::string stored;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"not well-formed", StoredCatalogue().substr(0, 500), "Error parsing"},
+        {"no data root", "<?xml version=\"1.0\"?><Other/>", "lacks"},
+        {"no Versions record",
+         ReplyDocument("<HelpLink/><ADD><TvChannels/></ADD><DELETE/><ACTIVITY/>"), "lacks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            LoopbackServer server({HttpAnswer(200, "text/xml", reply)});
+            PointAt(server.Url());
+            WriteFile(dir_ / "DataTV.xml", c.stored);
+            auto client = Client();
+            client->Run();
+            EXPECT_TRUE(client->Succeeded()) << client->FailureReason();
+            EXPECT_NE(client->DamagedCatalogue().find(c.damage), std::string::npos)
+                << client->DamagedCatalogue();
+            ASSERT_EQ(server.Requests().size(), 1u);
+            EXPECT_NE(server.Requests()[0].find("<versionID>0</versionID>"), std::string::npos);
+            const std::string stored = ReadFile(dir_ / "DataTV.xml");
+            EXPECT_NE(stored.find("<Versions><Record><ID>7</ID>"), std::string::npos);
+            EXPECT_NE(stored.find("<name>One</name>"), std::string::npos);
+            EXPECT_EQ(client->Summary().versionAfter, "7");
+        }
+        {
+            LoopbackServer server({HttpAnswer(404, "text/html", "gone")});
+            PointAt(server.Url());
+            WriteFile(dir_ / "DataTV.xml", c.stored);
+            auto client = Client();
+            client->Run();
+            EXPECT_FALSE(client->Succeeded());
+            EXPECT_TRUE(client->FailureReason().starts_with("the stored catalogue is damaged ("))
+                << client->FailureReason();
+            EXPECT_NE(client->FailureReason().find(server.Url()), std::string::npos);
+            EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), c.stored);
+        }
+    }
 }
 
 // A catalogue that cannot be saved stays as it was on disk and in memory: the merge is
@@ -456,9 +490,8 @@ TEST_F(UpdateTest, UntrustedHttpsServiceIsRefused) {
     std::string cert = (dir_ / "cert.pem").string();
     std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + key + " -out " +
                        cert + " -subj /CN=127.0.0.1 -days 2 >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) {
-        GTEST_SKIP() << "openssl cannot make a certificate";
-    }
+    ASSERT_EQ(std::system(make.c_str()), 0)
+        << "openssl cannot make a certificate (scripts/install-deps.sh installs openssl)";
     int port = ClosedPort();
     pid_t pid = StartChild("/usr/bin/openssl",
                            {"s_server", "-quiet", "-www", "-accept",
