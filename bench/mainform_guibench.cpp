@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,13 @@ void WriteCatalogueApart(const fs::path& file, std::size_t items) {
     }
 }
 
-// Picks a filter box's item by its shown text, as a user's pick does.
+// Picks a filter box's item by its shown text, as a user's pick does; throws when the box
+// has no such item.
 void Pick(FilterComboBox* box, const QString& shown) {
-    const int index = std::max(0, box->findText(shown));
+    const int index = box->findText(shown);
+    if (shown.isEmpty() || index < 0) {
+        throw std::runtime_error("no filter box item \"" + shown.toStdString() + "\"");
+    }
     box->setCurrentIndex(index);
     emit box->activated(index);
 }
@@ -181,15 +186,32 @@ int Figures(const fs::path& folder, QString country, QString genre) {
     timed("favourites view", [&] { form.RB3->click(); });
     form.RB1->click();
 
-    // Scrolling: page after page, each repainted at once.
+    // Scrolling: a page down at each step (back to the top from the end of the list), each
+    // page painted at once. A step that leaves the list where it was would time a repaint.
+    // The view lays out the rebuilt list (and sets its scroll range) from the event loop.
+    QApplication::processEvents();
     QScrollBar* bar = list->verticalScrollBar();
+    if (bar->maximum() <= 0) {
+        std::fprintf(stderr, "scroll: the list (%d rows) fits its view\n",
+                     form.ListModel().rowCount());
+        return 1;
+    }
     const int pages = 200;
+    int moved = 0;
     timer.restart();
     for (int i = 0; i < pages; ++i) {
-        bar->setValue(bar->value() + bar->pageStep() * 37);
+        const int before = bar->value();
+        bar->setValue(before >= bar->maximum() ? 0 : before + bar->pageStep());
+        moved += bar->value() != before ? 1 : 0;
         list->viewport()->repaint();
     }
-    std::printf("scroll: %.2f ms a page (%d pages)\n", Milliseconds(timer) / pages, pages);
+    const double perPage = Milliseconds(timer) / pages;
+    if (moved != pages) {
+        std::fprintf(stderr, "scroll: only %d of %d steps moved the list\n", moved, pages);
+        return 1;
+    }
+    std::printf("scroll: %.2f ms a page (%d pages, each moved; %d rows)\n", perPage, moved,
+                form.ListModel().rowCount());
 
     // The hint of a row near the end of the list (its record is found by a search).
     bar->setValue(bar->maximum());

@@ -1,7 +1,8 @@
 // Catalogue service over loopback with a generated store of 100,000 items and a second
 // version 1,000 changes away: the first incremental request after start (older version
 // indexed and the changes computed), the same request again (reply cached), the request with
-// no reply cache (changes computed every time), the whole catalogue, and the current version.
+// no reply cache (changes computed every time), the whole catalogue plain and gzip-compressed,
+// the client's transport fetching it with and without compression, and the current version.
 // The service program is the one built beside this benchmark.
 
 #include <arpa/inet.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "ProcessMemory.h"
+#include "catalogue/SoapTransport.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -151,8 +153,9 @@ private:
     int port_ = 0;
 };
 
-// One GetAllDataXml call; the reply's size in bytes.
-std::size_t Ask(int port, const std::string& version) {
+// One GetAllDataXml call; the reply's size in bytes. acceptEncoding: the header's value, none
+// when empty.
+std::size_t Ask(int port, const std::string& version, const std::string& acceptEncoding = "") {
     std::string body =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?> <soap:Envelope "
         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -165,8 +168,9 @@ std::size_t Ask(int port, const std::string& version) {
     std::string req =
         "POST /tv/service.asmx HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
         "Content-Type: text/xml\r\nSOAPAction: "
-        "\"http://pelnatro.example/tv/GetAllDataXml\"\r\nContent-Length: " +
-        std::to_string(body.size()) + "\r\n\r\n" + body;
+        "\"http://pelnatro.example/tv/GetAllDataXml\"\r\n" +
+        (acceptEncoding.empty() ? "" : "Accept-Encoding: " + acceptEncoding + "\r\n") +
+        "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -207,8 +211,8 @@ const fs::path& Store() {
             quiet.outFile = "/dev/null";
             quiet.errFile = "/dev/null";
             pid_t pid = StartChild(
-                ServiceProgram(), {"publish", "--store", (dir / "store").string(), source.string()},
-                quiet);
+                ServiceProgram(),
+                {"publish", "--init", "--store", (dir / "store").string(), source.string()}, quiet);
             if (WaitForChild(pid) != 0) {
                 throw std::runtime_error("publish failed");
             }
@@ -273,6 +277,42 @@ void BM_WholeCatalogueRequest(benchmark::State& state) {
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WholeCatalogueRequest)->Unit(benchmark::kMillisecond);
+
+// A first start on a slow line: the bytes decide. seconds_at_8_mbit is the transfer alone at
+// 8 Mbit/s (1 MB/s).
+void BM_WholeCatalogueRequestGzip(benchmark::State& state) {
+    Service service(Store(), {});
+    const std::size_t plain = Ask(service.port(), "0");
+    std::size_t bytes = Ask(service.port(), "0", "gzip");  // compressed once, then kept
+    for (auto _ : state) {
+        bytes = Ask(service.port(), "0", "gzip");
+    }
+    state.counters["reply_bytes"] = static_cast<double>(bytes);
+    state.counters["plain_bytes"] = static_cast<double>(plain);
+    state.counters["seconds_at_8_mbit"] = static_cast<double>(bytes) / 1e6;
+    state.counters["plain_seconds_at_8_mbit"] = static_cast<double>(plain) / 1e6;
+}
+BENCHMARK(BM_WholeCatalogueRequestGzip)->Unit(benchmark::kMillisecond);
+
+// The client's transport over loopback, its reply decoded: what compression costs the client.
+void BM_ClientWholeCatalogue(benchmark::State& state) {
+    Service service(Store(), {});
+    pelnatro::SoapTransport transport(
+        "http://127.0.0.1:" + std::to_string(service.port()) + "/tv/service.asmx",
+        "http://pelnatro.example/tv/GetAllDataXml");
+    transport.SetAcceptCompressed(state.range(0) != 0);
+    const std::string request =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?> <soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetAllDataXml "
+        "xmlns=\"http://pelnatro.example/tv/\"><versionID>0</versionID><guid>{0}</guid>"
+        "</GetAllDataXml></soap:Body> </soap:Envelope>";
+    std::size_t bytes = transport.Post(request).size();
+    for (auto _ : state) {
+        bytes = transport.Post(request).size();
+    }
+    state.counters["decoded_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ClientWholeCatalogue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CurrentVersionRequest(benchmark::State& state) {
     Service service(Store(), {});

@@ -1,6 +1,7 @@
 #include "browser/FilterComboBox.h"
 
 #include <QFocusEvent>
+#include <QStyledItemDelegate>
 
 namespace pelnatro {
 
@@ -9,6 +10,9 @@ FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMaxVisibleItems(20);
+    // Items drawn as view items, so that the skin's item and highlight colours apply to
+    // the drop-down list (the menu-like default draws the highlight in its own colours).
+    setItemDelegate(new QStyledItemDelegate(this));
 }
 
 void FilterComboBox::showPopup() {

@@ -1,15 +1,19 @@
 #include "browser/Unit1.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
 #include <QScreen>
@@ -25,17 +29,25 @@
 #include "browser/Collation.h"
 #include "browser/FilterComboBox.h"
 #include "browser/MainFormLook.h"
-#include "browser/MainFormTexts.h"
+#include "browser/MainFormPorts.h"
 #include "browser/Manager.h"
 #include "catalogue/DisplayText.h"
+#include "catalogue/TextFile.h"
 #include "playback/Aboutbox.h"
+#include "playback/CMediaRecord.h"
+#include "playback/ChannelPlayback.h"
 #include "playback/Closeform.h"
 #include "playback/Errotbox.h"
+#include "playback/Options.h"
+#include "playback/RecordingControl.h"
 #include "playback/StripAnimation.h"
 #include "playback/TrayIcon.h"
+#include "player/PlayerArea.h"
 #include "resources/Pictures.h"
 #include "settings/Applocalizer.h"
 #include "settings/Settings.h"
+#include "settings/Skin.h"
+#include "settings/TextTable.h"
 #include "settings/UserFolders.h"
 
 // The pictures are compiled into a static library: register them before first use.
@@ -128,27 +140,38 @@ std::future<void> TPelnatroMainForm::StartCatalogueCheck(const std::filesystem::
 
 TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
                                      std::future<void> catalogueCheck, QWidget* parent)
+    : TPelnatroMainForm(folder, folder, std::move(catalogueCheck), parent) {}
+
+TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
+                                     const std::filesystem::path& programFolder,
+                                     std::future<void> catalogueCheck, QWidget* parent)
     : QWidget(parent),
       folder_(folder),
+      programFolder_(programFolder),
       catalogueCheck_(std::move(catalogueCheck)),
       favourites_(folder / "favourites.xml"),
       listedRecords_(std::make_shared<const std::string>()) {
     RegisterPictures();
+    EnsureSkin();
     setObjectName("PelnatroMainForm");
     CreateControls();
     CreateMenus();
     ApplyTexts();
 
-    state_.recorderAvailable = std::filesystem::exists(kRecorderFile);
+    std::error_code noRecorder;
+    state_.recorderAvailable =
+        std::filesystem::exists(kRecorderFile, noRecorder) ||
+        (folder_ != programFolder_ && std::filesystem::exists(folder_ / kRecorderFile, noRecorder));
     if (!state_.recorderAvailable) {
         LayOutForFourButtons();
     }
-    localizer_ = std::make_unique<CAppLocalizer>(folder_, LanguageOfLocale(UserMessagesLocale()));
+    localizer_ =
+        std::make_unique<CAppLocalizer>(programFolder_, LanguageOfLocale(UserMessagesLocale()));
     settings_ = std::make_unique<CSettings>(folder_);
     collator_ = std::make_unique<LocaleCollator>(UserCollationLocale());
 
     trayIcon_ = new CTrayIcon(this);
-    trayIcon_->AddTrayIcon(false);
+    trayIcon_->AddTrayIcon(CurrentSkin() == Skin::Black);
     connect(trayIcon_, &CTrayIcon::ShowWindowRequested, this, &TPelnatroMainForm::ShowFromTray);
     connect(trayIcon_, &CTrayIcon::MenuRequested, this, &TPelnatroMainForm::TrayMenuAt);
 
@@ -166,6 +189,20 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     disc.addRoundedRect(QRectF(2, 2, 59, 59), 37.5, 37.5);
     animate_browser->setMask(QRegion(disc.toFillPolygon().toPolygon()));
 
+    playerArea_ = new PlayerArea(programFolder_, WMP);
+    ports_ = std::make_unique<MainFormPorts>(*this);
+    playback_ =
+        std::make_unique<ChannelPlayback>(state_, *ports_, *ports_, *playerArea_, *playerArea_);
+    if (state_.recorderAvailable) {
+        recorder_ = std::make_unique<CMediaRecord>();
+        recorder_->Setup();
+        recording_ =
+            std::make_unique<RecordingControl>(state_, *ports_, *ports_, *ports_, *recorder_);
+        connect(recorder_.get(), &CMediaRecord::Failed, this, [this](const QString& reason) {
+            recording_->RecorderFailed(reason.toStdString());
+        });
+    }
+
     ConnectHandlers();
     FormCreate();
 }
@@ -178,6 +215,12 @@ TPelnatroMainForm::~TPelnatroMainForm() {
     }
     // FormDestroy: the tray icon goes first, then the owned helpers.
     trayIcon_->RemoveTrayIcon();
+    // A running recording is stopped so that its file is finished.
+    if (recorder_) {
+        recorder_->StopRecording();
+        recording_.reset();
+        recorder_.reset();
+    }
     if (catalogueCheck_.valid()) {
         catalogueCheck_.wait();
     }
@@ -242,6 +285,7 @@ void TPelnatroMainForm::CreateControls() {
     ChannelsHeader->setObjectName("ChannelsHeader");
     ChannelsHeader->move(74, 5);
     ChannelsHeader->setFont(look::PixelFont(look::kHeaderFontPixels, true));
+    SetTextColour(ChannelsHeader, ColourFromBgr(kBlueTextBgr));
 
     ChannelList = new ChannelListView(Panel2);
     ChannelList->setObjectName("ChannelList");
@@ -278,7 +322,7 @@ void TPelnatroMainForm::CreateControls() {
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(kTimer2Interval);
 
-    setStyleSheet(look::BlueStyleSheet());
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
 }
 
 void TPelnatroMainForm::CreateMenus() {
@@ -314,6 +358,7 @@ void TPelnatroMainForm::CreateMenus() {
         languageGroup_->addAction(language);
     }
     English->setChecked(true);
+    checkedLanguage_ = English;
 
     PopupMenuHelp = new QMenu(this);
     PopupMenuHelp->setObjectName("PopupMenuHelp");
@@ -321,31 +366,15 @@ void TPelnatroMainForm::CreateMenus() {
 }
 
 void TPelnatroMainForm::ApplyTexts() {
-    ChannelsHeader->setText(Q(texts::kChannelsHeader));
-    ChannelsHeader->adjustSize();
-    RB1->setText(Q(texts::kTvChannels));
-    RB2->setText(Q(texts::kRadioStations));
-    RB3->setText(Q(texts::kFavourites));
-    Skin1->setTitle(Q(texts::kSkins));
-    Classic1->setText(Q(texts::kBlue));
-    Vista1->setText(Q(texts::kBlack));
-    Options1->setText(Q(texts::kOptions));
+    for (const texts::TextRow& row : texts::kTextRows) {
+        if (row.window == texts::TextWindow::MainForm) {
+            PutText(row, Q(texts::BuiltInText(row)));
+        }
+    }
     Languages1->setTitle(Q(texts::kLanguages));
     English->setText(Q(texts::kEnglish));
     French->setText(Q(texts::kFrench));
     German->setText(Q(texts::kGerman));
-    Activate1->setText(Q(texts::kRestore));
-    Close1->setText(Q(texts::kClose));
-    About1->setText(Q(texts::kAbout));
-    AddtoFavourites1->setText(Q(texts::kAddToFavourites));
-    DeletefromFavourites1->setText(Q(texts::kDeleteFromFavourites));
-    DeleteALLfromFavourites1->setText(Q(texts::kDeleteAllFromFavourites));
-    SB1->setToolTip(Q(texts::kFullScreenHint));
-    SB2->setToolTip(Q(texts::kSettingsHint));
-    SB3->setToolTip(Q(texts::kHelpHint));
-    SB4->setToolTip(Q(texts::kFavouritesHint));
-    SB5->setToolTip(Q(texts::kRecordHint));
-    FitModeBoxes();
 }
 
 void TPelnatroMainForm::FitModeBoxes() {
@@ -393,15 +422,33 @@ void TPelnatroMainForm::ConnectHandlers() {
             &TPelnatroMainForm::DeletefromFavourites1Click);
     connect(DeleteALLfromFavourites1, &QAction::triggered, this,
             &TPelnatroMainForm::DeleteALLfromFavourites1Click);
+    connect(ChannelList, &ChannelListView::rowDoubleClicked, this,
+            &TPelnatroMainForm::ChannelListListBoxDblClick);
+    for (ChannelDropArea* area : {WMP, Panel1}) {
+        connect(area, &ChannelDropArea::channelDropped, this, &TPelnatroMainForm::WMPDragDrop);
+    }
+    connect(playerArea_, &PlayerArea::Buffering, this, &TPelnatroMainForm::WMPBuffering);
+    connect(playerArea_, &PlayerArea::MediaError, this, &TPelnatroMainForm::WMPMediaError);
+    connect(playerArea_, &PlayerArea::CurrentItemChange, this,
+            &TPelnatroMainForm::WMPCurrentItemChange);
+    connect(playerArea_, &PlayerArea::DownloadComplete, this,
+            &TPelnatroMainForm::WebBrowserDownloadComplete);
+    connect(SB1, &QToolButton::clicked, this, &TPelnatroMainForm::SB1Click);
+    connect(SB5, &QToolButton::clicked, this, &TPelnatroMainForm::SB5Click);
+    connect(Options1, &QAction::triggered, this, &TPelnatroMainForm::Options1Click);
     connect(SB2, &QToolButton::clicked, this, &TPelnatroMainForm::SB2Click);
     connect(SB3, &QToolButton::clicked, this, &TPelnatroMainForm::SB3Click);
     connect(SB4, &QToolButton::clicked, this, &TPelnatroMainForm::SB4Click);
     connect(About1, &QAction::triggered, this, &TPelnatroMainForm::About1Click);
     connect(Activate1, &QAction::triggered, this, &TPelnatroMainForm::Activate1Click);
     connect(Close1, &QAction::triggered, this, &TPelnatroMainForm::Exit1Click);
-    // The skin check marks follow the active skin whenever the menu opens.
+    for (QAction* language : {English, French, German}) {
+        connect(language, &QAction::triggered, this, [this, language] { EnglishClick(language); });
+    }
+    connect(Classic1, &QAction::triggered, this, &TPelnatroMainForm::Classic1Click);
+    connect(Vista1, &QAction::triggered, this, &TPelnatroMainForm::Vista1Click);
     connect(SettingsPopupMenu, &QMenu::aboutToShow, this,
-            [this] { (blackSkinActive == 1 ? Vista1 : Classic1)->setChecked(true); });
+            &TPelnatroMainForm::SettingsPopupMenuPopup);
 }
 
 // ---------------------------------------------------------------- start-up and layout
@@ -422,7 +469,7 @@ void TPelnatroMainForm::StartBrowser(std::string catalogueText) {
     FillCountries();
     FillGenres();
     startupDone = true;
-    recordFolder = settings_->ReadValue("Recorder");
+    state_.recordFolder = settings_->ReadValue("Recorder");
     rebuilding = false;
     windowReady = false;
     if (catalogueCheck_.valid()) {
@@ -440,6 +487,9 @@ void TPelnatroMainForm::SizeToScreen() {
         const QSize frame = frameGeometry().size() - size();
         const QSize outer(screenSize.width() / 2 + 100, screenSize.height() / 2 + 100);
         resize(outer - frame);
+        // Until the window manager has framed the window its frame is unknown: the size
+        // is taken again once it is (moveEvent).
+        sizeByFrame_ = frame.isEmpty();
         // Centred on the screen, as the window is designed.
         const QRect screenArea = display->geometry();
         move(screenArea.x() + (screenSize.width() - outer.width()) / 2,
@@ -525,9 +575,20 @@ void TPelnatroMainForm::Image4Click() {
     if (state_.sidePanelCollapsed) {
         Panel2->resize(kPanelWidth, Panel2->height());
         Image4->setPixmap(Image5->pixmap());
+        for (QWidget* control : collapsedControls_) {
+            control->show();
+        }
+        collapsedControls_.clear();
     } else {
         Panel2->resize(kCollapsedPanelWidth, Panel2->height());
         Image4->setPixmap(Image6->pixmap());
+        // Only the edge and the handle stay: no sliver of the other controls shows.
+        for (QWidget* control : Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control != Image3 && control != Image4 && control->isVisibleTo(Panel2)) {
+                control->hide();
+                collapsedControls_.push_back(control);
+            }
+        }
     }
     LayOutPanels();
     CentreAnimationOnPlayer();
@@ -552,6 +613,13 @@ void TPelnatroMainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();
+    }
+}
+
+void TPelnatroMainForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (sizeByFrame_ && isVisible() && frameGeometry().size() != size()) {
+        SizeToScreen();
     }
 }
 
@@ -651,8 +719,8 @@ void TPelnatroMainForm::BuildChannelList() {
 
 void TPelnatroMainForm::SelectListedRows() {
     const std::vector<std::string>& rows = listModel_->Names();
-    state_.recordingRow = FindRowByName(rows, recordingName, true, playingName);
-    state_.playingRow = FindRowByName(rows, "", false, playingName);
+    state_.recordingRow = FindRowByName(rows, state_.recordingName, true, state_.playingName);
+    state_.playingRow = FindRowByName(rows, "", false, state_.playingName);
     ChannelList->SelectRow(state_.playingRow >= 0 ? state_.playingRow : state_.recordingRow);
 }
 
@@ -708,9 +776,74 @@ int TPelnatroMainForm::MarkOf(int row) const {
 }
 
 void TPelnatroMainForm::RefreshMarkedRows() {
-    for (int row : {state_.previousPlayingRow, state_.playingRow, state_.previousRecordingRow,
-                    state_.recordingRow}) {
-        listModel_->RefreshRow(row);
+    playback_->RefreshMarkedRows();
+}
+
+// ---------------------------------------------------------------- playback
+
+void TPelnatroMainForm::LoadPlayer() {
+    playerArea_->LoadPlayer();
+}
+
+void TPelnatroMainForm::ChannelListListBoxDblClick() {
+    playback_->ChannelListListBoxDblClick();
+}
+
+void TPelnatroMainForm::WMPDragDrop(int /*row*/) {
+    // The drop plays the row selected in the list, wherever it lands.
+    playback_->WMPDragDrop();
+}
+
+void TPelnatroMainForm::WMPBuffering(bool start) {
+    playback_->WMPBuffering(start);
+}
+
+void TPelnatroMainForm::WMPMediaError(MediaErrorKind /*kind*/, const QString& reason) {
+    std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
+    playback_->WMPMediaError();
+}
+
+void TPelnatroMainForm::WMPCurrentItemChange(const QString& url) {
+    if (recording_) {
+        recording_->WMPCurrentItemChange(url.toStdString());
+    }
+}
+
+void TPelnatroMainForm::WebBrowserDownloadComplete() {
+    animate_browser->hide();
+}
+
+void TPelnatroMainForm::SB1Click() {
+    playerArea_->ToggleFullScreen();
+}
+
+void TPelnatroMainForm::SB5Click() {
+    if (recording_) {
+        recording_->SB5Click();
+    }
+}
+
+void TPelnatroMainForm::Options1Click() {
+    ShowOptionsDialog();
+}
+
+void TPelnatroMainForm::ShowOptionsDialog() {
+    dialogTextColor = blackSkinActive == 1 ? QColor(Qt::black) : QColor(0x21, 0x5E, 0xAF);
+    // Each opening makes a dialog of its own, kept until the window goes.
+    auto* dialog = new TPelnatroOptions(folder_, this);
+    auto text = [this](const texts::UiText& row) {
+        return localizer_->Loaded() ? Q(localizer_->GetText(row.key)) : Q(row.text);
+    };
+    OptionsTexts options;
+    options.okButton = text(texts::kOkButton);
+    options.cancelButton = text(texts::kCancelButton);
+    options.outFolder = text(texts::kOutFolder);
+    options.browseHint = text(texts::kBrowseHint);
+    dialog->SetTexts(options);
+    dialog->SetLook(dialogTextColor, blackSkinActive == 1);
+    dialog->SetRecordFolder(QString::fromStdString(state_.recordFolder));
+    if (dialog->exec() == QDialog::Accepted) {
+        state_.recordFolder = dialog->RecordFolderText();
     }
 }
 
@@ -815,6 +948,121 @@ void TPelnatroMainForm::ReportFileError(const std::exception& error) {
     QMessageBox::warning(this, Q(texts::kApplicationTitle), QString::fromStdString(error.what()));
 }
 
+// ---------------------------------------------------------------- languages
+
+void TPelnatroMainForm::ApplyLocalizedTexts() {
+    texts::ApplyTextRows(
+        [this](std::string_view key) { return localizer_->GetText(key); },
+        [this](const texts::TextRow& row, const std::string& text) { PutText(row, Q(text)); });
+}
+
+void TPelnatroMainForm::ApplyStartupLanguage(const std::string& storedLanguage) {
+    try {
+        localizer_->SelectLanguage(storedLanguage);
+        ApplyLocalizedTexts();
+        const std::string_view item = texts::LanguageItemFor(storedLanguage);
+        checkedLanguage_ = item == texts::kEnglish  ? English
+                           : item == texts::kFrench ? French
+                                                    : German;
+        checkedLanguage_->setChecked(true);
+    } catch (const std::exception&) {
+        // The windows keep the texts they have and the menu its check.
+    }
+}
+
+void TPelnatroMainForm::EnglishClick(QAction* item) {
+    const std::string name = item->objectName().toStdString();
+    try {
+        if (localizer_->Loaded()) {
+            localizer_->SelectLanguage(name);
+            ApplyLocalizedTexts();
+        }
+        item->setChecked(true);
+        checkedLanguage_ = item;
+        settings_->WriteValue("Language", name);
+        settings_->Save();
+    } catch (const std::exception& error) {
+        checkedLanguage_->setChecked(true);
+        ReportFileError(error);
+    }
+}
+
+void TPelnatroMainForm::PutText(const texts::TextRow& row, const QString& text) {
+    using texts::TextTarget;
+    switch (row.window) {
+        case texts::TextWindow::CloseBox:
+            if (closeBox_ != nullptr) {
+                closeBox_->SetText(row.target, text);
+            }
+            return;
+        case texts::TextWindow::ErrorBox:
+            if (errorBox_ != nullptr) {
+                errorBox_->SetText(row.target, text);
+            }
+            return;
+        case texts::TextWindow::AboutBox:
+            if (aboutBox_ != nullptr) {
+                aboutBox_->SetText(row.target, text);
+            }
+            return;
+        case texts::TextWindow::MainForm:
+            break;
+    }
+    switch (row.target) {
+        case TextTarget::ChannelsHeader:
+            ChannelsHeader->setText(text);
+            ChannelsHeader->adjustSize();
+            break;
+        case TextTarget::RB1:
+            RB1->setText(text);
+            FitModeBoxes();
+            break;
+        case TextTarget::RB2:
+            RB2->setText(text);
+            FitModeBoxes();
+            break;
+        case TextTarget::RB3:
+            RB3->setText(text);
+            break;
+        case TextTarget::Skin1:
+            Skin1->setTitle(text);
+            break;
+        case TextTarget::SB1Hint:
+            SB1->setToolTip(text);
+            break;
+        case TextTarget::SB2Hint:
+            SB2->setToolTip(text);
+            break;
+        case TextTarget::SB3Hint:
+            SB3->setToolTip(text);
+            break;
+        case TextTarget::SB4Hint:
+            SB4->setToolTip(text);
+            break;
+        case TextTarget::SB5Hint:
+            SB5->setToolTip(text);
+            break;
+        default: {
+            const std::pair<TextTarget, QAction*> items[] = {
+                {TextTarget::Classic1, Classic1},
+                {TextTarget::Vista1, Vista1},
+                {TextTarget::Options1, Options1},
+                {TextTarget::Activate1, Activate1},
+                {TextTarget::Close1, Close1},
+                {TextTarget::About1, About1},
+                {TextTarget::AddtoFavourites1, AddtoFavourites1},
+                {TextTarget::DeletefromFavourites1, DeletefromFavourites1},
+                {TextTarget::DeleteALLfromFavourites1, DeleteALLfromFavourites1}};
+            for (const auto& [target, action] : items) {
+                if (target == row.target) {
+                    action->setText(text);
+                }
+            }
+            break;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the list's mouse
 
 void TPelnatroMainForm::ChannelListListBoxMouseMove(const QPoint& point) {
@@ -908,6 +1156,114 @@ void TPelnatroMainForm::closeEvent(QCloseEvent* event) {
     if (closeBox_ != nullptr && closeBox_->exec() == QDialog::Accepted) {
         Terminate();
     }
+}
+
+// ---------------------------------------------------------------- skins
+
+void TPelnatroMainForm::Classic1Click() {
+    QApplication::setWindowIcon(Image1->pixmap());
+    ApplySkin(Skin::Blue);
+    UpdateTrayIcon();
+    SkinAboutBox(Skin::Blue, ColourFromBgr(kNavyBgr));
+    setWindowIcon(QIcon(pictures::kIconBlue));
+    settings_->WriteValue("skin", "0");
+    settings_->Save();
+    SkinSmallDialogs(Skin::Blue);
+    if (closeBox_ != nullptr) {
+        closeBox_->SetFormWidth(260);
+    }
+    skinIndex = 0;
+    ReselectListRows();
+    SetButtonGlyphs(Skin::Blue, state_.recordingActive);
+    SetTextColour(ChannelsHeader, ColourFromBgr(kBlueTextBgr));
+    blackSkinActive = 0;
+}
+
+void TPelnatroMainForm::Vista1Click() {
+    QApplication::setWindowIcon(Image8->pixmap());
+    setWindowIcon(QIcon(pictures::kIconBlack));
+    ApplySkin(Skin::Black);
+    UpdateTrayIcon();
+    SkinAboutBox(Skin::Black, Qt::white);
+    settings_->WriteValue("skin", "1");
+    settings_->Save();
+    skinIndex = 1;
+    SkinSmallDialogs(Skin::Black);
+    SetTextColour(ChannelsHeader, Qt::black);
+    if (closeBox_ != nullptr) {
+        closeBox_->SetFormWidth(260);
+    }
+    ReselectListRows();
+    SetButtonGlyphs(Skin::Black, state_.recordingActive);
+    blackSkinActive = 1;
+}
+
+void TPelnatroMainForm::SettingsPopupMenuPopup() {
+    (blackSkinActive == 1 ? Vista1 : Classic1)->setChecked(true);
+}
+
+void TPelnatroMainForm::UpdateTrayIcon() {
+    trayIcon_->UpdateTrayIcon(CurrentSkin() == Skin::Black);
+}
+
+void TPelnatroMainForm::SkinStage2(const std::string& storedSkin) {
+    if (SkinOfSetting(storedSkin) != Skin::Black) {
+        return;
+    }
+    const std::filesystem::path iconFile = programFolder_ / "Vista.ico";
+    QImageReader reader(QString::fromStdString(iconFile.string()));
+    const QImage icon = reader.read();
+    if (icon.isNull()) {
+        throw FileError(iconFile, reader.errorString().toStdString());
+    }
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(iconFile.string())));
+    skinIndex = 1;
+    blackSkinActive = 1;
+    SetTextColour(ChannelsHeader, Qt::black);
+    SkinAboutBox(Skin::Black, Qt::white);
+    SkinSmallDialogs(Skin::Black);
+    if (closeBox_ != nullptr) {
+        closeBox_->OkButton->move(40, closeBox_->OkButton->y());
+        closeBox_->CancelButton->move(135, closeBox_->CancelButton->y());
+        closeBox_->SetFormWidth(260);
+    }
+    SetButtonGlyphs(Skin::Black, false);
+}
+
+void TPelnatroMainForm::SkinAboutBox(Skin skin, const QColor& text) {
+    if (aboutBox_ != nullptr) {
+        aboutBox_->ShowBlackPicture(skin == Skin::Black);
+        aboutBox_->SetLabelsColour(text);
+    }
+}
+
+void TPelnatroMainForm::SkinSmallDialogs(Skin skin) {
+    const bool black = skin == Skin::Black;
+    const QColor text = black ? QColor(Qt::black) : ColourFromBgr(kBlueTextBgr);
+    if (errorBox_ != nullptr) {
+        errorBox_->SetLabelsColour(text);
+        errorBox_->ShowBlackPicture(black);
+    }
+    if (closeBox_ != nullptr) {
+        closeBox_->ShowBlackPicture(black);
+        closeBox_->SetLabelColour(text);
+    }
+}
+
+void TPelnatroMainForm::SetButtonGlyphs(Skin skin, bool recording) {
+    const std::array<int, 5> glyphs = SkinGlyphs(skin, recording);
+    const std::array<QToolButton*, 5> buttons = {SB1, SB4, SB2, SB3, SB5};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setIcon(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(glyphs[i])]));
+        buttons[i]->update();
+    }
+}
+
+void TPelnatroMainForm::ReselectListRows() {
+    const int selected = ChannelList->SelectedRow();
+    RefreshMarkedRows();
+    ChannelList->viewport()->update();
+    ChannelList->SelectRow(selected);
 }
 
 }  // namespace pelnatro

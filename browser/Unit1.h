@@ -17,6 +17,10 @@
 #include "browser/FavouritesStore.h"
 #include "browser/RowMarks.h"
 #include "playback/LinkOpener.h"
+#include "playback/PlaybackState.h"
+#include "player/MediaPlayer.h"
+#include "settings/Skin.h"
+#include "settings/TextTable.h"
 
 class QAction;
 class QActionGroup;
@@ -32,6 +36,11 @@ class QToolButton;
 namespace pelnatro {
 
 class CAppLocalizer;
+class CMediaRecord;
+class RecordingControl;
+class ChannelPlayback;
+class MainFormPorts;
+class PlayerArea;
 class CSettings;
 class CStripAnimation;
 class CTrayIcon;
@@ -45,18 +54,11 @@ class TPelnatroAbout;
 class TPelnatroClose;
 class TPelnatroError;
 
-// The main window's state shared with playback and recording.
-struct MainFormState {
-    int currentMode = 0;  // list mode last chosen: 0 none yet, 1 TV, 2 radio, 3 favourites
-    int playMode = 0;     // currentMode when the playing channel was started
-    int playingRow = -1;
-    int previousPlayingRow = -1;
-    int recordingRow = -1;
-    int previousRecordingRow = -1;
+// The main window's state: what playback and recording share, and the window's own flags.
+struct MainFormState : PlaybackState {
     bool dropDownOpen = false;        // a filter box's drop-down list is open
     bool focusJuggling = false;       // the resize focus step is moving the focus
     bool sidePanelCollapsed = false;  // Panel2 is collapsed to its handle
-    bool recorderAvailable = false;   // the recorder component was found at construction
 };
 
 class TPelnatroMainForm : public QWidget {
@@ -65,7 +67,8 @@ public:
     // Side panel width, expanded and collapsed to its handle.
     static constexpr int kPanelWidth = 220;
     static constexpr int kCollapsedPanelWidth = 7;
-    // The recorder component's file, looked for by its bare name in the current folder.
+    // The recorder component's file, looked for by its bare name in the current folder (and,
+    // for an installed program, in its data folder too).
     static constexpr char kRecorderFile[] = "PelnatroActiveX.dll";
 
     // folder holds DataTV.xml, favourites.xml, settings.xml and the localisation files
@@ -75,6 +78,11 @@ public:
     // The same with the catalogue's document check already running (StartCatalogueCheck),
     // so that start-up can begin it before the display is open.
     TPelnatroMainForm(const std::filesystem::path& folder, std::future<void> catalogueCheck,
+                      QWidget* parent = nullptr);
+    // The same for an installed program, whose data files are in folder and whose own
+    // files (modules, localisation files, Vista.ico) are in programFolder.
+    TPelnatroMainForm(const std::filesystem::path& folder,
+                      const std::filesystem::path& programFolder, std::future<void> catalogueCheck,
                       QWidget* parent = nullptr);
     // Reads folder's DataTV.xml as a document on a worker and keeps nothing; the future
     // gives what the reading threw. StartBrowser waits for it.
@@ -94,6 +102,33 @@ public:
     // Enables Timer2: the program ends at its first tick.
     void EndAfterStart();
 
+    // Languages. Sets the table's 28 texts here and in the dialogs from the localizer's
+    // language, in table order; what the localizer throws passes out, later rows unset.
+    void ApplyLocalizedTexts();
+    // Start-up's language step for the stored name: selects it, applies the texts and
+    // checks English, French or (any other name) German. Any failure ends the step quietly.
+    void ApplyStartupLanguage(const std::string& storedLanguage);
+    // A language item chosen: applies its language when the localizer loaded, checks it and
+    // stores its name under "Language". A failure is reported; the check and name stay.
+    void EnglishClick(QAction* item);
+
+    // Skins. "Blue" and "Black" of the settings menu: re-skin every window, set the icons,
+    // the dialogs' pictures and colours, the button glyphs, and store "skin" ("0" or "1").
+    // What the settings store throws passes out; the changes made before it stay.
+    void Classic1Click();
+    void Vista1Click();
+    // The settings menu opens: checks "Black" while blackSkinActive is 1, else "Blue".
+    void SettingsPopupMenuPopup();
+    // Sends the tray icon again with the current skin's icon.
+    void UpdateTrayIcon();
+    // Start-up's second skin stage, after the dialogs are set: for a stored "1", the icon
+    // from Vista.ico beside the program (FileError when it cannot be read), the black
+    // pictures, colours and glyphs, and the exit buttons at 40 and 135.
+    void SkinStage2(const std::string& storedSkin);
+    // The smallest client size at which every control of the side panel stays usable.
+    static constexpr int kMinimumWidth = 480;
+    static constexpr int kMinimumHeight = 380;
+
     // Replaces how links are opened and how the program ends (tests).
     void SetLinkOpener(LinkOpenerFunction opener) { linkOpener_ = std::move(opener); }
     void SetTerminator(std::function<void()> terminator) { terminator_ = std::move(terminator); }
@@ -105,9 +140,6 @@ public:
     const std::string& FavouritesText() const { return favourites_.Text(); }
     FavouritesStore& Favourites() { return favourites_; }
     const std::string& BannerLink() const { return bannerLink_; }
-    std::string playingName;
-    std::string recordingName;
-    std::string recordFolder;
     int skinIndex = 0;
     int blackSkinActive = 0;
     QColor dialogTextColor;
@@ -188,6 +220,24 @@ public:
     // Repaints the rows whose marks may have changed (previous and current rows).
     void RefreshMarkedRows();
 
+    // Playback: the player and the web view come from their modules on first use.
+    // Creates the player now (start-up does, once the window shows). Throws ModuleError.
+    void LoadPlayer();
+    PlayerArea& Player() const { return *playerArea_; }
+    void ChannelListListBoxDblClick();
+    void WMPDragDrop(int row);
+    void WMPBuffering(bool start);
+    void WMPMediaError(MediaErrorKind kind, const QString& reason);
+    void WMPCurrentItemChange(const QString& url);
+    void WebBrowserDownloadComplete();
+    // The player's own full-screen display.
+    void SB1Click();
+
+    // Recording: the record button, and the options dialog with the output folder.
+    void SB5Click();
+    void Options1Click();
+    void ShowOptionsDialog();
+
     // Modes.
     void RB1Click(QObject* sender);
     void RB3Click();
@@ -231,6 +281,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -255,9 +306,20 @@ private:
     void CentreAnimationOnPlayer();
     void PopupMenuAt(QMenu* menu, const QPoint& globalPoint);
     void ReportFileError(const std::exception& error);
+    // Puts one text of the table where its row says (the window or a dialog).
+    void PutText(const texts::TextRow& row, const QString& text);
     void Terminate();
+    // The five buttons' glyphs for skin (SB5 shows stop while recording).
+    void SetButtonGlyphs(Skin skin, bool recording);
+    // The about box's picture and label colour for a skin.
+    void SkinAboutBox(Skin skin, const QColor& text);
+    // The channel-unavailable box's and the exit confirmation's pictures and label colours.
+    void SkinSmallDialogs(Skin skin);
+    // Repaints the list so its marks follow skinIndex, keeping the selected row.
+    void ReselectListRows();
 
     std::filesystem::path folder_;
+    std::filesystem::path programFolder_;
     MainFormState state_;
     // The catalogue read once more as a document, on a worker; start-up waits for it.
     std::future<void> catalogueCheck_;
@@ -279,13 +341,26 @@ private:
     std::vector<std::string> languageItems_;
     ChannelListModel* listModel_ = nullptr;
     ChannelListDelegate* listDelegate_ = nullptr;
+    PlayerArea* playerArea_ = nullptr;
+    std::unique_ptr<MainFormPorts> ports_;
+    std::unique_ptr<ChannelPlayback> playback_;
+    // The recorder and the record button's rules, present when the recorder's marker is.
+    std::unique_ptr<CMediaRecord> recorder_;
+    std::unique_ptr<RecordingControl> recording_;
     CTrayIcon* trayIcon_ = nullptr;
     TPelnatroAbout* aboutBox_ = nullptr;
     TPelnatroError* errorBox_ = nullptr;
     TPelnatroClose* closeBox_ = nullptr;
     QActionGroup* skinGroup_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
+    // The language item checked last by this window (the group moves the check on a click
+    // before the click is handled).
+    QAction* checkedLanguage_ = nullptr;
     QSize laidOutSize_;
+    // SizeToScreen waits for the window manager's frame to size the window by it.
+    bool sizeByFrame_ = false;
+    // Side panel controls hidden while the panel is collapsed, shown again on expanding.
+    std::vector<QWidget*> collapsedControls_;
     LinkOpenerFunction linkOpener_ = DesktopLinkOpener();
     std::function<void()> terminator_;
 };

@@ -113,6 +113,10 @@ std::string SoapTransport::Post(std::string_view body) const {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (acceptCompressed_) {
+        // "" offers every coding this libcurl decodes; a catalogue compresses about tenfold.
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    }
     if (!userAgent_.empty()) {
         curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
     }

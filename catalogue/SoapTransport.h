@@ -31,6 +31,9 @@ public:
     void SetStallTimeout(std::chrono::seconds timeout) { stallTimeout_ = timeout; }
     // The User-Agent header (libcurl sends none by default).
     void SetUserAgent(std::string agent) { userAgent_ = std::move(agent); }
+    // Whether to ask for a compressed reply (every coding libcurl decodes; on by default).
+    // Post returns the decoded body either way.
+    void SetAcceptCompressed(bool accept) { acceptCompressed_ = accept; }
 
     // Posts body (content type text/xml, the action in a quoted SOAPAction header) and
     // returns the reply body of a 2xx answer. Throws UpdateError when the service
@@ -44,6 +47,7 @@ private:
     std::string endpoint_;
     std::string action_;
     std::string userAgent_;
+    bool acceptCompressed_ = true;
     std::chrono::milliseconds connectTimeout_{10000};
     std::chrono::seconds stallTimeout_{30};
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "catalogue/TextFile.h"
+#include "catalogue/XmlEncoding.h"
 
 namespace pelnatro {
 
@@ -167,6 +168,20 @@ XmlDocument XmlDocument::LoadFile(const std::filesystem::path& file) {
     return ParseOwned(ReadFileBytes(file), file.string());
 }
 
+XmlDocument XmlDocument::LoadFileAsUtf8(const std::filesystem::path& file) {
+    XmlDocument d = ParseOwned(XmlTextToUtf8(ReadFileBytes(file), file.string()), file.string());
+    for (pugi::xml_node c = d.doc_->first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_declaration) {
+            pugi::xml_attribute encoding = c.attribute("encoding");
+            if (encoding && !IsUtf8EncodingName(encoding.value())) {
+                encoding.set_value("UTF-8");
+            }
+            break;
+        }
+    }
+    return d;
+}
+
 namespace {
 
 // Checks what pugixml accepted as a fragment: exactly one element at the top and no text
@@ -216,9 +231,13 @@ XmlDocument XmlDocument::ParseOwned(std::string text, std::string_view source) {
     d.buffer_ = std::make_unique<std::string>(std::move(text));
     std::string& buffer = *d.buffer_;
     const LineBreaks breaks(buffer);
+    const std::size_t size = buffer.size();
+    // Parsing in place overwrites the buffer's last byte with the terminator: a terminator of
+    // its own is that byte, as in the copy Parse makes, so that the last character is read.
+    buffer.push_back('\0');
     pugi::xml_parse_result r = d.doc_->load_buffer_inplace(
         buffer.data(), buffer.size(), kParseOptions | pugi::parse_fragment, pugi::encoding_utf8);
-    CheckTopLevel(*d.doc_, r, buffer.size(), source,
+    CheckTopLevel(*d.doc_, r, size, source,
                   [&](std::ptrdiff_t offset) { return breaks.LineAndColumn(offset); });
     return d;
 }

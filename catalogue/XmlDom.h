@@ -74,6 +74,11 @@ public:
     // Parses the file; throws FileError when unreadable, XmlError naming the file,
     // the error and its line and column when malformed.
     static XmlDocument LoadFile(const std::filesystem::path& file);
+    // Parses the file in the encoding its byte-order mark or declaration states (UTF-8,
+    // UTF-16, UTF-32, named 8-bit encodings), holding its texts as UTF-8; a declared
+    // encoding then reads "UTF-8", as saving writes. Throws as LoadFile, and XmlError for
+    // an unknown encoding.
+    static XmlDocument LoadFileAsUtf8(const std::filesystem::path& file);
     // Parses text; source names it in error messages. Throws XmlError.
     static XmlDocument Parse(std::string_view text, std::string_view source);
     // Parses text taken over by the document, which is built in the text's own memory:

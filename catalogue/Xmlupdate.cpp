@@ -169,6 +169,12 @@ void CXMLUpdate::Run() {
     }
 }
 
+void CXMLUpdate::RunWithReply(std::string reply) {
+    givenReply_ = std::move(reply);
+    Run();
+    givenReply_.reset();
+}
+
 void CXMLUpdate::ReadCatalogueVersion() {
     catalogueVersion_ = "0";
     summary_.versionBefore = catalogueVersion_;
@@ -211,12 +217,19 @@ std::string CXMLUpdate::ServiceEndpoint() const {
 }
 
 void CXMLUpdate::SendRequest() {
-    SoapTransport transport(ServiceEndpoint(), std::string(kServiceNamespace) + "GetAllDataXml");
-    transport.SetConnectTimeout(connectTimeout_);
-    transport.SetStallTimeout(stallTimeout_);
-    transport.SetUserAgent("Pelnatro/" + mainVersion_ + "." + minorVersion_);
-    ParseReply(transport.Post(GetAllDataXmlRequest(catalogueVersion_, installationGuid_)),
-               transport.Endpoint());
+    if (givenReply_) {
+        std::string reply = std::move(*givenReply_);
+        givenReply_.reset();
+        ParseReply(std::move(reply), ServiceEndpoint());
+    } else {
+        SoapTransport transport(ServiceEndpoint(),
+                                std::string(kServiceNamespace) + "GetAllDataXml");
+        transport.SetConnectTimeout(connectTimeout_);
+        transport.SetStallTimeout(stallTimeout_);
+        transport.SetUserAgent("Pelnatro/" + mainVersion_ + "." + minorVersion_);
+        ParseReply(transport.Post(GetAllDataXmlRequest(catalogueVersion_, installationGuid_)),
+                   transport.Endpoint());
+    }
 
     const std::filesystem::path& file = catalogueVersion_ == "0" ? catalogueFile_ : replyFile_;
     try {

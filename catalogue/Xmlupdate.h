@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ public:
     // settings are left as they were, the log gets one record naming the failure and
     // FailureReason() tells it.
     void Run();
+    // Run with reply taken as the service's answer instead of asking the service: the same
+    // checks, merge, files and log. For tests and fuzzing of the reply handling.
+    void RunWithReply(std::string reply);
 
     // After Run: whether it went through, and if not, why (service address and cause).
     bool Succeeded() const { return succeeded_; }
@@ -110,6 +114,8 @@ private:
 
     std::chrono::milliseconds connectTimeout_{10000};
     std::chrono::seconds stallTimeout_{30};
+    // The answer RunWithReply hands to the next request in place of the service's.
+    std::optional<std::string> givenReply_;
     std::unique_ptr<CatalogueMerge> merge_;
     bool mergeStarted_ = false;
     bool succeeded_ = false;

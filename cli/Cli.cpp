@@ -1,7 +1,9 @@
 #include "cli/Cli.h"
 
 #include <exception>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
@@ -17,17 +19,17 @@ constexpr std::string_view kUsage =
     "The folder holds DataTV.xml, favourites.xml, settings.xml and the localizer files\n"
     "(default: the current folder). Names are given and shown as people read them.\n"
     "\n"
-    "commands:\n"
+    "commands (pelnatro-cli COMMAND --help tells more):\n"
     "  channels [--radio] [--country NAME] [--genre NAME] [--language NAME]\n"
     "  filters [--radio] [--country NAME] [--genre NAME]\n"
     "  favourites list\n"
-    "  favourites add NAME [--radio]\n"
+    "  favourites add NAME [--radio] [--id ID]\n"
     "  favourites remove NAME\n"
     "  favourites clear\n"
     "  settings get KEY\n"
     "  settings set KEY VALUE\n"
     "  text KEY [--language NAME]\n"
-    "  update\n";
+    "  update [--verbose]\n";
 
 using Command = int (*)(const CliContext&, const std::vector<std::string>&);
 
@@ -38,12 +40,79 @@ int RunUpdate(const CliContext& context, const std::vector<std::string>& args) {
 struct NamedCommand {
     std::string_view name;
     Command run;
+    std::string_view help;  // what COMMAND --help prints
 };
 
 constexpr NamedCommand kCommands[] = {
-    {"channels", RunChannels}, {"filters", RunFilters}, {"favourites", RunFavourites},
-    {"settings", RunSettings}, {"text", RunText},       {"update", RunUpdate},
+    {"channels", RunChannels,
+     "usage: pelnatro-cli [--folder DIR] channels [--radio] [--country NAME] [--genre NAME]\n"
+     "                                             [--language NAME]\n"
+     "\n"
+     "Lists the TV channels (with --radio, the radio stations) that the window lists with\n"
+     "these filters, one name a line, sorted. pelnatro-cli filters shows the names the\n"
+     "filters take.\n"},
+    {"filters", RunFilters,
+     "usage: pelnatro-cli [--folder DIR] filters [--radio] [--country NAME] [--genre NAME]\n"
+     "\n"
+     "Shows the items of the country, genre and language boxes once the TV view (with\n"
+     "--radio, the radio view) is chosen, then the country and then the genre picked.\n"},
+    {"favourites", RunFavourites,
+     "usage: pelnatro-cli [--folder DIR] favourites list\n"
+     "       pelnatro-cli [--folder DIR] favourites add NAME [--radio] [--id ID]\n"
+     "       pelnatro-cli [--folder DIR] favourites remove NAME\n"
+     "       pelnatro-cli [--folder DIR] favourites clear\n"
+     "\n"
+     "list    shows the favourites' names\n"
+     "add     adds the TV channel named NAME (with --radio, the radio station); when\n"
+     "        channels share the name, --id ID says which one\n"
+     "remove  removes the favourite named NAME\n"
+     "clear   removes every favourite\n"},
+    {"settings", RunSettings,
+     "usage: pelnatro-cli [--folder DIR] settings get KEY\n"
+     "       pelnatro-cli [--folder DIR] settings set KEY VALUE\n"
+     "\n"
+     "get  prints the value stored in settings.xml (an empty line when there is none);\n"
+     "     it never writes the file\n"
+     "set  stores the value, creating settings.xml as the program does when it is missing\n"
+     "\n"
+     "keys the program reads: skin (0 blue, 1 black), Language (English, French or\n"
+     "German), GUID, Recorder (the folder of recordings)\n"},
+    {"text", RunText,
+     "usage: pelnatro-cli [--folder DIR] text KEY [--language NAME]\n"
+     "\n"
+     "Prints the window's text KEY in the language NAME (default: English) from\n"
+     "Localizer_eng.xml, or from Localizer_rus.xml for a Russian user.\n"},
+    {"update", RunUpdate,
+     "usage: pelnatro-cli [--folder DIR] update [--verbose]\n"
+     "\n"
+     "Brings the catalogue up to date from the catalogue service (the address in mod64.dll,\n"
+     "else the built-in one), as the program does at every start, and says what changed.\n"
+     "--verbose shows each step as it is logged and every section.\n"},
 };
+
+// True when the command's own arguments ask for its help ("--" ends the options).
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            return false;
+        }
+        if (arg == "--help" || arg == "-h") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CheckFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        throw ArgumentError("folder \"" + folder.string() + "\" does not exist");
+    }
+    if (!ec && !std::filesystem::is_directory(status)) {
+        throw ArgumentError("\"" + folder.string() + "\" is not a folder");
+    }
+}
 
 }  // namespace
 
@@ -54,17 +123,26 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             out << kUsage;
             return 0;
         }
-        CliContext context{line.folder, out, err};
         for (const NamedCommand& command : kCommands) {
-            if (command.name == line.command) {
-                int code = command.run(context, line.args);
-                out.flush();
-                return code;
+            if (command.name != line.command) {
+                continue;
             }
+            if (AsksForHelp(line.args)) {
+                out << command.help;
+                return 0;
+            }
+            CheckFolder(line.folder);
+            CliContext context{line.folder, out, err};
+            int code = command.run(context, line.args);
+            out.flush();
+            return code;
         }
         throw UsageError("unknown command " + line.command);
     } catch (const UsageError& e) {
         err << "pelnatro-cli: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const ArgumentError& e) {
+        err << "pelnatro-cli: " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
         // File errors name their file; so do XML errors and the commands' own errors.

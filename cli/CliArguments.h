@@ -19,6 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An argument of the right shape that picks nothing the program can use (an unknown
+// country, a folder that does not exist, a value a setting cannot take) or more than one
+// thing; what() says which and how to put it right. Exit code 2, without the usage.
+class ArgumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The global part: pelnatro-cli [--folder DIR] COMMAND ARGS...
 struct CommandLine {
     std::filesystem::path folder = ".";  // the data folder

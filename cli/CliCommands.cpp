@@ -1,15 +1,19 @@
 #include "cli/CliCommands.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "browser/ChannelListBuilder.h"
 #include "browser/Collation.h"
 #include "browser/FavouritesStore.h"
+#include "browser/Manager.h"
+#include "catalogue/CatalogueText.h"
 #include "catalogue/DisplayText.h"
 #include "catalogue/TextFile.h"
 #include "catalogue/XmlDom.h"
 #include "cli/CliArguments.h"
+#include "cli/NameSuggestions.h"
 #include "settings/Applocalizer.h"
 #include "settings/Settings.h"
 #include "settings/UserFolders.h"
@@ -18,8 +22,12 @@ namespace pelnatro::cli {
 
 namespace {
 
+// The catalogue text, refused as the window refuses it at start: a missing or unreadable
+// file (FileError), or one that does not read as a catalogue document (XmlError).
 std::string LoadCatalogue(const CliContext& context) {
-    return LoadTextFile(context.folder / "DataTV.xml");
+    std::string text = LoadTextFile(context.folder / "DataTV.xml");
+    CPelnatroManager check(context.folder);
+    return text;
 }
 
 std::filesystem::path FavouritesFile(const CliContext& context) {
@@ -30,16 +38,58 @@ ChannelKind KindOf(const ParsedOptions& options) {
     return options.Has("--radio") ? ChannelKind::Radio : ChannelKind::Tv;
 }
 
+ChannelKind OtherKind(ChannelKind kind) {
+    return kind == ChannelKind::Radio ? ChannelKind::Tv : ChannelKind::Radio;
+}
+
 const char* ListName(ChannelKind kind) {
     return kind == ChannelKind::Radio ? "radio" : "TV";
 }
 
-// The filter text for a name given in display form, or the box's first item when the
-// option is absent.
-std::string FilterText(const ParsedOptions& options, std::string_view option,
-                       std::string_view all) {
-    std::optional<std::string> name = options.Value(option);
-    return name ? StoredForm(*name) : std::string(all);
+// first, then the name of each record of the catalogue's section, as stored.
+std::vector<std::string> SectionNames(std::string_view catalogue, std::string_view section,
+                                      std::string_view first) {
+    std::vector<std::string> names{std::string(first)};
+    FieldValueScanner scanner(SectionText(catalogue, section).text, "name");
+    for (std::string_view name; scanner.Next(name);) {
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> DisplayForms(const std::vector<std::string>& stored) {
+    std::vector<std::string> shown;
+    shown.reserve(stored.size());
+    for (const std::string& item : stored) {
+        shown.push_back(DisplayForm(item));
+    }
+    return shown;
+}
+
+// The stored form of the item shown as typed. Throws ArgumentError naming what was typed and
+// the closest items.
+std::string PickName(std::string_view what, const std::string& typed,
+                     const std::vector<std::string>& items) {
+    const std::vector<std::string> shown = DisplayForms(items);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (shown[i] == typed) {
+            return items[i];
+        }
+    }
+    std::string hint = DidYouMean(typed, shown);
+    throw ArgumentError("unknown " + std::string(what) + " \"" + typed + "\"" +
+                        (hint.empty() ? "; pelnatro-cli filters shows the names" : hint));
+}
+
+// The filter text for the option's name (the box's first item when the option is absent).
+// section holds the names the box can show.
+std::string FilterText(const ParsedOptions& options, std::string_view catalogue,
+                       std::string_view option, std::string_view section, std::string_view all) {
+    std::optional<std::string> typed = options.Value(option);
+    if (!typed) {
+        return std::string(all);
+    }
+    return PickName(option.substr(2), *typed, SectionNames(catalogue, section, all));
 }
 
 void PrintItems(std::ostream& out, const std::vector<std::string>& items) {
@@ -70,6 +120,112 @@ void CheckValue(const std::string& value) {
     }
 }
 
+// The listed records of the kind whose name is shown as typed, in catalogue order.
+std::vector<std::string> RecordsNamed(std::string_view catalogue, ChannelKind kind,
+                                      std::string_view typed) {
+    ChannelList list =
+        BuildChannelList(catalogue, kind, ChannelFilters{}, LocaleCollator(UserCollationLocale()));
+    std::vector<std::string> records;
+    RecordScanner scanner(list.listedRecords);
+    for (std::string_view record; scanner.Next(record);) {
+        if (DisplayForm(FieldValue(record, "name")) == typed) {
+            records.emplace_back(record);
+        }
+    }
+    return records;
+}
+
+// "ID 5 (Deutschland)": a record's ID and, to tell it apart, its country's name.
+std::string Described(std::string_view catalogue, std::string_view record) {
+    const std::string_view id = FieldValue(record, "ID");
+    const std::string_view country = FieldValue(record, "countryID");
+    std::string text = "ID " + DisplayForm(id);
+    RecordScanner countries(SectionText(catalogue, "Countries").text);
+    for (std::string_view entry; countries.Next(entry);) {
+        if (FieldValue(entry, "ID") == country) {
+            text += " (" + DisplayForm(FieldValue(entry, "name")) + ")";
+            break;
+        }
+    }
+    return text;
+}
+
+// Which of the records named typed is meant: the one of the --id option, or the only one.
+std::string ChooseRecord(std::string_view catalogue, const std::vector<std::string>& records,
+                         const ParsedOptions& options, const std::string& typed, ChannelKind kind) {
+    std::optional<std::string> id = options.Value("--id");
+    if (!id && records.size() == 1) {
+        return records[0];
+    }
+    std::string ids;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (id && DisplayForm(FieldValue(records[i], "ID")) == *id) {
+            return records[i];
+        }
+        if (i > 0) {
+            ids += i + 1 == records.size() ? " and " : ", ";
+        }
+        ids += Described(catalogue, records[i]);
+    }
+    const bool radio = kind == ChannelKind::Radio;
+    if (id) {
+        throw ArgumentError(std::string("no ") + (radio ? "radio station" : "TV channel") +
+                            " named \"" + typed + "\" has ID " + *id + ": " + ids);
+    }
+    throw ArgumentError(std::to_string(records.size()) +
+                        (radio ? " radio stations" : " TV channels") + " are named \"" + typed +
+                        "\": " + ids + "; pick one with --id ID");
+}
+
+void AddFavourite(const CliContext& context, const std::vector<std::string>& args) {
+    ParsedOptions options = ParseOptions(args, {{"--radio"}, {"--id"}, 1, 1});
+    const std::string& typed = options.positionals[0];
+    std::string catalogue = LoadCatalogue(context);
+    const ChannelKind kind = KindOf(options);
+    const std::vector<std::string> records = RecordsNamed(catalogue, kind, typed);
+    if (records.empty()) {
+        std::string message = "\"" + typed + "\" is not in the " + ListName(kind) + " list";
+        if (!RecordsNamed(catalogue, OtherKind(kind), typed).empty()) {
+            message += kind == ChannelKind::Tv ? "; it is a radio station: add --radio"
+                                               : "; it is a TV channel: leave out --radio";
+        } else {
+            std::vector<std::string> names = BuildChannelList(catalogue, kind, ChannelFilters{},
+                                                              LocaleCollator(UserCollationLocale()))
+                                                 .names;
+            message += DidYouMean(typed, DisplayForms(names));
+        }
+        throw CommandError(message);
+    }
+    const std::string record = ChooseRecord(catalogue, records, options, typed, kind);
+    FavouritesStore store(FavouritesFile(context));
+    if (store.AddToFavourites(FieldValue(record, "name"), record) ==
+        FavouritesStore::AddResult::AlreadyThere) {
+        context.err << "\"" << typed << "\" is already a favourite\n";
+    }
+}
+
+// The settings whose values the program reads, and the values it can use.
+struct KnownKey {
+    std::string_view key;
+    std::vector<std::string_view> values;
+    std::string_view choices;  // how the message offers them
+};
+
+const KnownKey kKnownKeys[] = {
+    {"skin", {"0", "1"}, "0 (blue) or 1 (black)"},
+    {"Language", {"English", "French", "German"}, "English, French or German"},
+};
+
+void CheckKnownValue(const std::string& key, const std::string& value) {
+    for (const KnownKey& known : kKnownKeys) {
+        if (known.key == key &&
+            std::find(known.values.begin(), known.values.end(), value) == known.values.end()) {
+            throw ArgumentError(key + " cannot be \"" + value + "\": use " +
+                                std::string(known.choices));
+        }
+    }
+}
+
 }  // namespace
 
 int RunChannels(const CliContext& context, const std::vector<std::string>& args) {
@@ -78,9 +234,9 @@ int RunChannels(const CliContext& context, const std::vector<std::string>& args)
     std::string catalogue = LoadCatalogue(context);
     LocaleCollator collator(UserCollationLocale());
     ChannelFilters filters;
-    filters.country = FilterText(options, "--country", kAllCountries);
-    filters.genre = FilterText(options, "--genre", kAllGenres);
-    filters.language = FilterText(options, "--language", kAllLanguages);
+    filters.country = FilterText(options, catalogue, "--country", "Countries", kAllCountries);
+    filters.genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
+    filters.language = FilterText(options, catalogue, "--language", "Languages", kAllLanguages);
     PrintItems(context.out, BuildChannelList(catalogue, KindOf(options), filters, collator).names);
     return 0;
 }
@@ -88,6 +244,9 @@ int RunChannels(const CliContext& context, const std::vector<std::string>& args)
 int RunFilters(const CliContext& context, const std::vector<std::string>& args) {
     ParsedOptions options = ParseOptions(args, {{"--radio"}, {"--country", "--genre"}, 0, 0});
     std::string catalogue = LoadCatalogue(context);
+    const std::string country =
+        FilterText(options, catalogue, "--country", "Countries", kAllCountries);
+    const std::string genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
     LocaleCollator collator(UserCollationLocale());
     ChannelKind kind = KindOf(options);
 
@@ -102,17 +261,17 @@ int RunFilters(const CliContext& context, const std::vector<std::string>& args) 
 
     // A country is picked: genre and language go back to their first items; the list, the
     // genres and the languages follow.
-    if (std::optional<std::string> country = options.Value("--country")) {
+    if (options.Value("--country")) {
         filters = ChannelFilters{};
-        filters.country = StoredForm(*country);
+        filters.country = country;
         list = BuildChannelList(catalogue, kind, filters, collator);
         genres = FillGenres(catalogue, list.listedRecords, filters.country, collator);
         languages = FillLanguages(catalogue, list.listedRecords, collator);
     }
     // A genre is picked: the language goes back to its first item; the list and the
     // languages follow.
-    if (std::optional<std::string> genre = options.Value("--genre")) {
-        filters.genre = StoredForm(*genre);
+    if (options.Value("--genre")) {
+        filters.genre = genre;
         filters.language = std::string(kAllLanguages);
         list = BuildChannelList(catalogue, kind, filters, collator);
         languages = FillLanguages(catalogue, list.listedRecords, collator);
@@ -143,23 +302,8 @@ int RunFavourites(const CliContext& context, const std::vector<std::string>& arg
         return 0;
     }
     if (action == "add") {
-        ParsedOptions options = ParseOptions(rest, {{"--radio"}, {}, 1, 1});
-        const std::string& name = options.positionals[0];
-        std::string catalogue = LoadCatalogue(context);
-        FavouritesStore store(FavouritesFile(context));
-        ChannelKind kind = KindOf(options);
-        ChannelList list = BuildChannelList(catalogue, kind, ChannelFilters{},
-                                            LocaleCollator(UserCollationLocale()));
-        switch (store.AddToFavourites(StoredForm(name), list.listedRecords)) {
-            case FavouritesStore::AddResult::Added:
-                return 0;
-            case FavouritesStore::AddResult::AlreadyThere:
-                context.err << "\"" << name << "\" is already a favourite\n";
-                return 0;
-            case FavouritesStore::AddResult::NotListed:
-                break;
-        }
-        throw CommandError("\"" + name + "\" is not in the " + ListName(kind) + " list");
+        AddFavourite(context, rest);
+        return 0;
     }
     if (action == "remove") {
         ParsedOptions options = ParseOptions(rest, {{}, {}, 1, 1});
@@ -189,7 +333,7 @@ int RunSettings(const CliContext& context, const std::vector<std::string>& args)
     if (action == "get") {
         ParsedOptions options = ParseOptions(rest, {{}, {}, 1, 1});
         CheckKey(options.positionals[0]);
-        CSettings settings(context.folder);
+        CSettings settings(context.folder, SettingsAccess::ReadOnly);
         context.out << settings.ReadValue(options.positionals[0]) << '\n';
         return 0;
     }
@@ -197,6 +341,7 @@ int RunSettings(const CliContext& context, const std::vector<std::string>& args)
         ParsedOptions options = ParseOptions(rest, {{}, {}, 2, 2});
         CheckKey(options.positionals[0]);
         CheckValue(options.positionals[1]);
+        CheckKnownValue(options.positionals[0], options.positionals[1]);
         CSettings settings(context.folder);
         settings.WriteValue(options.positionals[0], options.positionals[1]);
         return 0;

@@ -24,16 +24,18 @@ struct CliContext {
 };
 
 // Each command gets the arguments after its name and returns the exit code. They throw
-// UsageError for bad arguments, FileError or XmlError for missing or unreadable files and
-// CommandError for the rest.
+// UsageError for bad arguments, ArgumentError for names and values that pick nothing usable,
+// FileError or XmlError for missing or unreadable files (a catalogue the window would refuse
+// included) and CommandError for the rest.
 
 // channels [--radio] [--country NAME] [--genre NAME] [--language NAME]
 int RunChannels(const CliContext& context, const std::vector<std::string>& args);
 // filters [--radio] [--country NAME] [--genre NAME]
 int RunFilters(const CliContext& context, const std::vector<std::string>& args);
-// favourites list | add NAME [--radio] | remove NAME | clear
+// favourites list | add NAME [--radio] [--id ID] | remove NAME | clear
 int RunFavourites(const CliContext& context, const std::vector<std::string>& args);
-// settings get KEY | set KEY VALUE
+// settings get KEY (never writes the file) | set KEY VALUE (skin and Language take only the
+// values the program uses)
 int RunSettings(const CliContext& context, const std::vector<std::string>& args);
 // text KEY [--language NAME]
 int RunText(const CliContext& context, const std::vector<std::string>& args);

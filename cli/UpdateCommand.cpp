@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "catalogue/Xmlupdate.h"
+#include "cli/CliArguments.h"
 
 namespace pelnatro::cli {
 
@@ -12,30 +13,46 @@ namespace {
 constexpr const char* kProgramMainVersion = "4";
 constexpr const char* kProgramMinorVersion = "8";
 
-constexpr const char* kUsage =
-    "usage: pelnatro-cli [--folder DIR] update\n"
-    "Brings the catalogue in DIR up to date from the catalogue service (the address in\n"
-    "DIR/mod64.dll, else the built-in one), as the program does at every start, and shows\n"
-    "each step and what changed.\n";
+bool Changed(const SectionChanges& c) {
+    return c.added + c.replaced + c.deleted > 0;
+}
 
-void PrintSummary(const UpdateSummary& s, std::ostream& out) {
-    if (s.firstStart) {
+bool NothingChanged(const UpdateSummary& s) {
+    for (const SectionChanges& c : s.sections) {
+        if (Changed(c)) {
+            return false;
+        }
+    }
+    return !s.firstStart && s.statusChanges == 0 && s.versionBefore == s.versionAfter;
+}
+
+// Sections without changes and the program version check are shown only when verbose.
+void PrintSummary(const UpdateSummary& s, bool verbose, std::ostream& out) {
+    if (!verbose && NothingChanged(s)) {
+        out << "Catalogue already up to date (version " << s.versionAfter << ")\n";
+    } else if (s.firstStart) {
         out << "Catalogue received whole: version " << s.versionAfter << "\n";
         for (const SectionChanges& c : s.sections) {
-            out << "  " << c.section << ": " << c.added << " records\n";
+            if (verbose || Changed(c)) {
+                out << "  " << c.section << ": " << c.added << " records\n";
+            }
         }
     } else {
         out << "Catalogue version: " << s.versionBefore << " -> " << s.versionAfter << "\n";
         for (const SectionChanges& c : s.sections) {
-            out << "  " << c.section << ": " << c.added << " added, " << c.replaced << " replaced, "
-                << c.deleted << " deleted\n";
+            if (verbose || Changed(c)) {
+                out << "  " << c.section << ": " << c.added << " added, " << c.replaced
+                    << " replaced, " << c.deleted << " deleted\n";
+            }
         }
-        out << "  Status changes: " << s.statusChanges << "\n";
+        if (verbose || s.statusChanges > 0) {
+            out << "  Status changes: " << s.statusChanges << "\n";
+        }
     }
     if (s.newVersionAvailable) {
         out << "A newer program version is offered: " << s.offeredVersion << " at "
             << (s.updateLink.empty() ? "(no link)" : s.updateLink) << "\n";
-    } else {
+    } else if (verbose) {
         out << "No newer program version (this is " << kProgramMainVersion << "."
             << kProgramMinorVersion << ")\n";
     }
@@ -45,27 +62,22 @@ void PrintSummary(const UpdateSummary& s, std::ostream& out) {
 
 int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std::string>& args,
                      std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << kUsage;
-        return 0;
-    }
-    if (!args.empty()) {
-        err << "pelnatro-cli update: unexpected argument \"" << args[0] << "\"\n" << kUsage;
-        return 2;
-    }
+    const bool verbose = ParseOptions(args, {{"--verbose"}, {}, 0, 0}).Has("--verbose");
     try {
         CXMLUpdate update(folder);
         update.SetMainVersion(kProgramMainVersion);
         update.SetMinorVersion(kProgramMinorVersion);
-        update.log().SetObserver([&out](const std::string& message, const std::string& time) {
-            out << time << "  " << message << "\n" << std::flush;
-        });
+        if (verbose) {
+            update.log().SetObserver([&out](const std::string& message, const std::string& time) {
+                out << time << "  " << message << "\n" << std::flush;
+            });
+        }
         update.Run();
         if (!update.Succeeded()) {
             err << "pelnatro-cli update: " << update.FailureReason() << "\n";
             return 1;
         }
-        PrintSummary(update.Summary(), out);
+        PrintSummary(update.Summary(), verbose, out);
         return 0;
     } catch (const std::exception& e) {
         err << "pelnatro-cli update: " << e.what() << "\n";

@@ -8,10 +8,10 @@
 
 namespace pelnatro::cli {
 
-// Runs the update in folder, printing each step as it is logged and then what changed.
-// args are the words after "update" (only --help is known). Returns 0 when the update
-// went through, 1 with the reason on err when it failed, 2 with the usage on bad
-// arguments.
+// Runs the update in folder and prints a short account of what changed ("already up to
+// date" when nothing did); with --verbose, each step as it is logged and every section.
+// args are the words after "update". Returns 0 when the update went through, 1 with the
+// reason on err when it failed; throws UsageError on bad arguments.
 int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std::string>& args,
                      std::ostream& out, std::ostream& err);
 

@@ -9,18 +9,11 @@
 
 namespace pelnatro {
 
-namespace {
-
-constexpr char kBuiltInProductName[] = "Pelnatro && Radio Stations";
-constexpr char kVersionSuffix[] = " v. 4.8";
-
-}  // namespace
-
 TPelnatroAbout::TPelnatroAbout(QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("TPelnatroAbout");
-    setWindowTitle("About");
+    setWindowTitle(FromUtf8(texts::kAboutCaption));
     setModal(true);
 
     const QRect whole(0, 0, kWidth, kHeight);
@@ -44,8 +37,24 @@ TPelnatroAbout::TPelnatroAbout(QWidget* parent)
 
     setFixedSize(kWidth, kHeight);
     FormResize();
-    SetProductName(kBuiltInProductName);
-    SetVersionWord("Version");
+    for (texts::TextTarget target :
+         {texts::TextTarget::AboutLB1, texts::TextTarget::AboutVersion}) {
+        SetText(target, FromUtf8(texts::BuiltInText(texts::RowOf(target))));
+    }
+}
+
+void TPelnatroAbout::SetText(texts::TextTarget target, const QString& text) {
+    switch (target) {
+        case texts::TextTarget::AboutLB1:
+            SetProductName(text);
+            break;
+        case texts::TextTarget::AboutVersion:
+            About_Version->setText(text);
+            FitLabelsFont({About_Version});
+            break;
+        default:
+            break;
+    }
 }
 
 void TPelnatroAbout::SetProductName(const QString& caption) {
@@ -54,8 +63,8 @@ void TPelnatroAbout::SetProductName(const QString& caption) {
 }
 
 void TPelnatroAbout::SetVersionWord(const QString& versionWord) {
-    About_Version->setText(versionWord + " " + kVersionSuffix);
-    FitLabelsFont({About_Version});
+    SetText(texts::TextTarget::AboutVersion,
+            FromUtf8(texts::VersionLine(versionWord.toStdString())));
 }
 
 void TPelnatroAbout::SetHelpLink(const QString& name, const QString& link) {
@@ -75,13 +84,16 @@ void TPelnatroAbout::SetLabelsColour(const QColor& colour) {
 }
 
 void TPelnatroAbout::FormResize() {
-    LB1->setGeometry(2, LB1->y(), width() - 10, LB1->height());
-    About_Version->setGeometry(2, About_Version->y(), width() - 14, About_Version->height());
+    // The form's width is its outer width, frame included.
+    const int formWidth = frameGeometry().width();
+    LB1->setGeometry(2, LB1->y(), formWidth - 10, LB1->height());
+    About_Version->setGeometry(2, About_Version->y(), formWidth - 14, About_Version->height());
     FitLabelsFont({LB1});
     FitLabelsFont({About_Version});
-    if (size() != QSize(kWidth, kHeight)) {
-        resize(kWidth, kHeight);
-    }
+    // The outer size is held: the pictures fill what the frame leaves.
+    HoldFrameSize(this, QSize(kWidth, kHeight));
+    Image1->setGeometry(rect());
+    Image2->setGeometry(rect());
 }
 
 void TPelnatroAbout::HelpLinkMouseMove(int x, int y) {
@@ -100,6 +112,12 @@ void TPelnatroAbout::HelpLinkClick() {
 void TPelnatroAbout::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreOnScreen(this);
+}
+
+void TPelnatroAbout::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // The window manager's frame becomes known once the box is framed, which moves it.
+    FormResize();
 }
 
 void TPelnatroAbout::resizeEvent(QResizeEvent* event) {

@@ -1,11 +1,13 @@
 #pragma once
 // TPelnatroAbout: the about box with the product name, the version and the help link.
-// A stay-on-top tool window without border icons, held at 170 x 231; Escape closes it.
+// A stay-on-top tool window without border icons, held at 170 x 231 with its frame;
+// Escape closes it.
 
 #include <QDialog>
 #include <QString>
 
 #include "playback/LinkOpener.h"
+#include "settings/TextTable.h"
 
 class QLabel;
 
@@ -21,6 +23,9 @@ public:
 
     explicit TPelnatroAbout(QWidget* parent = nullptr);
 
+    // Sets the product name (AboutLB1, form notation) or the whole version line
+    // (AboutVersion); the other targets are not the box's and are ignored.
+    void SetText(texts::TextTarget target, const QString& text);
     // Product name caption in the form notation ("&&" shows as "&"); LB1.
     void SetProductName(const QString& caption);
     // About_Version := versionWord + " " + " v. 4.8" (the built-in word is "Version").
@@ -53,6 +58,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -35,7 +35,31 @@ TPelnatroClose::TPelnatroClose(QWidget* parent)
     connect(OkButton, &QPushButton::clicked, this, &TPelnatroClose::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TPelnatroClose::CancelButtonClick);
 
-    SetTexts(" Confirmation", "Do you want to exit?", "OK", "CANCEL");
+    for (texts::TextTarget target :
+         {texts::TextTarget::CloseCaption, texts::TextTarget::CloseLB,
+          texts::TextTarget::CloseOkButton, texts::TextTarget::CloseCancelButton}) {
+        SetText(target, FromUtf8(texts::BuiltInText(texts::RowOf(target))));
+    }
+}
+
+void TPelnatroClose::SetText(texts::TextTarget target, const QString& text) {
+    switch (target) {
+        case texts::TextTarget::CloseCaption:
+            setWindowTitle(text);
+            break;
+        case texts::TextTarget::CloseLB:
+            LB->setText(text);
+            FitLabelsFont({LB});
+            break;
+        case texts::TextTarget::CloseOkButton:
+            OkButton->setText(text);
+            break;
+        case texts::TextTarget::CloseCancelButton:
+            CancelButton->setText(text);
+            break;
+        default:
+            break;
+    }
 }
 
 void TPelnatroClose::SetTexts(const QString& caption, const QString& question,

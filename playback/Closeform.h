@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "settings/TextTable.h"
+
 class QLabel;
 class QPushButton;
 
@@ -15,6 +17,9 @@ class TPelnatroClose : public QDialog {
 public:
     explicit TPelnatroClose(QWidget* parent = nullptr);
 
+    // Sets the caption (CloseCaption), the question (CloseLB) or a button caption
+    // (CloseOkButton, CloseCancelButton, form notation); other targets are ignored.
+    void SetText(texts::TextTarget target, const QString& text);
     // Window caption, question and the two button captions (button captions in the form
     // notation: "&&" shows "&", a single "&" marks the accelerator).
     void SetTexts(const QString& caption, const QString& question, const QString& okCaption,

@@ -29,9 +29,8 @@ bool FitsAll(const QFont& font, std::initializer_list<QLabel*> labels) {
 
 }  // namespace
 
-QColor ColourFromBgr(quint32 bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString LabelTextFromCaption(const QString& caption) {
@@ -89,9 +88,7 @@ void FitLabelsFont(std::initializer_list<QLabel*> labels) {
 }
 
 void SetLabelColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    SetTextColour(label, colour);
 }
 
 QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource) {
@@ -103,15 +100,20 @@ QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource
     return picture;
 }
 
-QWidget* MakePanel(QWidget* parent, const QColor& colour) {
+QWidget* MakePanel(QWidget* parent) {
     auto* panel = new QWidget(parent);
     panel->setObjectName("Panel");
     panel->setGeometry(0, 0, parent->width(), parent->height());
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, colour);
-    panel->setPalette(palette);
+    panel->setAttribute(Qt::WA_StyledBackground);
     return panel;
+}
+
+void HoldFrameSize(QWidget* window, const QSize& outer) {
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize client = outer - frame;
+    if (window->minimumSize() != client || window->maximumSize() != client) {
+        window->setFixedSize(client);
+    }
 }
 
 void CentreOnScreen(QWidget* window) {

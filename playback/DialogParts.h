@@ -1,23 +1,22 @@
 #pragma once
-// Small builders shared by the code-built dialogs: colours written blue-green-red,
-// labels with a pixel-sized font, pictures, and captions in the form notation.
+// Small builders shared by the code-built dialogs: labels with a pixel-sized font,
+// pictures, panels, and captions in the form notation. Colours come from the skins.
 
 #include <QColor>
 #include <QRect>
 #include <QString>
 #include <initializer_list>
 
+#include <string_view>
+#include "settings/Skin.h"
+
 class QLabel;
 class QWidget;
 
 namespace pelnatro {
 
-// A colour written as 0xBBGGRR (blue byte highest, red lowest): 0xAF5E21 -> #215EAF.
-QColor ColourFromBgr(quint32 bgr);
-
-// The blue text colour of labels (0xAF5E21) and the dark one of the about box (0x6F2F00).
-inline constexpr quint32 kBlueTextBgr = 0xAF5E21;
-inline constexpr quint32 kAboutTextBgr = 0x6F2F00;
+// A UTF-8 text as a QString.
+QString FromUtf8(std::string_view text);
 
 // A label's shown text from a caption in the form notation: "&&" stands for one "&" and
 // a single "&" (an accelerator marker) is dropped.
@@ -40,11 +39,17 @@ void SetLabelColour(QLabel* label, const QColor& colour);
 // A picture at geometry showing the resource picture stretched to it.
 QLabel* MakePicture(QWidget* parent, const QRect& geometry, const char* resource);
 
-// The light panel colour of the blue look.
-inline constexpr QRgb kBluePanelRgb = 0xEEF3FA;
+// The dialogs' background in the blue look.
+inline constexpr QRgb kBluePanelRgb = kBlueColours.dialog;
 
-// A background panel filling parent (at parent's current size), painted in colour.
-QWidget* MakePanel(QWidget* parent, const QColor& colour = QColor::fromRgb(kBluePanelRgb));
+// A background panel named "Panel" filling parent (at parent's current size); the skin's
+// style sheet paints it in the dialog colour.
+QWidget* MakePanel(QWidget* parent);
+
+// Holds a window's outer size (frame included) at outer: its client area is outer less
+// the frame, re-done when the window manager's frame becomes known. A window without a
+// frame (none known yet, or no window manager) gets outer as its client size.
+void HoldFrameSize(QWidget* window, const QSize& outer);
 
 // Moves a window so that its frame is centred on the primary screen's available area.
 void CentreOnScreen(QWidget* window);

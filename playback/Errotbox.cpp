@@ -27,15 +27,34 @@ TPelnatroError::TPelnatroError(QWidget* parent)
     LB2->setFont(LB->font());
     LB2->setObjectName("LB2");
 
-    spSkinSpeedButton1 = new QPushButton("OK", Panel);
+    spSkinSpeedButton1 = new QPushButton(FromUtf8(texts::kErrorOkButton), Panel);
     spSkinSpeedButton1->setObjectName("spSkinSpeedButton1");
     spSkinSpeedButton1->setGeometry(105, 50, 113, 25);
     spSkinSpeedButton1->setDefault(true);
     connect(spSkinSpeedButton1, &QPushButton::clicked, this,
             &TPelnatroError::spSkinSpeedButton1Click);
 
-    SetTexts(" Channel loading information",
-             "Sorry, the current channel is temporary unavailable. ", "Please, try again later.");
+    for (texts::TextTarget target : {texts::TextTarget::ErrorCaption, texts::TextTarget::ErrorLB,
+                                     texts::TextTarget::ErrorLB2}) {
+        SetText(target, FromUtf8(texts::BuiltInText(texts::RowOf(target))));
+    }
+}
+
+void TPelnatroError::SetText(texts::TextTarget target, const QString& text) {
+    switch (target) {
+        case texts::TextTarget::ErrorCaption:
+            setWindowTitle(text);
+            return;
+        case texts::TextTarget::ErrorLB:
+            LB->setText(text);
+            break;
+        case texts::TextTarget::ErrorLB2:
+            LB2->setText(text);
+            break;
+        default:
+            return;
+    }
+    FitLabelsFont({LB, LB2});
 }
 
 void TPelnatroError::SetTexts(const QString& caption, const QString& line1, const QString& line2) {

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include "settings/TextTable.h"
+
 class QLabel;
 class QPushButton;
 
@@ -14,6 +16,9 @@ class TPelnatroError : public QDialog {
 public:
     explicit TPelnatroError(QWidget* parent = nullptr);
 
+    // Sets the caption (ErrorCaption) or a line (ErrorLB, ErrorLB2), as plain text; the
+    // other targets are not the box's and are ignored.
+    void SetText(texts::TextTarget target, const QString& text);
     // Window caption and the two lines, as plain texts.
     void SetTexts(const QString& caption, const QString& line1, const QString& line2);
     // Shows the black picture Image2 over Image1, or hides it.

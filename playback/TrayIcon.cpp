@@ -51,6 +51,8 @@ void CTrayIcon::RemoveTrayIcon() {
 void CTrayIcon::HandleTrayMessage(QSystemTrayIcon::ActivationReason reason, const QPoint& pointer) {
     switch (reason) {
         case QSystemTrayIcon::DoubleClick:
+        case QSystemTrayIcon::Trigger:
+            // Trays that speak the StatusNotifierItem protocol report a click only.
             emit ShowWindowRequested();
             break;
         case QSystemTrayIcon::Context:

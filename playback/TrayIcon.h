@@ -1,7 +1,8 @@
 #pragma once
 // CTrayIcon: the program's icon in the desktop's notification area, tip "Pelnatro".
-// A double-click asks for the main window; a right click asks for the tray menu at the
-// pointer. Where the desktop has no tray, every call is accepted and nothing is shown.
+// A click or a double-click asks for the main window; a right click asks for the tray
+// menu at the pointer. Where the desktop has no tray, every call is accepted and nothing
+// is shown.
 
 #include <QObject>
 #include <QPoint>
@@ -41,7 +42,7 @@ public:
     // The real icon, or null where the desktop has no tray.
     QSystemTrayIcon* systemTrayIcon() const { return icon_; }
 
-    // Routes an event on the icon: a double-click emits ShowWindowRequested, a right
+    // Routes an event on the icon: a click or double-click emits ShowWindowRequested, a right
     // click (context) emits MenuRequested at the pointer; others are ignored.
     void HandleTrayMessage(QSystemTrayIcon::ActivationReason reason, const QPoint& pointer);
 

@@ -60,6 +60,10 @@ inline constexpr char kDialogInfoBlack[] = ":/pictures/dialog-info-black.png";
 inline constexpr char kAboutBlue[] = ":/pictures/about-blue.png";
 inline constexpr char kAboutBlack[] = ":/pictures/about-black.png";
 
+// The drop-down boxes' arrow, 9 x 9, one per skin.
+inline constexpr char kComboArrowBlue[] = ":/pictures/combo-arrow-blue.png";
+inline constexpr char kComboArrowBlack[] = ":/pictures/combo-arrow-black.png";
+
 // Banner shown until the service sends one, 214 x 65.
 inline constexpr char kBannerPlaceholder[] = ":/pictures/banner.png";
 

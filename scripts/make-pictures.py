@@ -80,15 +80,19 @@ class Canvas:
                 for i in range(4):
                     d[i] = s[i] + d[i] * k
 
+    def rgba(self, x, y):
+        """The pixel as straight (not premultiplied) RGBA bytes."""
+        r, g, b, a = self.px[y * self.w + x]
+        if a > 0:
+            r, g, b = r / a, g / a, b / a
+        return bytes(max(0, min(255, round(v * 255))) for v in (r, g, b, a))
+
     def save(self, name):
         raw = bytearray()
         for y in range(self.h):
             raw.append(0)
             for x in range(self.w):
-                r, g, b, a = self.px[y * self.w + x]
-                if a > 0:
-                    r, g, b = r / a, g / a, b / a
-                raw += bytes(max(0, min(255, round(v * 255))) for v in (r, g, b, a))
+                raw += self.rgba(x, y)
 
         def chunk(kind, data):
             body = kind + data
@@ -439,6 +443,47 @@ def banner():
 # ---------------------------------------------------------------- main
 
 
+# ---------------------------------------------------------------- drop-down arrow
+
+
+def combo_arrow(black):
+    c = Canvas(9, 9)
+    c.paint(polygon([(0.5, 2.5), (8.5, 2.5), (4.5, 7.0)]), SILVER if black else BLUE)
+    return c
+
+
+# ---------------------------------------------------------------- icon file
+
+
+def write_ico(canvases, path):
+    """Writes a Windows icon file holding the canvases as 32-bit images with a clear mask."""
+    images = []
+    for c in canvases:
+        pixels = bytearray()
+        for y in reversed(range(c.h)):  # bottom-up rows
+            for x in range(c.w):
+                r, g, b, a = c.rgba(x, y)
+                pixels += bytes((b, g, r, a))
+        mask_row = ((c.w + 31) // 32) * 4
+        header = struct.pack("<IiiHHIIiiII", 40, c.w, c.h * 2, 1, 32, 0,
+                             len(pixels) + mask_row * c.h, 0, 0, 0, 0)
+        images.append(header + bytes(pixels) + bytes(mask_row * c.h))
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset_ = 6 + 16 * len(images)
+    for c, data in zip(canvases, images):
+        out += struct.pack("<BBBBHHII", c.w % 256, c.h % 256, 0, 0, 1, 32, len(data), offset_)
+        offset_ += len(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(images))
+
+
+def write_theme_icons():
+    """The blue icon at the sizes the desktop's icon theme takes, installed by the package."""
+    os.makedirs(os.path.join(OUT, "..", "icons"), exist_ok=True)
+    for n in (48, 64, 128, 256):
+        app_icon(n, False).save(os.path.join("..", "icons", f"pelnatro-{n}.png"))
+
+
 def write_qrc():
     """Lists every picture in resources/pelnatro.qrc under the prefix /pictures."""
     names = sorted(n for n in os.listdir(OUT) if n.endswith(".png"))
@@ -460,6 +505,7 @@ def main():
         for kind in ("question", "info"):
             dialog_picture(kind, black).save(f"dialog-{kind}-{skin}.png")
         about_background(black).save(f"about-{skin}.png")
+        combo_arrow(black).save(f"combo-arrow-{skin}.png")
     mark("recording", False).save("mark-recording.png")
     handle(True).save("handle-expanded.png")
     handle(False).save("handle-collapsed.png")
@@ -468,6 +514,9 @@ def main():
     strip([splash_frame(i) for i in range(12)], 128, 64).save("splash-strip.png")
     banner().save("banner.png")
     write_qrc()
+    # The black icon as an icon file, put beside the program by the build.
+    write_ico([app_icon(n, True) for n in (16, 32, 48)], os.path.join(OUT, "..", "Vista.ico"))
+    write_theme_icons()
     print("pictures written to", os.path.normpath(OUT))
     return 0
 

@@ -15,9 +15,10 @@ bin="$root/$build/bin"
 store="$root/$build/demo-store"
 rm -rf "$store"
 cp -r demo/store "$store"
-media=()
-if [ -d demo/media ]; then media=(--media "$root/demo/media"); fi
-"$bin/pelnatro-catalogue-service" serve --store "$store" "${media[@]}" --port 8080 &
+# The demo media are made once (ffmpeg) and served live under /media/.
+media="$root/$build/demo-media"
+bash scripts/make-demo-media.sh "$media"
+"$bin/pelnatro-catalogue-service" serve --store "$store" --media "$media" --port 8080 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
 for _ in $(seq 1 50); do
@@ -25,11 +26,22 @@ for _ in $(seq 1 50); do
     sleep 0.2
 done
 
-# Bring the program's catalogue up to date, then open the window.
-"$bin/pelnatro-cli" --folder "$bin" update || echo "update failed; the window shows the stored catalogue"
+# The recorder's marker (its presence enables recording), and the web-page item as a first
+# favourite: no list shows web pages, a favourite opens one.
+touch "$bin/PelnatroActiveX.dll"
+if [ ! -e "$bin/favourites.xml" ]; then
+    grep '^<Record><ID>34</ID><name>' demo/DataTV.xml | sed 's/$/\r/' > "$bin/favourites.xml"
+fi
+
+# The program asks the demo service for catalogue updates at every start.
+echo "http://127.0.0.1:8080/tv/service.asmx" > "$bin/mod64.dll"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: showing the TV list instead of the window."
+    echo "No display: updating the catalogue and showing the TV list instead of the window."
+    "$bin/pelnatro-cli" --folder "$bin" update
     "$bin/pelnatro-cli" --folder "$bin" channels
     exit 0
 fi
-"$bin/pelnatro"
+# Started in its own folder, where the recorder's marker is looked for; closing the program
+# stops the service.
+cd "$bin"
+./pelnatro

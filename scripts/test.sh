@@ -1,19 +1,66 @@
 #!/usr/bin/env bash
-# Runs every test: style check, then a sanitizer build (address + undefined) and CTest.
+# Runs every test: style check; a sanitizer build (address + undefined) and CTest; then a
+# Release build without sanitizers and CTest again, for the code the sanitizers replace
+# (the huge-page allocator of the GUI programs) and for the optimised build. A skipped
+# test fails the run, as does a build that registers no test. Last, each fuzz target runs
+# briefly (scripts/fuzz.sh). Each stage's time is shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+stage_times=()
+started=$SECONDS
 
-echo "== clang-format"
-git ls-files -z -- '*.h' '*.cpp' | xargs -0 -r clang-format --dry-run --Werror
+# Runs one stage: its name, then the command; notes how long it took.
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    stage_times+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+    echo "== $name: $((SECONDS - start)) s"
+}
 
-echo "== build (address + undefined sanitizers)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELNATRO_SANITIZE=ON -DPELNATRO_BENCHMARKS=ON
-cmake --build build/asan --parallel 2
+# CTest in build folder $1 (further arguments go to ctest). CTest counts a skipped test as
+# passed, so its summary is checked for tests that did not run.
+run_tests() {
+    local build=$1 log
+    shift
+    log=$(mktemp)
+    (cd "$build" && ctest --output-on-failure --parallel 2 --no-tests=error "$@") 2>&1 |
+        tee "$log"
+    if grep -q "The following tests did not run" "$log"; then
+        rm -f "$log"
+        echo "skipped tests count as failures: each must run" >&2
+        return 1
+    fi
+    rm -f "$log"
+}
 
-echo "== tests"
+stage "dependencies" bash scripts/install-deps.sh
+
+check_format() {
+    git ls-files -z -- '*.h' '*.cpp' | xargs -0 -r clang-format --dry-run --Werror
+}
+stage "clang-format" check_format
+
+stage "configure (address + undefined sanitizers)" \
+    cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELNATRO_SANITIZE=ON \
+    -DPELNATRO_BENCHMARKS=ON
+stage "build (address + undefined sanitizers)" cmake --build build/asan --parallel 2
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cd build/asan
-ctest --output-on-failure --parallel 2
+stage "tests (address + undefined sanitizers)" run_tests build/asan
+
+# The benchmarks built above already; here only the programs and their tests.
+stage "configure (Release)" \
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_BENCHMARKS=OFF
+stage "build (Release)" cmake --build build/release --parallel 2
+stage "tests (Release)" run_tests build/release
+
+# Every parser under libFuzzer for a few seconds each, on its corpus and regression inputs.
+stage "fuzz (libFuzzer, 10 s per target)" bash scripts/fuzz.sh 10
+
+echo "== times"
+printf '%s\n' "${stage_times[@]}"
+printf '%5d s  all\n' $((SECONDS - started))

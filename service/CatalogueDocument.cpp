@@ -70,6 +70,39 @@ pugi::xml_node FindDataRoot(const pugi::xml_document& doc, std::string& fault) {
     return data;
 }
 
+// Adds a warning when values of one field are held by more than one record of a section,
+// quoting up to three of them.
+void WarnRepeated(const std::map<std::string, std::size_t>& counts, const std::string& sectionName,
+                  std::string_view what, std::string_view consequence,
+                  std::vector<std::string>& warnings) {
+    std::size_t repeated = 0;
+    std::string examples;
+    for (const auto& [value, count] : counts) {
+        if (count > 1 && ++repeated <= 3) {
+            examples += (examples.empty() ? "\"" : ", \"") + value + "\"";
+        }
+    }
+    if (repeated > 0) {
+        warnings.push_back(sectionName + ": " + std::to_string(repeated) + " " + std::string(what) +
+                           " belong to more than one record (" + examples +
+                           (repeated > 3 ? ", ..." : "") + "); " + std::string(consequence));
+    }
+}
+
+// Countries, Languages and Genres are looked up by name, and the last record of a name
+// wins: the channels of the earlier ones cannot be reached through the filter boxes.
+void WarnDuplicateNames(pugi::xml_node section, const std::string& sectionName,
+                        std::vector<std::string>& warnings) {
+    std::map<std::string, std::size_t> names;
+    for (pugi::xml_node rec = section.child("Record"); rec; rec = rec.next_sibling("Record")) {
+        ++names[rec.child_value("name")];
+    }
+    WarnRepeated(names, sectionName, "names",
+                 "the client's filter box reaches only the channels of the last record of such "
+                 "a name",
+                 warnings);
+}
+
 }  // namespace
 
 CatalogueDocument CatalogueDocument::Parse(std::string_view bytes, std::string_view source) {
@@ -194,22 +227,13 @@ void CatalogueDocument::Check(std::string_view where) {
             ++seen[id.child_value()];
         }
         counts_[i] = n;
-        std::size_t duplicated = 0;
-        std::string examples;
-        for (const auto& [id, count] : seen) {
-            if (count > 1) {
-                if (++duplicated <= 3) {
-                    examples += (examples.empty() ? "\"" : ", \"") + id + "\"";
-                }
-            }
+        if (i >= 2) {
+            WarnDuplicateNames(section, sectionName, warnings_);
         }
-        if (duplicated > 0) {
-            warnings_.push_back(sectionName + ": " + std::to_string(duplicated) +
-                                " IDs belong to more than one record (" + examples +
-                                (duplicated > 3 ? ", ..." : "") +
-                                "); an updating client keeps only the last record of such an "
-                                "ID when it changes");
-        }
+        WarnRepeated(seen, sectionName, "IDs",
+                     "an updating client keeps only the last record of such an ID when it "
+                     "changes",
+                     warnings_);
     }
 }
 

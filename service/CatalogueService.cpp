@@ -38,7 +38,9 @@ CatalogueService::Newest CatalogueService::RefreshNewest() {
         }
         Newest fresh;
         fresh.snapshot = CatalogueSnapshot::Build(current, std::move(document));
-        fresh.noChanges = std::make_shared<const std::string>(NoChanges(*fresh.snapshot));
+        fresh.full = std::make_shared<const ReplyBody>(fresh.snapshot->document());
+        fresh.noChanges = std::make_shared<const ReplyBody>(
+            std::make_shared<const std::string>(NoChanges(*fresh.snapshot)));
         if (newest_.snapshot && newest_.snapshot->version() < current) {
             KeepOlder(newest_.snapshot);  // clients still hold it
         }
@@ -99,8 +101,8 @@ void CatalogueService::KeepOlderLocked(std::shared_ptr<const CatalogueSnapshot> 
     }
 }
 
-std::shared_ptr<const std::string> CatalogueService::CachedReply(std::uint64_t from,
-                                                                 std::uint64_t to) {
+std::shared_ptr<const ReplyBody> CatalogueService::CachedReply(std::uint64_t from,
+                                                               std::uint64_t to) {
     std::lock_guard lock(replyMutex_);
     auto it = replyIndex_.find({from, to});
     if (it == replyIndex_.end()) {
@@ -111,16 +113,18 @@ std::shared_ptr<const std::string> CatalogueService::CachedReply(std::uint64_t f
 }
 
 void CatalogueService::CacheReply(std::uint64_t from, std::uint64_t to,
-                                  std::shared_ptr<const std::string> body) {
+                                  std::shared_ptr<const ReplyBody> body) {
     std::lock_guard lock(replyMutex_);
-    if (body->size() > replyCacheBytes_ || replyIndex_.count({from, to}) != 0) {
+    // Counted by the plain body; a compressed form adds about a tenth.
+    const std::size_t size = body->plain()->size();
+    if (size > replyCacheBytes_ || replyIndex_.count({from, to}) != 0) {
         return;
     }
-    replyBytes_ += body->size();
+    replyBytes_ += size;
     replies_.emplace_front(ReplyKey{from, to}, std::move(body));
     replyIndex_[{from, to}] = replies_.begin();
     while (replyBytes_ > replyCacheBytes_) {
-        replyBytes_ -= replies_.back().second->size();
+        replyBytes_ -= replies_.back().second->plain()->size();
         replyIndex_.erase(replies_.back().first);
         replies_.pop_back();
     }
@@ -129,37 +133,41 @@ void CatalogueService::CacheReply(std::uint64_t from, std::uint64_t to,
 void CatalogueService::Prepare(std::size_t olderVersions) {
     const std::uint64_t to = RefreshNewest().snapshot->version();
     for (std::uint64_t from = to - 1; from >= 1 && to - from <= olderVersions; --from) {
-        Answer(CatalogueStore::VersionText(from));
+        Answer(CatalogueStore::VersionText(from), true);
     }
+    Answer("0", true);
 }
 
-CatalogueAnswer CatalogueService::Answer(std::string_view versionAsked) {
+CatalogueAnswer CatalogueService::Answer(std::string_view versionAsked, bool gzip) {
     Newest newest = RefreshNewest();
     const std::uint64_t to = newest.snapshot->version();
     CatalogueAnswer answer;
     answer.versionSent = to;
 
     std::uint64_t from = 0;
+    std::shared_ptr<const ReplyBody> reply;
     if (CatalogueStore::ParseVersion(versionAsked, from) && from == to) {
         answer.kind = CatalogueAnswer::Kind::Current;
-        answer.body = newest.noChanges;
-        return answer;
-    }
-    if (from != 0 && from < to) {
+        reply = newest.noChanges;
+    } else if (from != 0 && from < to) {
         answer.kind = CatalogueAnswer::Kind::Changes;
-        answer.body = CachedReply(from, to);
-        if (answer.body) {
-            return answer;
-        }
-        if (std::shared_ptr<const CatalogueSnapshot> older = Older(from)) {
-            answer.body = std::make_shared<const std::string>(
-                std::move(ComputeChanges(*older, *newest.snapshot).body));
-            CacheReply(from, to, answer.body);
-            return answer;
+        reply = CachedReply(from, to);
+        if (!reply) {
+            if (std::shared_ptr<const CatalogueSnapshot> older = Older(from)) {
+                reply = std::make_shared<const ReplyBody>(std::make_shared<const std::string>(
+                    std::move(ComputeChanges(*older, *newest.snapshot).body)));
+                CacheReply(from, to, reply);
+            }
         }
     }
-    answer.kind = CatalogueAnswer::Kind::Full;
-    answer.body = newest.snapshot->document();
+    if (!reply) {
+        answer.kind = CatalogueAnswer::Kind::Full;
+        reply = newest.full;
+    }
+    answer.body = reply->plain();
+    if (gzip) {
+        answer.gzipBody = reply->Gzip();
+    }
     return answer;
 }
 

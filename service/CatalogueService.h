@@ -15,6 +15,7 @@
 
 #include "service/CatalogueSnapshot.h"
 #include "service/CatalogueStore.h"
+#include "service/ReplyBody.h"
 
 namespace pelnatro::service {
 
@@ -28,6 +29,8 @@ public:
 struct CatalogueAnswer {
     enum class Kind { Full, Changes, Current };
     std::shared_ptr<const std::string> body;
+    // body gzip-compressed; only when the caller asked for it.
+    std::shared_ptr<const std::string> gzipBody;
     Kind kind = Kind::Full;
     std::uint64_t versionSent = 0;
 };
@@ -39,25 +42,27 @@ public:
     CatalogueService(CatalogueStore store, std::size_t replyCacheBytes);
 
     // The reply for a client holding versionAsked ("0" for none). An unknown version gets
-    // the whole catalogue. Throws ServiceUnavailable.
-    CatalogueAnswer Answer(std::string_view versionAsked);
+    // the whole catalogue. gzip: the client accepts gzip, so gzipBody is filled (compressed
+    // once per reply and kept with it). Throws ServiceUnavailable.
+    CatalogueAnswer Answer(std::string_view versionAsked, bool gzip = false);
 
     // Indexes the newest version and computes the replies for clients holding one of the
-    // previous versions (up to olderVersions), so that their first requests find them ready.
-    // Throws ServiceUnavailable.
+    // previous versions (up to olderVersions), plain and compressed, so that their first
+    // requests find them ready. Throws ServiceUnavailable.
     void Prepare(std::size_t olderVersions);
 
 private:
     struct Newest {
         std::shared_ptr<const CatalogueSnapshot> snapshot;
-        std::shared_ptr<const std::string> noChanges;
+        std::shared_ptr<const ReplyBody> full;
+        std::shared_ptr<const ReplyBody> noChanges;
     };
     Newest RefreshNewest();
     std::shared_ptr<const CatalogueSnapshot> Older(std::uint64_t version);
     void KeepOlder(std::shared_ptr<const CatalogueSnapshot> snapshot);
     void KeepOlderLocked(std::shared_ptr<const CatalogueSnapshot> snapshot);
-    std::shared_ptr<const std::string> CachedReply(std::uint64_t from, std::uint64_t to);
-    void CacheReply(std::uint64_t from, std::uint64_t to, std::shared_ptr<const std::string> body);
+    std::shared_ptr<const ReplyBody> CachedReply(std::uint64_t from, std::uint64_t to);
+    void CacheReply(std::uint64_t from, std::uint64_t to, std::shared_ptr<const ReplyBody> body);
 
     CatalogueStore store_;
     const std::size_t replyCacheBytes_;
@@ -70,7 +75,7 @@ private:
 
     std::mutex replyMutex_;
     using ReplyKey = std::pair<std::uint64_t, std::uint64_t>;
-    std::list<std::pair<ReplyKey, std::shared_ptr<const std::string>>> replies_;
+    std::list<std::pair<ReplyKey, std::shared_ptr<const ReplyBody>>> replies_;
     std::map<ReplyKey, decltype(replies_)::iterator> replyIndex_;
     std::size_t replyBytes_ = 0;
 };

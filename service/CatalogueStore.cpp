@@ -10,7 +10,10 @@
 #include <system_error>
 
 #include "catalogue/TextFile.h"
+#include "service/CanonicalReader.h"
 #include "service/CatalogueDocument.h"
+#include "service/CatalogueFormat.h"
+#include "service/CatalogueSnapshot.h"
 
 namespace pelnatro::service {
 
@@ -53,6 +56,47 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// Whether the records of one ID are the same in both sections, one by one.
+bool SameRecords(const SectionIndex& a, std::uint32_t ai, const SectionIndex& b, std::uint32_t bi) {
+    while (ai != SectionIndex::kNone && bi != SectionIndex::kNone) {
+        if (a.Record(ai) != b.Record(bi)) {
+            return false;
+        }
+        ai = a.NextSameId(ai);
+        bi = b.NextSameId(bi);
+    }
+    return ai == bi;
+}
+
+// The TV channels a new version adds, changes and removes against the current one.
+ChannelChanges CompareChannels(const CatalogueSnapshot& current, const CatalogueSnapshot& next) {
+    const SectionIndex& before = current.section(kTvChannels);
+    const SectionIndex& after = next.section(kTvChannels);
+    ChannelChanges c;
+    c.against = current.version();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (!before.IsFirstOfId(i)) {
+            continue;
+        }
+        ++c.before;
+        if (after.Find(before.Id(i), before.IdHash(i)) == SectionIndex::kNone) {
+            ++c.removed;
+        }
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!after.IsFirstOfId(i)) {
+            continue;
+        }
+        std::uint32_t old = before.Find(after.Id(i), after.IdHash(i));
+        if (old == SectionIndex::kNone) {
+            ++c.added;
+        } else if (!SameRecords(before, old, after, static_cast<std::uint32_t>(i))) {
+            ++c.changed;
+        }
+    }
+    return c;
+}
+
 }  // namespace
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
@@ -86,6 +130,12 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
 }
 
 CatalogueStore::CatalogueStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+bool CatalogueStore::Exists() const {
+    std::error_code ec;
+    return std::filesystem::is_directory(dir_ / "versions", ec) ||
+           std::filesystem::exists(dir_ / "current", ec);
+}
 
 bool CatalogueStore::ParseVersion(std::string_view text, std::uint64_t& version) {
     if (text.empty() || text.size() > 19 || text[0] == '0') {
@@ -151,10 +201,16 @@ std::uint64_t CatalogueStore::HighestVersionFile() const {
     return highest;
 }
 
-PublishResult CatalogueStore::Publish(std::string_view document, std::string_view source) {
+PublishResult CatalogueStore::Publish(std::string_view document, std::string_view source,
+                                      const PublishOptions& options) {
     // Checked before the store is touched: a bad document changes nothing.
     CatalogueDocument doc = CatalogueDocument::Parse(document, source);
 
+    if (!options.init && !Exists()) {
+        throw StoreError(Describe(dir_,
+                                  "is not a catalogue store (it has no versions folder); "
+                                  "give --init to create a new store there"));
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir_ / "versions", ec);
     if (ec) {
@@ -165,10 +221,33 @@ PublishResult CatalogueStore::Publish(std::string_view document, std::string_vie
     // A version file left by a publish that stopped before updating `current` is never
     // reused: the counter moves past every file present.
     PublishResult result;
-    result.version = std::max(CurrentVersion(), HighestVersionFile()) + 1;
+    const std::uint64_t current = CurrentVersion();
+    result.version = std::max(current, HighestVersionFile()) + 1;
     const std::string text = VersionText(result.version);
+    auto canonical = std::make_shared<const std::string>(doc.Canonical(text));
+
+    // What the new version does to the channels, against the version clients now get.
+    std::shared_ptr<const std::string> currentDocument =
+        current == 0 ? nullptr : ReadVersion(current);
+    if (currentDocument) {
+        try {
+            result.channels = CompareChannels(*CatalogueSnapshot::Build(current, currentDocument),
+                                              *CatalogueSnapshot::Build(result.version, canonical));
+        } catch (const FormatError&) {
+            result.channels = ChannelChanges{};  // a damaged current version: nothing to keep
+        }
+    }
+    const ChannelChanges& c = result.channels;
+    if (!options.force && c.removed * 2 > c.before) {
+        throw PublishRefused(
+            "the new version removes " + std::to_string(c.removed) + " of the " +
+            std::to_string(c.before) + " channels of version " + std::to_string(c.against) +
+            " (adds " + std::to_string(c.added) + ", changes " + std::to_string(c.changed) +
+            "), so every client would lose them on its next update; is it a partial list? "
+            "Give --force to publish it anyway");
+    }
     try {
-        WriteFileAtomic(VersionFile(result.version), doc.Canonical(text));
+        WriteFileAtomic(VersionFile(result.version), *canonical);
         SyncFolder(dir_ / "versions");
         WriteFileAtomic(dir_ / "current", text + "\n");
         SyncFolder(dir_);

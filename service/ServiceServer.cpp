@@ -1,11 +1,14 @@
 #include "service/ServiceServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
 #include "service/CatalogueFormat.h"
 #include "service/CatalogueService.h"
+#include "service/GzipEncoding.h"
+#include "service/LiveMedia.h"
 #include "service/RequestLog.h"
 #include "service/SoapEndpoint.h"
 
@@ -105,32 +108,40 @@ bool IsPlainHost(const std::string& host) {
     });
 }
 
+// The size limit holds for bodies that state their length; a body in chunks, or one that
+// runs to the end of the connection, would be read whole before any handler could refuse
+// it, so such requests are refused before their body is read. True when refused.
+bool RefuseUnsizedBody(const httplib::Request& req, httplib::Response& res) {
+    const bool takesBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
+    if (!req.has_header("Transfer-Encoding") && (!takesBody || req.has_header("Content-Length"))) {
+        return false;
+    }
+    t_call = CallRecord{};
+    const std::string message = "the request body must come with a Content-Length (at most " +
+                                std::to_string(kMaxRequestBytes) + " bytes)";
+    if (IsEndpoint(req)) {
+        SendFault(res, 411, "soap:Client", message);
+    } else {
+        res.status = 411;
+        res.set_content("411 Length Required: " + message + "\n", "text/plain; charset=utf-8");
+    }
+    return true;
+}
+
 }  // namespace
 
 ServiceServer::ServiceServer(CatalogueService& service, RequestLog& log)
     : service_(service), log_(log), server_(std::make_unique<httplib::Server>()) {
     const std::string path(kEndpointPath);
     server_->set_payload_max_length(kMaxRequestBytes);
-    // The size limit holds for bodies that state their length; a body in chunks, or one that
-    // runs to the end of the connection, would be read whole before any handler could refuse
-    // it, so such requests are refused before their body is read.
-    server_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        const bool takesBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
-        if (!req.has_header("Transfer-Encoding") &&
-            (!takesBody || req.has_header("Content-Length"))) {
-            return httplib::Server::HandlerResponse::Unhandled;
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (RefuseUnsizedBody(req, res) || AnswerLive(req, res)) {
+            return httplib::Server::HandlerResponse::Handled;
         }
-        t_call = CallRecord{};
-        const std::string message = "the request body must come with a Content-Length (at most " +
-                                    std::to_string(kMaxRequestBytes) + " bytes)";
-        if (IsEndpoint(req)) {
-            SendFault(res, 411, "soap:Client", message);
-        } else {
-            res.status = 411;
-            res.set_content("411 Length Required: " + message + "\n", "text/plain; charset=utf-8");
-        }
-        return httplib::Server::HandlerResponse::Handled;
+        return httplib::Server::HandlerResponse::Unhandled;
     });
+    // Every live stream holds a thread for as long as its client listens.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     server_->Post(path, [this](const httplib::Request& req, httplib::Response& res) {
         HandlePost(req, res);
     });
@@ -156,11 +167,29 @@ ServiceServer::ServiceServer(CatalogueService& service, RequestLog& log)
 ServiceServer::~ServiceServer() = default;
 
 bool ServiceServer::ServeMedia(const std::filesystem::path& dir) {
-    return server_->set_mount_point("/media", dir.string());
+    if (!server_->set_mount_point("/media", dir.string())) {
+        return false;
+    }
+    live_ = std::make_unique<LiveMedia>(dir);
+    return true;
+}
+
+bool ServiceServer::AnswerLive(const httplib::Request& req, httplib::Response& res) {
+    constexpr std::string_view kMedia = "/media/";
+    if (!live_ || (req.method != "GET" && req.method != "HEAD") || !req.path.starts_with(kMedia)) {
+        return false;
+    }
+    return live_->Answer(req.path.substr(kMedia.size()), res);
 }
 
 int ServiceServer::Bind(const std::string& host, int port) {
     host_ = host;
+    // SO_REUSEADDR only: with SO_REUSEPORT (the library's default) a second service would
+    // bind a port already served and the two would share its requests.
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (port == 0) {
         port_ = server_->bind_to_any_port(host);
     } else {
@@ -174,6 +203,9 @@ bool ServiceServer::Listen() {
 }
 
 void ServiceServer::Stop() {
+    if (live_) {
+        live_->Stop();
+    }
     server_->stop();
 }
 
@@ -194,11 +226,19 @@ void ServiceServer::HandlePost(const httplib::Request& req, httplib::Response& r
                               req.get_header_value("SOAPAction"), call);
         t_call.guid = call.guid;
         t_call.versionAsked = call.versionId;
-        CatalogueAnswer answer = service_.Answer(call.versionId);
+        const bool gzip = AcceptsGzip(req.get_header_value("Accept-Encoding"));
+        CatalogueAnswer answer = service_.Answer(call.versionId, gzip);
         t_call.versionSent = std::to_string(answer.versionSent);
         t_call.reply = KindName(answer.kind);
-        t_call.bytes = answer.body->size();
-        SendShared(res, std::move(answer.body));
+        res.set_header("Vary", "Accept-Encoding");
+        if (answer.gzipBody) {
+            res.set_header("Content-Encoding", "gzip");
+            t_call.bytes = answer.gzipBody->size();
+            SendShared(res, std::move(answer.gzipBody));
+        } else {
+            t_call.bytes = answer.body->size();
+            SendShared(res, std::move(answer.body));
+        }
     } catch (const SoapFault& f) {
         t_call.guid = call.guid;
         t_call.versionAsked = call.versionId;

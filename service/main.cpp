@@ -2,13 +2,16 @@
 //
 //   pelnatro-catalogue-service serve --store DIR [--host ADDR] [--port N] [--media DIR]
 //                                    [--cache-mb N]
-//   pelnatro-catalogue-service publish --store DIR FILE
+//   pelnatro-catalogue-service publish --store DIR [--init] [--force] FILE
+//   pelnatro-catalogue-service import FILE.m3u [--store DIR [--publish] [--init] [--force]]
 
 #include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -20,6 +23,8 @@
 #include "service/CatalogueFormat.h"
 #include "service/CatalogueService.h"
 #include "service/CatalogueStore.h"
+#include "service/M3uPlaylist.h"
+#include "service/PlaylistImport.h"
 #include "service/RequestLog.h"
 #include "service/ServiceServer.h"
 
@@ -39,8 +44,16 @@ constexpr const char* kUsage =
     "      port) --cache-mb 256 (memory for computed replies). --media serves the files of DIR\n"
     "      under /media/. Prints \"listening on ADDR:PORT\" first, then logs one line per\n"
     "      request on stderr. Stops on SIGINT or SIGTERM.\n"
-    "  pelnatro-catalogue-service publish --store DIR FILE\n"
-    "      Checks the catalogue document FILE and stores it as the store's next version.\n";
+    "  pelnatro-catalogue-service publish --store DIR [--init] [--force] FILE\n"
+    "      Checks the catalogue document FILE, says what it changes against the current\n"
+    "      version and stores it as the store's next version. --init creates the store when\n"
+    "      DIR holds none; --force stores a version that removes more than half of the\n"
+    "      channels.\n"
+    "  pelnatro-catalogue-service import FILE.m3u [--store DIR [--publish] [--init] [--force]]\n"
+    "      Turns an extended M3U playlist into a catalogue document, written on stdout or,\n"
+    "      with --publish, stored as the next version of DIR. With --store, channels,\n"
+    "      countries, languages and genres keep the IDs of DIR's current version. Entries\n"
+    "      that cannot be used are reported on stderr and left out.\n";
 
 int UsageError(const std::string& message) {
     std::cerr << kProgram << ": " << message << "\n" << kUsage;
@@ -54,6 +67,9 @@ struct Options {
     int port = 8080;
     std::optional<std::filesystem::path> media;
     std::size_t cacheMb = 256;
+    bool init = false;
+    bool force = false;
+    bool publish = false;
     std::vector<std::string> operands;
 };
 
@@ -83,6 +99,10 @@ std::string ParseOptions(int argc, char** argv, Options& o) {
         };
         std::string v;
         long n = 0;
+        if (a == "--init" || a == "--force" || a == "--publish") {
+            (a == "--init" ? o.init : a == "--force" ? o.force : o.publish) = true;
+            continue;
+        }
         if (a == "--store" || a == "--host" || a == "--port" || a == "--media" ||
             a == "--cache-mb") {
             if (!value(v)) {
@@ -111,23 +131,27 @@ std::string ParseOptions(int argc, char** argv, Options& o) {
             o.operands.push_back(a);
         }
     }
-    if (!o.store) {
+    if (!o.store && (o.command != "import" || o.publish)) {
         return "--store DIR is required";
     }
     return "";
 }
 
-int Publish(const Options& o) {
-    if (o.operands.size() != 1) {
-        return UsageError("publish takes one catalogue file");
-    }
-    const std::filesystem::path file = o.operands[0];
+// Stores a catalogue document and reports what it changed; the exit code.
+int PublishDocument(const Options& o, std::string_view bytes, const std::string& source) {
     try {
-        std::string bytes = ReadWholeFile(file);
         CatalogueStore store(*o.store);
-        PublishResult r = store.Publish(bytes, file.string());
+        PublishResult r = store.Publish(bytes, source, PublishOptions{o.init, o.force});
         for (const std::string& w : r.warnings) {
             std::cerr << kProgram << ": warning: " << w << "\n";
+        }
+        const ChannelChanges& c = r.channels;
+        if (c.against == 0) {
+            std::cout << "first version of the store\n";
+        } else {
+            std::cout << "changes against version " << c.against << ": " << c.added
+                      << " channels added, " << c.changed << " changed, " << c.removed
+                      << " removed (of " << c.before << ")\n";
         }
         std::cout << "published version " << r.version << " to " << o.store->string() << ":";
         for (std::size_t i = 0; i < kSectionNames.size(); ++i) {
@@ -137,6 +161,61 @@ int Publish(const Options& o) {
         return 0;
     } catch (const std::exception& e) {
         std::cerr << kProgram << ": publish failed: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int Publish(const Options& o) {
+    if (o.operands.size() != 1) {
+        return UsageError("publish takes one catalogue file");
+    }
+    const std::filesystem::path file = o.operands[0];
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(file);
+    } catch (const std::exception& e) {
+        std::cerr << kProgram << ": publish failed: " << e.what() << "\n";
+        return 1;
+    }
+    return PublishDocument(o, bytes, file.string());
+}
+
+int Import(const Options& o) {
+    if (o.operands.size() != 1) {
+        return UsageError("import takes one playlist file");
+    }
+    const std::filesystem::path file = o.operands[0];
+    try {
+        M3uPlaylist playlist = ParseM3uPlaylist(ReadWholeFile(file));
+        for (const M3uSkipped& s : playlist.skipped) {
+            std::cerr << kProgram << ": " << file.string() << ":" << s.line
+                      << ": skipped: " << s.reason << "\n";
+        }
+        std::shared_ptr<const std::string> previous;
+        if (o.store) {
+            CatalogueStore store(*o.store);
+            if (std::uint64_t current = store.CurrentVersion()) {
+                previous = store.ReadVersion(current);
+            }
+        }
+        PlaylistCatalogue catalogue =
+            BuildPlaylistCatalogue(playlist, previous ? *previous : std::string());
+        std::cerr << kProgram << ": " << file.string() << ": " << playlist.entries.size()
+                  << " entries imported, " << playlist.skipped.size() << " skipped\n";
+        if (o.publish) {
+            return PublishDocument(o, catalogue.document, file.string());
+        }
+        // Checked as publish would, so that its warnings show now.
+        const CatalogueDocument checked =
+            CatalogueDocument::Parse(catalogue.document, file.string());
+        for (const std::string& w : checked.warnings()) {
+            std::cerr << kProgram << ": warning: " << w << "\n";
+        }
+        std::cout << catalogue.document;
+        std::cout.flush();
+        return std::cout ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << kProgram << ": import failed: " << e.what() << "\n";
         return 1;
     }
 }
@@ -171,7 +250,14 @@ int Serve(const Options& o) {
     }
     int port = server.Bind(o.host, o.port);
     if (port < 0) {
-        std::cerr << kProgram << ": cannot listen on " << o.host << ":" << o.port << "\n";
+        const int err = errno;
+        std::cerr << kProgram << ": cannot listen on " << o.host << ":" << o.port;
+        if (err == EADDRINUSE) {
+            std::cerr << ": the port is in use (is another service already listening there?)";
+        } else if (err != 0) {
+            std::cerr << ": " << std::strerror(err);
+        }
+        std::cerr << "\n";
         return 1;
     }
     std::cout << "listening on " << o.host << ":" << port << std::endl;
@@ -217,6 +303,9 @@ int main(int argc, char** argv) {
     }
     if (o.command == "publish") {
         return Publish(o);
+    }
+    if (o.command == "import") {
+        return Import(o);
     }
     return UsageError("unknown command " + o.command);
 }

@@ -7,7 +7,7 @@ namespace pelnatro {
 CAppLocalizer::CAppLocalizer(const std::filesystem::path& folder, std::string_view userLanguage)
     : file_(folder / (userLanguage == "ru" ? "Localizer_rus.xml" : "Localizer_eng.xml")) {
     try {
-        document_ = XmlDocument::LoadFile(file_);
+        document_ = XmlDocument::LoadFileAsUtf8(file_);
         loaded_ = true;
         SelectLanguage("English");
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
 #include "settings/UserFolders.h"
@@ -40,15 +41,20 @@ std::string DefaultRecorderFolder() {
     return (UserVideosFolder() / "Pelnatro").string();
 }
 
-CSettings::CSettings(const std::filesystem::path& folder) : file_(folder / "settings.xml") {
+CSettings::CSettings(const std::filesystem::path& folder, SettingsAccess access)
+    : file_(folder / "settings.xml"), access_(access) {
     std::error_code ec;
-    if (std::filesystem::status(file_, ec).type() == std::filesystem::file_type::not_found) {
-        CreateDefaults();
-    } else {
+    if (std::filesystem::status(file_, ec).type() != std::filesystem::file_type::not_found) {
         // A file that cannot be read or parsed is reported and left untouched.
-        document_ = XmlDocument::LoadFile(file_);
+        document_ = XmlDocument::LoadFileAsUtf8(file_);
+    } else if (access_ == SettingsAccess::ReadOnly) {
+        document_.CreateDocumentElement("Settings");
+    } else {
+        CreateDefaults();
     }
-    EnsureDefaults();
+    if (access_ == SettingsAccess::ReadWrite) {
+        EnsureDefaults();
+    }
 }
 
 void CSettings::CreateDefaults() {
@@ -77,12 +83,20 @@ std::string CSettings::ReadValue(std::string_view key) {
 }
 
 void CSettings::WriteValue(std::string_view key, std::string_view value) {
+    RequireWritable();
     document_.DocumentElement().Child(key).SetText(value);
     Save();
 }
 
 void CSettings::Save() {
+    RequireWritable();
     document_.SaveFile(file_);
+}
+
+void CSettings::RequireWritable() const {
+    if (access_ == SettingsAccess::ReadOnly) {
+        throw std::logic_error("\"" + file_.string() + "\" is open for reading only");
+    }
 }
 
 }  // namespace pelnatro

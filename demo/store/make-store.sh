@@ -24,13 +24,13 @@ trap 'rm -rf "$work"' EXIT
 sed -f - "$sample" > "$work/DataTV-2.xml" <<'SED'
 /<TvChannels>/,/<\/TvChannels>/{
 /^<Record><ID>30<\/ID>/d
-/^<Record><ID>12<\/ID>/s|<description>[^<]*</description>|<description>Films classiques, nouveaux et restaurés.</description>|
+/^<Record><ID>12<\/ID>/s|<description>[^<]*</description>|<description>東京と世界のニュース。</description>|
 /^<Record><ID>13<\/ID>/s|<status>False</status>|<status>True</status>|
 }
 /<\/TvChannels>/i\
-<Record><ID>41</ID><name>Alpenglühen TV</name><link>http://127.0.0.1:8080/media/alpengluehen-tv.mp4</link><description>Sunsets, hiking and mountain huts.</description><typeChannel>0</typeChannel><status>True</status><countryID>6</countryID><languageID>2</languageID></Record>\
+<Record><ID>41</ID><name>Alpenglühen TV</name><link>http://127.0.0.1:8080/media/tv-alpengluehen.ts</link><description>Sunsets, hiking and mountain huts.</description><typeChannel>0</typeChannel><status>True</status><countryID>6</countryID><languageID>2</languageID></Record>\
 <Record><ID>42</ID><name>Radio Nordwind</name><link>http://127.0.0.1:8080/media/radio-nordwind.mp3</link><description>Shanties and the weather at sea.</description><typeChannel>1</typeChannel><status>True</status><countryID>1</countryID><languageID>2</languageID></Record>\
-<Record><ID>43</ID><name>Canale Sole</name><link>http://127.0.0.1:8080/media/canale-sole.mp4</link><description>Notizie e cultura dall'Italia.</description><typeChannel>0</typeChannel><status>True</status><countryID>11</countryID><languageID>10</languageID></Record>
+<Record><ID>43</ID><name>Canale Sole</name><link>http://127.0.0.1:8080/media/tv-canale-sole.ts</link><description>Notizie e cultura dall'Italia.</description><typeChannel>0</typeChannel><status>True</status><countryID>11</countryID><languageID>10</languageID></Record>
 /<ChannelToGenre>/,/<\/ChannelToGenre>/{
 /^<Record><ID>35<\/ID>/d
 }
@@ -52,7 +52,7 @@ if [ "$changed" -ne 14 ]; then
     exit 1
 fi
 
-"$service" publish --store "$work/store" "$sample" > /dev/null
+"$service" publish --init --store "$work/store" "$sample" > /dev/null
 "$service" publish --store "$work/store" "$work/DataTV-2.xml" > /dev/null
 
 mkdir -p "$out"

@@ -15,6 +15,10 @@
 #include "catalogue/XmlDom.h"
 #include "support/TestSupport.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#error "UseHugePages does nothing under AddressSanitizer: this test belongs to builds without it"
+#endif
+
 using namespace pelnatro;
 
 namespace {
@@ -67,9 +71,6 @@ class HugePagesTest : public QObject {
 
 private slots:
     void initTestCase() {
-#if defined(__SANITIZE_ADDRESS__)
-        QSKIP("AddressSanitizer keeps its own allocator: UseHugePages does nothing here");
-#endif
         UseHugePages();
         // The files' texts mapped apart and unmapped when freed, whatever their size, so
         // that what malloc keeps in its heaps does not blur the memory figures below.

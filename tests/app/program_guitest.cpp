@@ -24,8 +24,16 @@ struct ProgramCopy {
         const fs::path copy = dir / "pelnatro";
         fs::copy_file(test::ProgramDir() / "pelnatro", copy);
         program = QString::fromStdString(copy.string());
+        // The player's modules lie beside the program, and the catalogue service it asks
+        // at start is one that refuses at once.
+        for (const auto& entry : fs::directory_iterator(test::ProgramDir())) {
+            if (entry.path().extension() == ".so") {
+                fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+            }
+        }
+        test::WriteFile(dir / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
         if (withCatalogue) {
-            fs::copy_file(test::SourceDir() / "demo" / "DataTV.xml", dir / "DataTV.xml");
+            fs::copy_file(test::SampleCatalogue(), dir / "DataTV.xml");
         }
     }
 };
@@ -89,9 +97,9 @@ private slots:
     }
 
     void secondStartSaysItIsAlreadyRunning() {
-        if (NameHeld()) {
-            QSKIP("another instance of the program runs for this user");
-        }
+        QVERIFY2(!NameHeld(),
+                 "another instance of the program runs for this user: close it, this test "
+                 "starts two of its own");
         ProgramCopy first(true);
         auto running = Start(first);
         QTRY_VERIFY_WITH_TIMEOUT(NameHeld(), 60000);

@@ -91,9 +91,7 @@ private slots:
     }
 
     void anotherUsersHolderDoesNotBlock() {
-        if (::getuid() != 0) {
-            QSKIP("needs root to run a holder as another user");
-        }
+        QVERIFY2(::getuid() == 0, "run the tests as root: the holder runs as another user");
         const QString name = TestName("c");
         QProcess child;
         QVERIFY(StartHolder(child, name, true));

@@ -188,9 +188,7 @@ ChannelFilters Filters(std::string country = "All countries", std::string genre 
 
 class ChannelListBuilderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        demo_ = new std::string(LoadTextFile(test::SourceDir() / "demo" / "DataTV.xml"));
-    }
+    static void SetUpTestSuite() { demo_ = new std::string(LoadTextFile(test::SampleCatalogue())); }
     static void TearDownTestSuite() { delete demo_; }
 
     Strings Names(ChannelKind kind, const ChannelFilters& filters) const {

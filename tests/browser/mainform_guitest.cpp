@@ -156,9 +156,8 @@ private:
 private slots:
     void init() {
         dir_ = std::make_unique<test::TempDir>();
-        catalogue_ = LoadTextFile(test::SourceDir() / "demo" / "DataTV.xml");
-        test::WriteFile(*dir_ / "DataTV.xml",
-                        test::ReadFile(test::SourceDir() / "demo" / "DataTV.xml"));
+        catalogue_ = LoadTextFile(test::SampleCatalogue());
+        test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(test::SampleCatalogue()));
         terminated_ = 0;
         opened_.clear();
     }

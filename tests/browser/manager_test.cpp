@@ -28,7 +28,7 @@ TEST(Manager, WithoutACatalogueItHoldsNothing) {
 
 TEST(Manager, HoldsTheAddSectionsOfTheSampleCatalogue) {
     TempDir dir;
-    std::filesystem::copy_file(test::SourceDir() / "demo" / "DataTV.xml", dir / "DataTV.xml");
+    std::filesystem::copy_file(test::SampleCatalogue(), dir / "DataTV.xml");
     CPelnatroManager manager(dir.path());
     const std::pair<XmlNode, const char*> sections[] = {
         {manager.Countries(), "Countries"},

@@ -369,7 +369,7 @@ TEST(CatalogueTextTest, ScannersMatchTheLoopsOnRandomTexts) {
 }
 
 TEST(CatalogueTextTest, ScannersMatchTheLoopsOnRealCatalogues) {
-    const std::filesystem::path files[] = {test::SourceDir() / "demo" / "DataTV.xml",
+    const std::filesystem::path files[] = {test::SampleCatalogue(),
                                            test::SharedTestData() / "iptvorg-2k.xml"};
     for (const auto& file : files) {
         const std::string text = LoadTextFile(file);

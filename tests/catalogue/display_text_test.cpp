@@ -100,7 +100,7 @@ TEST(DisplayTextTest, RoundTripThroughTheDomOnRandomTexts) {
 }
 
 TEST(DisplayTextTest, RoundTripOnRealCatalogueValues) {
-    const std::filesystem::path files[] = {test::SourceDir() / "demo" / "DataTV.xml",
+    const std::filesystem::path files[] = {test::SampleCatalogue(),
                                            test::SharedTestData() / "iptvorg-full.xml"};
     for (const auto& file : files) {
         const std::string text = LoadTextFile(file);

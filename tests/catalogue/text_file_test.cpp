@@ -33,7 +33,7 @@ TEST(TextFileTest, LoadTextFileEndsEveryLineWithCrLf) {
 }
 
 TEST(TextFileTest, LoadTextFileKeepsTheSampleCatalogueBytes) {
-    const auto file = test::SourceDir() / "demo" / "DataTV.xml";
+    const auto file = test::SampleCatalogue();
     const std::string bytes = test::ReadFile(file);
     std::string expected;
     for (char c : bytes) {

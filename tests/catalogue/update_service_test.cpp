@@ -75,9 +75,8 @@ XmlDocument ChangedCatalogue(const std::filesystem::path& file) {
 // The reference service computes the changes between two versions; the client's merge
 // of them must give the newest catalogue's records.
 TEST(UpdateWithService, FirstAndLaterStartReachTheNewestCatalogue) {
-    if (!std::filesystem::exists(ServiceProgram())) {
-        GTEST_SKIP() << "the catalogue service is not built";
-    }
+    ASSERT_TRUE(std::filesystem::exists(ServiceProgram()))
+        << "the catalogue service program is missing: " << ServiceProgram();
     TempDir store;
     TempDir folder;
     std::filesystem::path v1 = SharedTestData() / "iptvorg-2k.xml";

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -76,24 +74,11 @@ TEST(XmlLog, FailedSaveKeepsRecordsForTheNextOne) {
     EXPECT_EQ(seen, (std::vector<std::string>{"first", "second"}));
 }
 
-// The time text follows the user's time format, e.g. a 12-hour clock with AM/PM. The
-// locale is compiled into a temporary folder when the system has none installed.
+// The time text follows the user's time format, e.g. a 12-hour clock with AM/PM.
 TEST(XmlLog, TimeFollowsTheUsersFormat) {
-    TempDir dir;
     std::string saved = std::setlocale(LC_TIME, nullptr);
-    const char* wanted = "en_US.UTF-8";
-    std::optional<test::ScopedEnv> locales;
-    if (std::setlocale(LC_TIME, wanted) == nullptr) {
-        std::string command =
-            "localedef -i en_US -f UTF-8 " + (dir / "en_US.UTF-8").string() + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            GTEST_SKIP() << "no en_US locale and localedef cannot build one";
-        }
-        locales.emplace("LOCPATH", dir.path().c_str());
-        if (std::setlocale(LC_TIME, wanted) == nullptr) {
-            GTEST_SKIP() << "the compiled en_US locale cannot be loaded";
-        }
-    }
+    ASSERT_NE(std::setlocale(LC_TIME, "en_US.UTF-8"), nullptr)
+        << "the en_US.UTF-8 locale is not installed (scripts/install-deps.sh generates it)";
     std::tm afternoon{};
     afternoon.tm_year = 2024 - 1900;
     afternoon.tm_mon = 2;
@@ -104,7 +89,6 @@ TEST(XmlLog, TimeFollowsTheUsersFormat) {
     afternoon.tm_isdst = -1;
     std::string text = LongTimeText(std::mktime(&afternoon));
     std::setlocale(LC_TIME, saved.c_str());
-    locales.reset();
     EXPECT_EQ(text, "03:04:05 PM");
     EXPECT_EQ(LongTimeText(std::mktime(&afternoon)), "15:04:05");
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "browser/Manager.h"
+#include "catalogue/XmlDom.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -48,7 +51,7 @@ const std::string kAllGenresInOrder =
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(test::SourceDir() / "demo" / "DataTV.xml", dir / "DataTV.xml");
+        std::filesystem::copy_file(test::SampleCatalogue(), dir / "DataTV.xml");
     }
     // pelnatro-cli --folder <dir> args...
     ProgramResult Run(std::vector<std::string> args, const std::string& locale = "C") {
@@ -105,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"LanguageNamedTwice",
                    {"channels", "--language", "English"},
                    Lines({"AT&T News", "Liberty Movies", "Q&A <Live>"})},
-        OutputCase{"UnknownCountryListsNothing", {"channels", "--country", "Atlantis"}, ""},
+        // A name given as the box shows it picks its stored form, whatever its escapes.
+        OutputCase{"CountryNamedAsShown",
+                   {"channels", "--country", "United States", "--language", "English"},
+                   Lines({"AT&T News", "Liberty Movies", "Q&A <Live>"})},
         OutputCase{"FiltersOfTheTvView",
                    {"filters"},
                    kCountries + kAllGenresInOrder +
@@ -181,6 +187,143 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"TextWithoutKey", {"text", "--language", "German"}, "missing argument"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NameCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;  // the whole of standard error after "pelnatro-cli: "
+};
+
+class CliNameTest : public CliTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(CliNameTest, NamesThatPickNothingExitWithTwoAndTheClosestNames) {
+    ProgramResult r = Run(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "pelnatro-cli: " + std::string(GetParam().message) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "favourites.xml"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliNameTest,
+    ::testing::Values(
+        NameCase{"CountryFarFromEveryName",
+                 {"channels", "--country", "Atlantis"},
+                 "unknown country \"Atlantis\"; pelnatro-cli filters shows the names"},
+        NameCase{"CountryInAnotherCase",
+                 {"channels", "--country", "österreich"},
+                 "unknown country \"österreich\"; did you mean \"Österreich\"?"},
+        NameCase{"GenrePartOfAName",
+                 {"channels", "--radio", "--genre", "Sport"},
+                 "unknown genre \"Sport\"; did you mean \"Sports\"?"},
+        // "English" names two languages and is offered once.
+        NameCase{"LanguageNamedTwice",
+                 {"channels", "--language", "englsh"},
+                 "unknown language \"englsh\"; did you mean \"English\"?"},
+        NameCase{"TwoCloseNamesNearestFirst",
+                 {"channels", "--country", "United"},
+                 "unknown country \"United\"; did you mean \"United States\" or \"United "
+                 "Kingdom\"?"},
+        // Four countries hold "an"; the three nearest are offered.
+        NameCase{"AtMostThreeNames",
+                 {"channels", "--country", "an"},
+                 "unknown country \"an\"; did you mean \"France\", \"Ísland\" or \"Canada\"?"},
+        NameCase{"StoredFormIsNotTheName",
+                 {"channels", "--country", "Deutschland&amp;"},
+                 "unknown country \"Deutschland&amp;\"; did you mean \"Deutschland\"?"},
+        NameCase{"FiltersCountry",
+                 {"filters", "--country", "Deutchland"},
+                 "unknown country \"Deutchland\"; did you mean \"Deutschland\"?"},
+        NameCase{"FiltersGenre",
+                 {"filters", "--country", "France", "--genre", "Musik"},
+                 "unknown genre \"Musik\"; did you mean \"Music\"?"},
+        NameCase{"SharedChannelName",
+                 {"favourites", "add", "Kulturkanal"},
+                 "2 TV channels are named \"Kulturkanal\": ID 5 (Deutschland) and ID 9 "
+                 "(Österreich); pick one with --id ID"},
+        NameCase{"IdOfNoChannelOfThatName",
+                 {"favourites", "add", "Kulturkanal", "--id", "8"},
+                 "no TV channel named \"Kulturkanal\" has ID 8: ID 5 (Deutschland) and ID 9 "
+                 "(Österreich)"},
+        NameCase{"SkinTakesZeroOrOne",
+                 {"settings", "set", "skin", "2"},
+                 "skin cannot be \"2\": use 0 (blue) or 1 (black)"},
+        NameCase{"LanguageTakesTheThreeNames",
+                 {"settings", "set", "Language", "german"},
+                 "Language cannot be \"german\": use English, French or German"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, EveryCommandHasItsHelp) {
+    // Help needs no data folder.
+    const std::vector<std::vector<std::string>> cases = {
+        {"channels", "--help"},    {"filters", "-h"},
+        {"favourites", "--help"},  {"favourites", "add", "--help"},
+        {"settings", "set", "-h"}, {"text", "--help"},
+        {"update", "--help"},
+    };
+    for (std::vector<std::string> args : cases) {
+        const std::string command = args[0];
+        args.insert(args.begin(), {"--folder", (dir / "nowhere").string()});
+        ProgramResult r = RunCli(args, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << command << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("usage: pelnatro-cli [--folder DIR] " + command + " ", 0), 0u)
+            << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    // After "--" it is a name.
+    ProgramResult name = Run({"favourites", "add", "--", "--help"});
+    EXPECT_EQ(name.exitCode, 1);
+    EXPECT_NE(name.err.find("\"--help\" is not in the TV list"), std::string::npos) << name.err;
+}
+
+TEST_F(CliTest, AFolderThatDoesNotExistIsAnError) {
+    const std::filesystem::path nowhere = dir / "nowhere";
+    const std::filesystem::path file = dir / "DataTV.xml";
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {nowhere, "folder \"" + nowhere.string() + "\" does not exist"},
+        {file, "\"" + file.string() + "\" is not a folder"},
+    };
+    for (const auto& [folder, message] : cases) {
+        for (std::vector<std::string> args : {std::vector<std::string>{"channels"},
+                                              {"settings", "set", "skin", "1"},
+                                              {"favourites", "clear"},
+                                              {"update"}}) {
+            args.insert(args.begin(), {"--folder", folder.string()});
+            ProgramResult r = RunCli(args, dir.path());
+            EXPECT_EQ(r.exitCode, 2) << args[2];
+            EXPECT_EQ(r.err, "pelnatro-cli: " + message + "\n");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+}
+
+TEST_F(CliTest, ACatalogueTheWindowRefusesIsRefusedWithItsMessage) {
+    // Well-formed, but without the nested first children that lead to the data root.
+    WriteFile(dir / "DataTV.xml",
+              "<soap:Envelope><soap:Body><Reply>text only</Reply></soap:Body></soap:Envelope>");
+    std::string message;
+    try {
+        CPelnatroManager check(dir.path());
+    } catch (const XmlError& e) {
+        message = e.what();
+    }
+    ASSERT_NE(message, "") << "the window takes this catalogue";
+    for (std::vector<std::string> args : {std::vector<std::string>{"channels"},
+                                          {"filters", "--radio"},
+                                          {"favourites", "add", "Alpen TV"}}) {
+        ProgramResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1) << args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "pelnatro-cli: " + message + "\n");
+    }
+    WriteFile(dir / "DataTV.xml", "<soap:Envelope><soap:Body>");
+    ProgramResult broken = Run({"channels"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_NE(broken.err.find((dir / "DataTV.xml").string()), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("line 1, column"), std::string::npos) << broken.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "favourites.xml"));
+}
+
 TEST_F(CliTest, HelpGoesToStandardOutput) {
     ProgramResult r = RunCli({"--help"}, dir.path());
     EXPECT_EQ(r.exitCode, 0);
@@ -204,9 +347,9 @@ TEST_F(CliTest, AMissingCatalogueExitsWithOneNamingTheFile) {
         EXPECT_NE(r.err.find("DataTV.xml"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("usage:"), std::string::npos) << r.err;
     }
-    ProgramResult r = RunCli({"--folder", (empty / "nowhere").string(), "channels"}, dir.path());
+    ProgramResult r = RunCli({"--folder", empty.path().string(), "channels"}, dir.path());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find((empty / "nowhere" / "DataTV.xml").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((empty / "DataTV.xml").string()), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, FavouritesAreAddedListedRemovedAndCleared) {
@@ -244,13 +387,33 @@ TEST_F(CliTest, FavouritesAreAddedListedRemovedAndCleared) {
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out, Lines({"AT&T News", "Q&A <Live>", "Radio Côte d'Azur"}));
 
-    // Not in the list asked for: a radio station without --radio, a channel whose status is
-    // not "True", a stored form given instead of the display form.
-    for (const char* name : {"Radio Sol", "Télé Enfants", "AT&amp;T News"}) {
-        ProgramResult r = Run({"favourites", "add", name});
-        EXPECT_EQ(r.exitCode, 1) << name;
-        EXPECT_NE(r.err.find("is not in the TV list"), std::string::npos) << r.err;
+    // Not in the list asked for: a radio station without --radio, a TV channel with it, a
+    // channel whose status is not "True", a stored form given instead of the display form.
+    const std::pair<std::vector<std::string>, const char*> notListed[] = {
+        {{"Radio Sol"}, "\"Radio Sol\" is not in the TV list; it is a radio station: add --radio"},
+        {{"--radio", "Alpen TV"},
+         "\"Alpen TV\" is not in the radio list; it is a TV channel: leave out --radio"},
+        {{"Télé Enfants"}, "\"Télé Enfants\" is not in the TV list"},
+        {{"AT&amp;T News"}, "\"AT&amp;T News\" is not in the TV list; did you mean \"AT&T News\"?"},
+    };
+    for (const auto& [words, message] : notListed) {
+        std::vector<std::string> args = {"favourites", "add"};
+        args.insert(args.end(), words.begin(), words.end());
+        ProgramResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 1) << message;
+        EXPECT_EQ(r.err, "pelnatro-cli: " + std::string(message) + "\n");
     }
+    EXPECT_EQ(ReadFile(file), cote + att + qa + "\r\n");
+
+    // Channels that share a name are told apart by ID; the name stays what makes a favourite.
+    ProgramResult austrian = Run({"favourites", "add", "Kulturkanal", "--id", "9"});
+    EXPECT_EQ(austrian.exitCode, 0) << austrian.err;
+    EXPECT_EQ(ReadFile(file).find("<Record><ID>9</ID><name>Kulturkanal</name>"), 0u);
+    ProgramResult german = Run({"favourites", "add", "--id=5", "Kulturkanal"});
+    EXPECT_EQ(german.exitCode, 0);
+    EXPECT_NE(german.err.find("already a favourite"), std::string::npos);
+    EXPECT_EQ(ReadFile(file).find("<ID>5</ID>"), std::string::npos);
+    EXPECT_EQ(Run({"favourites", "remove", "Kulturkanal"}).exitCode, 0);
 
     EXPECT_EQ(Run({"favourites", "remove", "AT&T News"}).exitCode, 0);
     EXPECT_EQ(ReadFile(file), cote + qa + "\r\n");
@@ -274,6 +437,28 @@ TEST_F(CliTest, SettingsAreWrittenAndReadBack) {
     EXPECT_EQ(Run({"settings", "get", "Language"}).out, "English\n");
     EXPECT_EQ(Run({"settings", "get", "GUID"}).out.size(), 39u);
     EXPECT_EQ(Run({"settings", "get", "Unknown"}).out, "\n");
+}
+
+TEST_F(CliTest, ReadingASettingNeverWritesTheFile) {
+    for (const char* key : {"skin", "Language", "GUID"}) {
+        ProgramResult r = Run({"settings", "get", key});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.xml"));
+
+    // What the program would repair is shown as it stands, and stays.
+    const std::string bytes = "<Settings><skin>1</skin><Language/><GUID>abc</GUID></Settings>";
+    WriteFile(dir / "settings.xml", bytes);
+    EXPECT_EQ(Run({"settings", "get", "skin"}).out, "1\n");
+    EXPECT_EQ(Run({"settings", "get", "Language"}).out, "\n");
+    EXPECT_EQ(Run({"settings", "get", "GUID"}).out, "abc\n");
+    EXPECT_EQ(ReadFile(dir / "settings.xml"), bytes);
+
+    // The values the program uses are taken.
+    EXPECT_EQ(Run({"settings", "set", "skin", "1"}).exitCode, 0);
+    EXPECT_EQ(Run({"settings", "set", "Language", "German"}).exitCode, 0);
+    EXPECT_EQ(Run({"settings", "get", "Language"}).out, "German\n");
 }
 
 TEST_F(CliTest, AnUnparsableSettingsFileExitsWithOneAndStaysAsItWas) {

@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/LoopbackServer.h"
@@ -27,70 +28,95 @@ ProgramResult Update(const std::filesystem::path& folder, std::vector<std::strin
 
 class UpdateCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ProgramResult help = Update(dir_.path(), {"--help"});
-        if (help.exitCode != 0) {
-            GTEST_SKIP() << "pelnatro-cli does not dispatch update yet: " << help.err;
-        }
+    // Runs the update against a service that gives reply.
+    ProgramResult UpdateWith(const std::string& reply, std::vector<std::string> extra = {}) {
+        LoopbackServer server({HttpAnswer(200, "text/xml", reply)});
+        WriteFile(dir_ / "mod64.dll", server.Url() + "\r\n");
+        return Update(dir_.path(), std::move(extra));
     }
     TempDir dir_;
 };
 
-TEST_F(UpdateCommand, ShowsEachStepAndTheChanges) {
-    std::string first = ReplyDocument(HeadGroups("7", "4", "8", Base64Lines(PictureBytes(1))) +
-                                      "<ADD><TvChannels>" + Channel("1", "One") +
-                                      Channel("2", "Two") + "</TvChannels></ADD>");
-    {
-        LoopbackServer server({HttpAnswer(200, "text/xml", first)});
-        WriteFile(dir_ / "mod64.dll", server.Url() + "\r\n");
-        ProgramResult r = Update(dir_.path());
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_TRUE(
-            std::regex_search(r.out, std::regex("^\\d\\d:\\d\\d:\\d\\d  Setting of version\n"
+const std::string kFirst =
+    ReplyDocument(HeadGroups("7", "4", "8", Base64Lines(PictureBytes(1))) + "<ADD><TvChannels>" +
+                  Channel("1", "One") + Channel("2", "Two") + "</TvChannels></ADD>");
+const std::string kChanges = ReplyDocument(
+    HeadGroups("8", "5", "1", "") + "<ADD><TvChannels>" + Channel("2", "Two new") +
+    Channel("3", "Three") +
+    "</TvChannels></ADD><DELETE><TvChannels><Record><ID>1</ID>"
+    "</Record></TvChannels></DELETE><ACTIVITY><A ID=\"3\" status=\"False\"/></ACTIVITY>");
+
+TEST_F(UpdateCommand, SaysShortlyWhatChanged) {
+    ProgramResult first = UpdateWith(kFirst);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Catalogue received whole: version 7\n  TvChannels: 2 records\n");
+    EXPECT_EQ(first.err, "");
+
+    ProgramResult changes = UpdateWith(kChanges);
+    ASSERT_EQ(changes.exitCode, 0) << changes.err;
+    EXPECT_EQ(changes.out,
+              "Catalogue version: 7 -> 8\n"
+              "  TvChannels: 1 added, 1 replaced, 1 deleted\n"
+              "  Status changes: 1\n"
+              "A newer program version is offered: 5.1 at http://127.0.0.1/download/5.1\n");
+
+    ProgramResult same = UpdateWith(ReplyDocument(HeadGroups("8", "4", "8", "")));
+    ASSERT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(same.out, "Catalogue already up to date (version 8)\n");
+}
+
+TEST_F(UpdateCommand, VerboseShowsEachStepAndEverySection) {
+    ProgramResult first = UpdateWith(kFirst, {"--verbose"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(
+        std::regex_search(first.out, std::regex("^\\d\\d:\\d\\d:\\d\\d  Setting of version\n"
                                                 "\\d\\d:\\d\\d:\\d\\d  Sending request\n"
                                                 "\\d\\d:\\d\\d:\\d\\d  After request sending\n"
                                                 "Catalogue received whole: version 7\n"
-                                                "  TvChannels: 2 records\n")))
-            << r.out;
-        EXPECT_NE(r.out.find("No newer program version (this is 4.8)\n"), std::string::npos);
-    }
-    std::string changes = ReplyDocument(
-        HeadGroups("8", "5", "1", "") + "<ADD><TvChannels>" + Channel("2", "Two new") +
-        Channel("3", "Three") +
-        "</TvChannels></ADD><DELETE><TvChannels><Record><ID>1</ID>"
-        "</Record></TvChannels></DELETE><ACTIVITY><A ID=\"3\" status=\"False\"/></ACTIVITY>");
-    LoopbackServer server({HttpAnswer(200, "text/xml", changes)});
-    WriteFile(dir_ / "mod64.dll", server.Url() + "\r\n");
-    ProgramResult r = Update(dir_.path());
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("  Genres delete\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Catalogue version: 7 -> 8\n"
-                         "  TvChannels: 1 added, 1 replaced, 1 deleted\n"
-                         "  ChannelToGenre: 0 added, 0 replaced, 0 deleted\n"),
+                                                "  TvChannels: 2 records\n"
+                                                "  ChannelToGenre: 0 records\n")))
+        << first.out;
+    EXPECT_NE(first.out.find("No newer program version (this is 4.8)\n"), std::string::npos);
+
+    ProgramResult changes = UpdateWith(kChanges, {"--verbose"});
+    ASSERT_EQ(changes.exitCode, 0) << changes.err;
+    EXPECT_NE(changes.out.find("  Genres delete\n"), std::string::npos) << changes.out;
+    EXPECT_NE(changes.out.find("Catalogue version: 7 -> 8\n"
+                               "  TvChannels: 1 added, 1 replaced, 1 deleted\n"
+                               "  ChannelToGenre: 0 added, 0 replaced, 0 deleted\n"),
               std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("  Status changes: 1\n"
-                         "A newer program version is offered: 5.1 at "
-                         "http://127.0.0.1/download/5.1\n"),
-              std::string::npos)
-        << r.out;
+        << changes.out;
 }
 
 TEST_F(UpdateCommand, FailureExitsWithTheReason) {
     std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tv/service.asmx";
     WriteFile(dir_ / "mod64.dll", url + "\n");
+    const std::string reason = "pelnatro-cli update: cannot reach the catalogue service at " + url +
+                               ": Connection refused\n";
     ProgramResult r = Update(dir_.path());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "pelnatro-cli update: cannot reach the catalogue service at " + url +
-                         ": Connection refused\n");
-    EXPECT_NE(r.out.find("  Update failed: cannot reach"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, reason);
+    EXPECT_EQ(r.out, "");
+    ProgramResult verbose = Update(dir_.path(), {"--verbose"});
+    EXPECT_EQ(verbose.exitCode, 1);
+    EXPECT_EQ(verbose.err, reason);
+    EXPECT_NE(verbose.out.find("  Update failed: cannot reach"), std::string::npos) << verbose.out;
     EXPECT_FALSE(std::filesystem::exists(dir_ / "DataTV.xml"));
 }
 
 TEST_F(UpdateCommand, RejectsArguments) {
-    ProgramResult r = Update(dir_.path(), {"--now"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("unexpected argument \"--now\""), std::string::npos) << r.err;
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--now"}, "unknown option --now"},
+        {{"now"}, "unexpected argument now"},
+        {{"--verbose=yes"}, "--verbose takes no value"},
+    };
+    for (const auto& [extra, message] : cases) {
+        ProgramResult r = Update(dir_.path(), extra);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "settings.xml"));
 }
 
 }  // namespace

@@ -107,11 +107,13 @@ private slots:
     void aboutHeldAtItsSize() {
         TPelnatroAbout about;
         about.show();
-        QCOMPARE(about.size(), QSize(170, 231));
+        // The size is the outer one, frame included; the pictures fill what is inside.
+        QCOMPARE(about.frameGeometry().size(), QSize(170, 231));
+        QCOMPARE(about.Image1->geometry(), about.rect());
         about.resize(400, 300);
-        QCOMPARE(about.size(), QSize(170, 231));
+        QCOMPARE(about.frameGeometry().size(), QSize(170, 231));
         about.setGeometry(10, 10, 90, 90);
-        QCOMPARE(about.size(), QSize(170, 231));
+        QCOMPARE(about.frameGeometry().size(), QSize(170, 231));
         // The labels follow the held width.
         QCOMPARE(about.LB1->geometry(), QRect(2, 15, 160, 13));
         QCOMPARE(about.About_Version->geometry(), QRect(2, 166, 156, 13));

@@ -81,9 +81,11 @@ private slots:
         QCOMPARE(menu.count(), 1);
         QCOMPARE(menu.at(0).at(0).toPoint(), QPoint(300, 700));
 
+        // A single click (all that some trays report) asks for the window as well.
         tray.HandleTrayMessage(QSystemTrayIcon::Trigger, QPoint(1, 1));
+        QCOMPARE(show.count(), 2);
         tray.HandleTrayMessage(QSystemTrayIcon::MiddleClick, QPoint(1, 1));
-        QCOMPARE(show.count(), 1);
+        QCOMPARE(show.count(), 2);
         QCOMPARE(menu.count(), 1);
     }
 

@@ -40,7 +40,7 @@ TEST_F(PublishTest, StoresEachDocumentAsTheNextVersionInTheServicesForm) {
     TestCatalogue c = SmallCatalogue();
     ProgramResult first = PublishText(c.ToXml());
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_EQ(first.out, "published version 1 to " + store().string() +
+    EXPECT_EQ(first.out, "first version of the store\npublished version 1 to " + store().string() +
                              ": 4 TvChannels, 4 ChannelToGenre, 2 Countries, 1 Languages, 2 "
                              "Genres\n");
     EXPECT_EQ(ReadFile(store() / "current"), "1\n");
@@ -152,8 +152,9 @@ TEST_F(PublishTest, ConcurrentPublishersGetDistinctVersions) {
         ChildOptions options;
         options.outFile = dir_ / ("out-" + std::to_string(i));
         options.errFile = dir_ / ("err-" + std::to_string(i));
-        pids.push_back(StartChild(
-            ServiceProgram(), {"publish", "--store", store().string(), file.string()}, options));
+        pids.push_back(StartChild(ServiceProgram(),
+                                  {"publish", "--init", "--store", store().string(), file.string()},
+                                  options));
     }
     for (pid_t pid : pids) {
         EXPECT_EQ(WaitForChild(pid), 0);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/TestSupport.h"
+#include "support/TextEncodings.h"
 
 namespace pelnatro {
 namespace {
@@ -107,6 +110,70 @@ TEST_F(LocalizerTest, AnUnparsableFileLeavesItNotLoaded) {
     CAppLocalizer localizer(dir.path(), "en");
     EXPECT_FALSE(localizer.Loaded());
     EXPECT_THROW(localizer.GetText("Skins"), XmlError);
+}
+
+// One localizer text in several encodings: the texts come out as UTF-8 whatever the file
+// is written in.
+const char kAnyEncodingBody[] =
+    "<Localizer><English><Skins>Skins</Skins></English>"
+    "<German><Skins>Oberfl\u00e4chen \u20ac</Skins><Exit>Sch\u00f6n</Exit></German></Localizer>";
+
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    const char* expectedSkins;
+};
+
+std::string Utf8Body(const char* declaration) {
+    return std::string(declaration) + kAnyEncodingBody;
+}
+
+std::vector<EncodingCase> EncodingCases() {
+    using test::ToUtf16;
+    using test::Utf16Form;
+    const std::string utf16Declared = Utf8Body("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+    const std::string plain = Utf8Body("<?xml version=\"1.0\"?>");
+    const char* german = "Oberfl\u00e4chen \u20ac";
+    return {
+        {"Utf8", plain, german},
+        {"Utf8Bom", "\xEF\xBB\xBF" + Utf8Body("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
+         german},
+        {"Utf16LeBom", ToUtf16(utf16Declared, Utf16Form::LittleEndianBom), german},
+        {"Utf16BeBom", ToUtf16(utf16Declared, Utf16Form::BigEndianBom), german},
+        {"Utf16LeNoBom", ToUtf16(utf16Declared, Utf16Form::LittleEndian), german},
+        {"Utf16BeNoDeclaration", ToUtf16(kAnyEncodingBody, Utf16Form::BigEndianBom), german},
+        // An 8-bit file in the encoding its declaration names.
+        {"Windows1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><L><German><Skins>Oberfl\xE4"
+         "chen \x80</Skins></German></L>",
+         german},
+        {"Latin1",
+         "<?xml version='1.0' encoding = 'ISO-8859-1' ?><L><German><Skins>Oberfl\xE4"
+         "chen</Skins></German></L>",
+         "Oberfl\u00e4chen"},
+    };
+}
+
+class LocalizerEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(LocalizerEncodingTest, ReadsTheFileInTheEncodingItStates) {
+    TempDir dir;
+    WriteFile(dir / "Localizer_eng.xml", GetParam().bytes);
+    CAppLocalizer localizer(dir.path(), "en");
+    ASSERT_TRUE(localizer.Loaded());
+    localizer.SelectLanguage("German");
+    EXPECT_EQ(localizer.GetText("Skins"), GetParam().expectedSkins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, LocalizerEncodingTest, ::testing::ValuesIn(EncodingCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LocalizerEncoding, AnUnknownDeclaredEncodingLeavesItNotLoaded) {
+    TempDir dir;
+    WriteFile(dir / "Localizer_eng.xml",
+              Utf8Body("<?xml version=\"1.0\" encoding=\"x-no-such-charset\"?>"));
+    CAppLocalizer localizer(dir.path(), "en");
+    EXPECT_FALSE(localizer.Loaded());
 }
 
 }  // namespace

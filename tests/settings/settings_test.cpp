@@ -4,9 +4,11 @@
 
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 #include "catalogue/TextFile.h"
 #include "support/TestSupport.h"
+#include "support/TextEncodings.h"
 
 namespace pelnatro {
 namespace {
@@ -220,9 +222,48 @@ TEST_F(SettingsTest, AKeyHoldingElementsCannotBeRead) {
     EXPECT_THROW(settings.ReadValue("skin"), XmlError);
 }
 
+TEST_F(SettingsTest, AReadOnlyStoreNeverCreatesRepairsOrSavesTheFile) {
+    {
+        CSettings missing(dir.path(), SettingsAccess::ReadOnly);
+        EXPECT_EQ(missing.ReadValue("Language"), "");
+        EXPECT_THROW(missing.WriteValue("skin", "1"), std::logic_error);
+        EXPECT_THROW(missing.Save(), std::logic_error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // What the program's own store would repair is read as it stands.
+    const std::string bytes = "<Settings><skin>1</skin><Language/><GUID>abc</GUID></Settings>";
+    WriteFile(file, bytes);
+    CSettings settings(dir.path(), SettingsAccess::ReadOnly);
+    EXPECT_EQ(settings.ReadValue("skin"), "1");
+    EXPECT_EQ(settings.ReadValue("Language"), "");
+    EXPECT_EQ(settings.ReadValue("GUID"), "abc");
+    EXPECT_THROW(settings.WriteValue("skin", "0"), std::logic_error);
+    EXPECT_EQ(settings.ReadValue("skin"), "1");
+    EXPECT_EQ(ReadFile(file), bytes);
+}
+
 TEST_F(SettingsTest, AFolderThatIsAFileFailsWithAFileError) {
     WriteFile(dir / "plain", "x");
     EXPECT_THROW(CSettings(dir / "plain"), FileError);
+}
+
+// A file written in UTF-16 reads as its texts; saving writes UTF-8 and says so.
+TEST_F(SettingsTest, AUtf16FileIsReadAndSavedAsUtf8) {
+    const std::string body = "<Settings><skin>1</skin><Language>French</Language><GUID>" + kGood +
+                             "</GUID><Recorder>/home/zo\u00eb/Vid\u00e9os</Recorder></Settings>";
+    for (test::Utf16Form form : {test::Utf16Form::LittleEndianBom, test::Utf16Form::BigEndianBom}) {
+        WriteFile(file, test::ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, form));
+        {
+            CSettings settings(dir.path());
+            EXPECT_EQ(settings.ReadValue("Recorder"), "/home/zo\u00eb/Vid\u00e9os");
+            EXPECT_EQ(settings.ReadValue("Language"), "French");
+            settings.WriteValue("Language", "German");
+        }
+        std::string expected = body;
+        expected.replace(expected.find("French"), 6, "German");
+        EXPECT_EQ(ReadFile(file), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + expected);
+    }
 }
 
 }  // namespace

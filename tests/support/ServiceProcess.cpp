@@ -13,8 +13,12 @@ std::filesystem::path ServiceProgram() {
     return ProgramDir() / "pelnatro-catalogue-service";
 }
 
-ProgramResult Publish(const std::filesystem::path& store, const std::filesystem::path& file) {
-    return RunProgram(ServiceProgram(), {"publish", "--store", store.string(), file.string()});
+ProgramResult Publish(const std::filesystem::path& store, const std::filesystem::path& file,
+                      const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"publish", "--init", "--store", store.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(file.string());
+    return RunProgram(ServiceProgram(), args);
 }
 
 ServiceProcess::ServiceProcess(const std::filesystem::path& store, std::vector<std::string> extra) {

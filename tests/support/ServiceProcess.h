@@ -16,8 +16,10 @@ namespace pelnatro::test {
 // The catalogue service program.
 std::filesystem::path ServiceProgram();
 
-// Runs the service program's publish command: file becomes the store's next version.
-ProgramResult Publish(const std::filesystem::path& store, const std::filesystem::path& file);
+// Runs the service program's publish command: file becomes the store's next version, the
+// store being created when missing (--init). extra: further options (--force).
+ProgramResult Publish(const std::filesystem::path& store, const std::filesystem::path& file,
+                      const std::vector<std::string>& extra = {});
 
 // The service serving store on 127.0.0.1 and a port of the system's choice, stopped
 // (SIGTERM) at the latest on destruction. extra: further arguments of the serve command.

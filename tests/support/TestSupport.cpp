@@ -52,6 +52,9 @@ std::filesystem::path ProgramDir() {
 std::filesystem::path SharedTestData() {
     return SourceDir().parent_path() / "shared" / "testdata";
 }
+std::filesystem::path SampleCatalogue() {
+    return SourceDir() / "tests" / "fixtures" / "sample" / "DataTV.xml";
+}
 
 void WriteFile(const std::filesystem::path& file, std::string_view bytes) {
     if (file.has_parent_path()) {

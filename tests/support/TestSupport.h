@@ -44,6 +44,8 @@ std::filesystem::path SourceDir();
 std::filesystem::path ProgramDir();
 // The real-world catalogues folder shared beside the project (../shared/testdata).
 std::filesystem::path SharedTestData();
+// The sample catalogue of the tests: a DataTV.xml full of the format's edge cases.
+std::filesystem::path SampleCatalogue();
 
 // Writes bytes to file (creating folders); throws on failure.
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);

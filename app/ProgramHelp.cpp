@@ -1,0 +1,103 @@
+#include "app/ProgramHelp.h"
+
+#include <string_view>
+
+#include "catalogue/Xmlupdate.h"
+#include "settings/DataFolder.h"
+
+#ifndef PELNATRO_VERSION
+#error "PELNATRO_VERSION is set by the build from the project's version"
+#endif
+
+namespace pelnatro {
+
+namespace {
+
+// One subject of the help: a title and its lines, each already indented.
+struct HelpSection {
+    std::string title;
+    std::string body;
+};
+
+HelpSection UsageSection() {
+    return {"Usage",
+            "  pelnatro              bring the channel catalogue up to date, then open the window\n"
+            "  pelnatro --help       show this help and end\n"
+            "  pelnatro --version    show the version and end\n"
+            "  Qt's own options (-platform, -style, -reverse ...) are accepted too.\n"};
+}
+
+HelpSection FilesSection(const std::filesystem::path& programFolder,
+                         const std::filesystem::path& dataFolder) {
+    std::string body;
+    body += "  The program's own files, beside the executable in " + programFolder.string() + ":\n";
+    body += "    libpelnatro_*.so         the media player and web view modules\n";
+    body += "    Localizer_eng.xml        the window's texts (Localizer_rus.xml for Russian)\n";
+    body += "    Vista.ico                the black skin's icon\n";
+    body += "  The data files, in the data folder, for this run " + dataFolder.string() + ":\n";
+    body += "    DataTV.xml               the channel catalogue, kept up to date at each start\n";
+    body += "    favourites.xml           the favourites\n";
+    body += "    settings.xml             skin, language, installation GUID, recorder folder\n";
+    body += "    Log.xml                  the steps of the last catalogue update\n";
+    body += "    img.jpg                  the banner picture\n";
+    body += "    mod64.dll                the catalogue service's address; without it\n";
+    body += "                             " + std::string(kDefaultServiceEndpoint) + "\n";
+    body += "    PelnatroActiveX.dll      turns recording on; looked for in the current\n";
+    body += "                             folder, and in an installed program's data folder\n";
+    return {"Files", std::move(body)};
+}
+
+HelpSection DataFolderSection() {
+    const std::string name(kDataFolderName);
+    return {"Data folder",
+            "  The data folder is the executable's folder when that folder is writable, as it\n"
+            "  is for a program unpacked into a folder of its own. An installed program's\n"
+            "  folder is not writable: its data folder is then $XDG_DATA_HOME/" +
+                name +
+                "\n"
+                "  (~/.local/share/" +
+                name +
+                " when XDG_DATA_HOME is not set), made at the first start and\n"
+                "  given a copy of each default installed with the program (mod64.dll, and\n"
+                "  DataTV.xml when one is installed) that it does not hold yet.\n"};
+}
+
+}  // namespace
+
+ProgramRequest ProgramRequestOf(int argc, const char* const* argv) {
+    ProgramRequest request = ProgramRequest::Start;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            return ProgramRequest::Help;
+        }
+        if (argument == "--version") {
+            request = ProgramRequest::Version;
+        }
+    }
+    return request;
+}
+
+std::string ProgramVersionText() {
+    return std::string("Pelnatro ") + PELNATRO_VERSION + "\n";
+}
+
+std::string ProgramHelpText(const std::filesystem::path& programFolder,
+                            const std::filesystem::path& dataFolder) {
+    // One section a subject, in the order a reader needs them; a new subject (the
+    // window's keyboard shortcuts, say) is one more section here.
+    const HelpSection sections[] = {
+        UsageSection(),
+        FilesSection(programFolder, dataFolder),
+        DataFolderSection(),
+    };
+    std::string text = ProgramVersionText() +
+                       "A client for Internet television and radio: lists the channels of a "
+                       "catalogue\nservice, keeps favourites, plays and records.\n";
+    for (const HelpSection& section : sections) {
+        text += "\n" + section.title + ":\n" + section.body;
+    }
+    return text;
+}
+
+}  // namespace pelnatro

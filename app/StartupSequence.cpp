@@ -1,0 +1,242 @@
+#include "app/StartupSequence.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "app/SingleInstance.h"
+#include "app/StartupTrace.h"
+#include "app/Unit2.h"
+#include "browser/ChannelHint.h"
+#include "browser/Unit1.h"
+#include "catalogue/DisplayText.h"
+#include "catalogue/TextFile.h"
+#include "catalogue/Xmlupdate.h"
+#include "playback/Aboutbox.h"
+#include "playback/Closeform.h"
+#include "playback/Errotbox.h"
+#include "playback/TrayIcon.h"
+#include "player/ModuleLoader.h"
+#include "resources/Pictures.h"
+#include "settings/Skin.h"
+#include "settings/TextTable.h"
+
+// The pictures are compiled into a static library: the splash needs them before the window.
+static void RegisterStartupPictures() {
+    Q_INIT_RESOURCE(pelnatro);
+}
+
+namespace pelnatro {
+
+namespace {
+
+// The running program's version, compared with the one the service offers.
+constexpr char kMainVersion[] = "4";
+constexpr char kMinorVersion[] = "8";
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Title() {
+    return Q(texts::kApplicationTitle);
+}
+
+bool AskToDownload() {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("New version is available"),
+                    QStringLiteral("Would you like to download a new update?"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+// What the user reads when start-up cannot go on without the service.
+QString NoCatalogueMessage(const CXMLUpdate& update) {
+    if (!update.DamagedCatalogue().empty()) {
+        return QStringLiteral(
+                   "The stored channel catalogue (DataTV.xml) is damaged, and the catalogue "
+                   "service could not be reached to replace it.\nStart the program again once "
+                   "the service can be reached: the catalogue is then replaced.\n\nDetails: ") +
+               Q(update.FailureReason());
+    }
+    return QStringLiteral(
+               "There is no channel catalogue (DataTV.xml) yet, and the catalogue service "
+               "could not be reached to fetch it.\nCheck the network connection (or the address in "
+               "mod64.dll) and start the program again.\n\nDetails: ") +
+           Q(update.FailureReason());
+}
+
+}  // namespace
+
+StartupSequence::StartupSequence(StartupOptions options) : options_(std::move(options)) {
+    if (options_.instanceName.isEmpty()) {
+        options_.instanceName = CSingleInstance::DefaultName();
+    }
+}
+
+int StartupSequence::Run() {
+    try {
+        return RunSteps();
+    } catch (const std::exception& failure) {
+        ShowMessage(QMessageBox::Critical, Title(), QString::fromUtf8(failure.what()));
+    } catch (...) {
+        ShowMessage(QMessageBox::Critical, Title(), QStringLiteral("Unexpected failure."));
+    }
+    // A start that failed is not a success to whoever started the program.
+    return 1;
+}
+
+void StartupSequence::Step(const char* name) {
+    steps_.emplace_back(name);
+    trace_.Step(name);
+}
+
+void StartupSequence::ShowMessage(QMessageBox::Icon icon, const QString& caption,
+                                  const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (options_.showMessage) {
+        options_.showMessage(icon, caption, text);
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+int StartupSequence::RunSteps() {
+    const std::filesystem::path& folder = options_.folder;
+    CSingleInstance instance(options_.instanceName);
+    if (instance.IsAlreadyRunning()) {
+        ShowMessage(QMessageBox::NoIcon, Title(), Q(texts::kAlreadyRunning));
+        return 0;
+    }
+    Step("single instance checked");
+
+    RegisterStartupPictures();
+    QApplication::setWindowIcon(QIcon(pictures::kIconBlue));
+    TSplashScreen splash;
+    splash.ShowSplash();
+    Step("splash shown");
+
+    auto update = std::make_unique<CXMLUpdate>(folder);
+    update->SetMainVersion(kMainVersion);
+    update->SetMinorVersion(kMinorVersion);
+    const std::string storedSkin = update->settings().ReadValue("skin");
+    SkinStage1(storedSkin);
+    Step("skin stage 1");
+
+    // The update runs on a worker while this thread keeps the splash moving; the worker's
+    // end is handed back as a queued call.
+    {
+        QEventLoop waiting;
+        std::thread worker([&update, &waiting] {
+            update->Run();
+            QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        waiting.exec();
+        worker.join();
+    }
+    Step("catalogue updated");
+    std::error_code ec;
+    if (!update->Succeeded() && (!update->DamagedCatalogue().empty() ||
+                                 !std::filesystem::exists(update->catalogueFile(), ec))) {
+        splash.CloseSplash();
+        ShowMessage(QMessageBox::Critical, Title(), NoCatalogueMessage(*update));
+        return 1;
+    }
+
+    bool updateAccepted = false;
+    if (update->newVersionAvailable()) {
+        splash.hide();
+        const bool accept = options_.askToDownload ? options_.askToDownload() : AskToDownload();
+        if (accept) {
+            OpenLink(Q(DisplayForm(update->updateLink())), options_.openLink);
+            updateAccepted = true;
+        }
+        Step("new version offered");
+    }
+
+    // The catalogue as the update left it, read and checked on workers while the window is
+    // made.
+    std::future<std::string> catalogue = std::async(
+        std::launch::async, [file = update->catalogueFile()] { return LoadTextFile(file); });
+    const std::filesystem::path& programFolder =
+        options_.programFolder.empty() ? folder : options_.programFolder;
+    TPelnatroMainForm window(folder, programFolder, TPelnatroMainForm::StartCatalogueCheck(folder));
+    Step("window created");
+    QPixmap banner;
+    if (std::filesystem::exists(update->bannerImageFile(), ec)) {
+        banner.load(QString::fromStdString(update->bannerImageFile().string()));
+    }
+    if (updateAccepted) {
+        window.EndAfterStart();
+    }
+    std::string catalogueText = catalogue.get();
+    Step("catalogue read");
+    splash.CloseSplash();
+    // Links are shown and opened in their display form.
+    window.SetBanner(banner, DisplayForm(GroupField(catalogueText, "Banner", "link")));
+    const std::string helpName = DisplayForm(GroupField(catalogueText, "HelpLink", "name"));
+    const std::string helpLink = DisplayForm(GroupField(catalogueText, "HelpLink", "link"));
+    window.StartBrowser(std::move(catalogueText));
+    Step("lists filled");
+    window.SizeToScreen();
+
+    TPelnatroAbout about;
+    TPelnatroError error;
+    TPelnatroClose close;
+    about.SetHelpLink(Q(helpName), Q(helpLink));
+    window.SetDialogs(&about, &error, &close);
+    Step("dialogs created");
+    window.SkinStage2(storedSkin);
+    Step("skin stage 2");
+    window.ApplyStartupLanguage(update->settings().ReadValue("Language"));
+    Step("language applied");
+    const std::string updateFailure = update->Succeeded() ? "" : update->FailureReason();
+    update.reset();
+
+    trace_.WatchFirstPaint(&window);
+    window.show();
+    Step("window shown");
+    if (!updateFailure.empty()) {
+        // The stored catalogue serves; the user learns it without being stopped.
+        const QString note = QStringLiteral(
+                                 "The channel catalogue could not be updated; the "
+                                 "stored one is shown.\n") +
+                             Q(updateFailure);
+        std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
+        if (QSystemTrayIcon* tray = window.TrayIcon()->systemTrayIcon()) {
+            tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
+        }
+        window.setToolTip(note);
+    }
+
+    int status = 0;
+    if (options_.loadPlayer) {
+        QTimer::singleShot(0, &window, [this, &window, &status] {
+            try {
+                window.LoadPlayer();
+                Step("player loaded");
+            } catch (const ModuleError& failure) {
+                ShowMessage(QMessageBox::Information, Q(texts::kInformationCaption),
+                            QString::fromUtf8(failure.what()));
+                status = 1;
+                QCoreApplication::exit(1);
+            }
+        });
+    }
+    if (options_.windowShown) {
+        QTimer::singleShot(0, &window, [this, &window] { options_.windowShown(window); });
+    }
+    const int loop = QApplication::exec();
+    return status != 0 ? status : loop;
+}
+
+}  // namespace pelnatro

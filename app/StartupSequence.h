@@ -1,0 +1,62 @@
+#pragma once
+// The program's start, in one place and one order: one instance per user, the splash, the
+// catalogue update on a worker, the new-version offer, the main window with the texts read
+// after the update, the dialogs, the stored skin and language, then the message loop.
+
+#include <QMessageBox>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/StartupTrace.h"
+#include "playback/LinkOpener.h"
+
+namespace pelnatro {
+
+class TPelnatroMainForm;
+
+// What start-up asks of the desktop; tests replace it.
+struct StartupOptions {
+    // The data folder: catalogue, settings, favourites, update log, banner, mod64.dll.
+    std::filesystem::path folder;
+    // The executable's folder: modules, localisation files, Vista.ico (empty: folder).
+    std::filesystem::path programFolder;
+    // The name that makes one instance per user (empty: the default name).
+    QString instanceName;
+    // Asks whether to download the offered version; the default is a message box.
+    std::function<bool()> askToDownload;
+    // Shows a message; the default is a message box, and the text goes to stderr too.
+    std::function<void(QMessageBox::Icon icon, const QString& caption, const QString& text)>
+        showMessage;
+    // Opens the update link.
+    LinkOpenerFunction openLink = DesktopLinkOpener();
+    // Whether the player module is loaded once the window shows.
+    bool loadPlayer = true;
+    // Called once the window is shown, before the message loop (tests end the loop here).
+    std::function<void(TPelnatroMainForm& window)> windowShown;
+};
+
+class StartupSequence {
+public:
+    explicit StartupSequence(StartupOptions options);
+
+    // Runs start-up and the message loop; the program's exit status: 0 after a normal end
+    // or a second start, 1 when start-up failed (the message was shown).
+    int Run();
+
+    // The steps taken, in order (diagnostics and tests).
+    const std::vector<std::string>& Steps() const { return steps_; }
+
+private:
+    int RunSteps();
+    void Step(const char* name);
+    void ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
+
+    StartupOptions options_;
+    std::vector<std::string> steps_;
+    CStartupTrace trace_;
+};
+
+}  // namespace pelnatro

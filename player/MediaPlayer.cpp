@@ -1,0 +1,7 @@
+#include "player/MediaPlayer.h"
+
+namespace pelnatro {
+
+MediaPlayer::~MediaPlayer() = default;
+
+}  // namespace pelnatro

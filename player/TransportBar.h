@@ -1,0 +1,39 @@
+#pragma once
+// The player's own bar under the picture: play/pause, stop, volume, mute and full screen.
+// It only reports the user's clicks; the player decides and shows its state back.
+
+#include <QWidget>
+
+class QSlider;
+class QToolButton;
+
+namespace pelnatro {
+
+class TransportBar : public QWidget {
+    Q_OBJECT
+public:
+    // The volume starts at 50, not muted, showing "play".
+    explicit TransportBar(QWidget* parent = nullptr);
+
+    // Shows the state without reporting it back.
+    void ShowPlaying(bool playing);
+    void ShowVolume(int percent);
+    void ShowMuted(bool muted);
+
+signals:
+    void PlayPauseClicked();
+    void StopClicked();
+    // The user moved the volume slider to percent (0 to 100).
+    void VolumeMoved(int percent);
+    void MuteClicked(bool muted);
+    void FullScreenClicked();
+
+private:
+    QToolButton* playPause_;
+    QToolButton* stop_;
+    QToolButton* mute_;
+    QSlider* volume_;
+    QToolButton* fullScreen_;
+};
+
+}  // namespace pelnatro

@@ -1,0 +1,7 @@
+#include "player/WebView.h"
+
+namespace pelnatro {
+
+WebView::~WebView() = default;
+
+}  // namespace pelnatro

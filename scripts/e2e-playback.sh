@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# End to end on a virtual X display under a real window manager: the real program starts
+# from an empty folder against the demo catalogue service, plays a demo TV channel (the
+# screenshot must show a moving picture, not black), records it for a few seconds, stops,
+# and the recording must be a file that ffprobe reads with the time recorded.
+#
+# Usage: scripts/e2e-playback.sh [output folder] [build folder]
+#   output folder  default build/e2e (screenshots and the recording land here)
+#   build folder   default build/release (configured and built when it has no bin/pelnatro)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+if [ "${1:-}" = "--drive" ]; then
+    # Runs inside the virtual display: $2 program folder, $3 output folder.
+    program=$2
+    out=$3
+    shot() {
+        sleep 0.5
+        import -window root "$out/$1"
+        echo "  $out/$1"
+    }
+    click() {  # x y [repeat]
+        xdotool mousemove --sync "$1" "$2" click --repeat "${3:-1}" --delay 80 1
+        sleep 0.5
+    }
+    # Mean brightness (0..1) and the spread of the player area of a screenshot.
+    brightness() {  # file x y w h
+        convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean] %[fx:standard_deviation]' info:
+    }
+
+    xsetroot -solid '#6b7785'
+    openbox --sm-disable &
+    wm=$!
+    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 &
+    tray=$!
+    sleep 1
+
+    (cd "$program" && exec ./pelnatro) 2> "$out/program.log" &
+    app=$!
+    trap 'kill "$app" "$wm" "$tray" 2>/dev/null || true' EXIT
+    window=""
+    for _ in $(seq 1 150); do
+        window=$(xdotool search --onlyvisible --name "Pelnatro" 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    if [ -z "$window" ]; then
+        echo "e2e: the window did not appear" >&2
+        cat "$out/program.log" >&2
+        exit 1
+    fi
+    sleep 2
+    eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
+    px=$((X + WIDTH - 220))
+    row_y() { echo $((Y + 138 + 20 * $1 + 10)); }
+    buttons_y=$((Y + HEIGHT - 85 + 12))
+    shot 1-started.png
+
+    # The first TV channel, double-clicked.
+    click $((px + 60)) "$(row_y 0)" 2
+    sleep 6
+    shot 2-playing.png
+    video_w=$((WIDTH - 220))
+    read -r mean spread < <(brightness "$out/2-playing.png" $((X + 20)) $((Y + 20)) $((video_w - 40)) $((HEIGHT - 120)))
+    echo "e2e: player area brightness $mean, spread $spread"
+    if awk -v m="$mean" -v s="$spread" 'BEGIN { exit !(m < 0.03 && s < 0.02) }'; then
+        echo "e2e: the player area is black: nothing plays" >&2
+        cat "$out/program.log" >&2
+        exit 1
+    fi
+    sleep 1
+    shot 3-playing-later.png
+    if cmp -s "$out/2-playing.png" "$out/3-playing-later.png"; then
+        echo "e2e: the picture does not move" >&2
+        exit 1
+    fi
+
+    # Record for six seconds with the record button (the leftmost one), then stop.
+    click $((px + 7 + 20)) "$buttons_y"
+    sleep 6
+    shot 4-recording.png
+    click $((px + 7 + 20)) "$buttons_y"
+    sleep 3
+    shot 5-stopped.png
+    exit 0
+fi
+
+out=$(realpath -m "${1:-build/e2e}")
+build=$(realpath -m "${2:-build/release}")
+if [ ! -x "$build/bin/pelnatro" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_TESTS=OFF \
+        -DPELNATRO_BENCHMARKS=OFF
+    cmake --build "$build" --parallel 2
+fi
+rm -rf "$out"
+mkdir -p "$out"
+
+# The demo service on a free port, with the demo media made once.
+work=$(mktemp -d)
+media="$build/demo-media"
+bash scripts/make-demo-media.sh "$media" > /dev/null
+cp -r demo/store "$work/store"
+"$build/bin/pelnatro-catalogue-service" serve --store "$work/store" --media "$media" --port 0 \
+    > "$work/service.out" 2> "$out/service.log" &
+service=$!
+trap 'kill $service 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 1 50); do
+    grep -q "listening on" "$work/service.out" 2>/dev/null && break
+    sleep 0.1
+done
+address=$(sed -n 's/^listening on //p' "$work/service.out")
+
+# A program folder of its own: the program, its modules and texts, and the service's address.
+program="$work/program"
+mkdir -p "$program"
+cp "$build/bin/pelnatro" "$build"/bin/*.so "$build"/bin/Localizer_*.xml "$program/"
+cp "$build"/bin/Vista.ico "$program/" 2>/dev/null || true
+echo "http://$address/tv/service.asmx" > "$program/mod64.dll"
+touch "$program/PelnatroActiveX.dll"
+export HOME="$work/home"
+mkdir -p "$HOME/Videos/Pelnatro"
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --drive "$program" "$out"
+
+recording=$(find "$HOME/Videos/Pelnatro" -name '*.wmv' | head -n 1)
+if [ -z "$recording" ]; then
+    echo "e2e: no recording was written" >&2
+    exit 1
+fi
+cp "$recording" "$out/recording.wmv"
+duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/recording.wmv")
+streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$out/recording.wmv" | sort | tr '\n' ' ')
+echo "e2e: recording $(basename "$recording"): ${duration} s, streams: $streams"
+if ! awk -v d="$duration" 'BEGIN { exit !(d >= 4 && d <= 12) }'; then
+    echo "e2e: the recording lasts $duration s, about 6 s were recorded" >&2
+    exit 1
+fi
+ffmpeg -v error -i "$out/recording.wmv" -frames:v 1 -y "$out/6-recording-frame.png"
+echo "e2e: passed; screenshots in $out"

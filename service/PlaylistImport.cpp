@@ -1,0 +1,408 @@
+#include "service/PlaylistImport.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "browser/Collation.h"
+#include "catalogue/DisplayText.h"
+#include "service/CatalogueDocument.h"
+#include "service/CatalogueFormat.h"
+
+namespace pelnatro::service {
+
+namespace {
+
+constexpr std::size_t kLinks = 1;
+constexpr std::size_t kCountries = 2;
+constexpr std::size_t kLanguages = 3;
+constexpr std::size_t kGenres = 4;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The first non-empty item of a ";"-separated list.
+std::string FirstItem(std::string_view list) {
+    while (!list.empty()) {
+        std::size_t semi = list.find(';');
+        std::string_view item = Trim(list.substr(0, semi));
+        if (!item.empty()) {
+            return std::string(item);
+        }
+        if (semi == std::string_view::npos) {
+            break;
+        }
+        list.remove_prefix(semi + 1);
+    }
+    return "";
+}
+
+// Every non-empty item of a ";"-separated list, each once, in order.
+std::vector<std::string> Items(std::string_view list) {
+    std::vector<std::string> out;
+    while (true) {
+        std::size_t semi = list.find(';');
+        std::string item(Trim(list.substr(0, semi)));
+        if (!item.empty() && std::find(out.begin(), out.end(), item) == out.end()) {
+            out.push_back(std::move(item));
+        }
+        if (semi == std::string_view::npos) {
+            return out;
+        }
+        list.remove_prefix(semi + 1);
+    }
+}
+
+// Splits trailing "(...)" and "[...]" groups off a title: "News (720p) [Not 24/7]" gives
+// "News" and {"720p", "Not 24/7"}.
+std::string_view TrailingGroups(std::string_view title, std::vector<std::string_view>& groups) {
+    std::vector<std::string_view> found;
+    std::string_view base = Trim(title);
+    while (!base.empty() && (base.back() == ')' || base.back() == ']')) {
+        const char open = base.back() == ')' ? '(' : '[';
+        std::size_t at = base.rfind(open);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        found.push_back(Trim(base.substr(at + 1, base.size() - at - 2)));
+        base = Trim(base.substr(0, at));
+    }
+    groups.assign(found.rbegin(), found.rend());
+    return base;
+}
+
+bool IsQuality(std::string_view s) {
+    if (s.size() < 2 || (s.back() != 'p' && s.back() != 'i')) {
+        return false;
+    }
+    return std::all_of(s.begin(), s.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string ChannelName(const M3uEntry& e) {
+    std::string_view name = Trim(e.tvgName);
+    if (!name.empty()) {
+        return std::string(name);
+    }
+    std::vector<std::string_view> groups;
+    std::string_view base = TrailingGroups(e.title, groups);
+    if (base.empty()) {
+        base = Trim(e.title);
+    }
+    return std::string(base.empty() ? std::string_view(e.link) : base);
+}
+
+// A section's records by key, and the next free number.
+struct IdTable {
+    std::unordered_map<std::string, std::string> byKey;
+    unsigned long long next = 1;
+
+    void Remember(const std::string& key, const std::string& id) {
+        byKey.emplace(key, id);
+        Bump(id);
+    }
+    void Bump(std::string_view id) {
+        if (id.empty() || id.size() > 18 ||
+            !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return;
+        }
+        next = std::max(next, std::stoull(std::string(id)) + 1);
+    }
+    std::string Fresh() { return std::to_string(next++); }
+};
+
+// What the previous catalogue says about IDs, and its head groups.
+struct Previous {
+    std::array<IdTable, 5> tables;
+    std::unordered_map<std::string, std::vector<std::string>> channelsByName;
+    std::string head;
+};
+
+pugi::xml_node DataRootOf(const pugi::xml_document& doc) {
+    pugi::xml_node root = doc.document_element();
+    if (root.child("ADD")) {
+        return root;
+    }
+    pugi::xml_node body = FirstElement(root);
+    while (body && LocalName(body.name()) != "Body") {
+        body = body.next_sibling();
+    }
+    return FirstElement(FirstElement(FirstElement(body)));
+}
+
+Previous ReadPrevious(std::string_view document) {
+    Previous p;
+    if (document.empty()) {
+        for (std::string_view group : kHeadGroupNames) {
+            AppendElement(p.head, group, "");
+        }
+        return p;
+    }
+    // Its head groups are copied as they stand, so a damaged file must not pass on its bytes.
+    std::size_t bad = 0;
+    if (!IsValidUtf8(document, bad)) {
+        throw CatalogueError(
+            "the current catalogue of the store is not UTF-8 (invalid byte at "
+            "offset " +
+            std::to_string(bad) + ")");
+    }
+    pugi::xml_document doc;
+    if (!doc.load_buffer(document.data(), document.size(), pugi::parse_default,
+                         pugi::encoding_utf8)) {
+        throw CatalogueError("the current catalogue of the store cannot be read");
+    }
+    pugi::xml_node data = DataRootOf(doc);
+    pugi::xml_node add = data.child("ADD");
+    if (!add) {
+        throw CatalogueError("the current catalogue of the store has no ADD group");
+    }
+    for (std::string_view group : kHeadGroupNames) {
+        pugi::xml_node g = data.child(std::string(group).c_str());
+        if (g) {
+            AppendCanonical(p.head, g);
+        } else {
+            AppendElement(p.head, group, "");
+        }
+    }
+    for (std::size_t s = 0; s < kSectionNames.size(); ++s) {
+        pugi::xml_node section = add.child(std::string(kSectionNames[s]).c_str());
+        for (pugi::xml_node r = section.child("Record"); r; r = r.next_sibling("Record")) {
+            const std::string id = r.child_value("ID");
+            if (s == kTvChannels) {
+                p.tables[s].Remember(r.child_value("link"), id);
+                p.channelsByName[r.child_value("name")].push_back(id);
+            } else if (s == kLinks) {
+                p.tables[s].Remember(
+                    std::string(r.child_value("channelID")) + '\n' + r.child_value("genreID"), id);
+            } else {
+                p.tables[s].Remember(r.child_value("name"), id);
+            }
+        }
+    }
+    return p;
+}
+
+void AppendField(std::string& out, std::string_view name, std::string_view value) {
+    if (value.empty()) {
+        AppendElement(out, name, "");
+        return;
+    }
+    out += '<';
+    out += name;
+    out += '>';
+    AppendEscapedText(out, value);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+// A Countries, Languages or Genres table: names to IDs, written sorted by name.
+class NameTable {
+public:
+    NameTable(IdTable& ids, std::size_t& kept) : ids_(ids), kept_(kept) {}
+
+    // The ID of name ("" for an empty name), given on first sight.
+    const std::string& IdOf(const std::string& name) {
+        static const std::string kEmpty;
+        if (name.empty()) {
+            return kEmpty;
+        }
+        auto [it, added] = names_.try_emplace(name);
+        if (added) {
+            auto old = ids_.byKey.find(name);
+            if (old != ids_.byKey.end()) {
+                it->second = old->second;
+                ++kept_;
+            } else {
+                it->second = ids_.Fresh();
+            }
+        }
+        return it->second;
+    }
+
+    std::size_t Write(std::string& out, const LocaleCollator& collator) const {
+        std::vector<std::pair<std::string, const std::pair<const std::string, std::string>*>> rows;
+        rows.reserve(names_.size());
+        for (const auto& entry : names_) {
+            rows.emplace_back(collator.SortKey(entry.first), &entry);
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second->first < b.second->first;
+        });
+        for (const auto& row : rows) {
+            out += "<Record>";
+            AppendField(out, "ID", row.second->second);
+            AppendField(out, "name", row.second->first);
+            out += "</Record>";
+        }
+        return rows.size();
+    }
+
+private:
+    IdTable& ids_;
+    std::size_t& kept_;
+    std::unordered_map<std::string, std::string> names_;
+};
+
+}  // namespace
+
+bool IsAudioLink(std::string_view link) {
+    std::size_t end = link.find_first_of("?#");
+    std::string_view path = link.substr(0, end);
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) {
+        return false;
+    }
+    std::string ext(path.substr(dot + 1));
+    for (char& c : ext) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    for (std::string_view audio : {"mp3", "aac", "m4a", "ogg", "oga", "opus", "flac", "wav"}) {
+        if (ext == audio) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string DescribeTitle(std::string_view title, std::string_view name) {
+    title = Trim(title);
+    if (!title.starts_with(name)) {
+        return "";
+    }
+    std::string_view rest = Trim(title.substr(name.size()));
+    std::vector<std::string_view> groups;
+    if (!TrailingGroups(rest, groups).empty()) {
+        return std::string(rest);  // not made of (...) and [...] groups: said as it stands
+    }
+    std::string out;
+    for (std::string_view g : groups) {
+        if (g.empty()) {
+            continue;
+        }
+        out += out.empty() ? "" : " ";
+        out += IsQuality(g) ? "Quality: " : "Note: ";
+        out += g;
+        out += '.';
+    }
+    return out;
+}
+
+PlaylistCatalogue BuildPlaylistCatalogue(const M3uPlaylist& playlist, std::string_view previous) {
+    Previous prev = ReadPrevious(previous);
+    PlaylistCatalogue result;
+    const std::vector<M3uEntry>& entries = playlist.entries;
+
+    // Channel IDs: by link first, then by a name that only one previous record and one
+    // unmatched entry share (a channel whose link moved).
+    std::vector<std::string> ids(entries.size());
+    std::map<std::string, bool> taken;
+    IdTable& channelIds = prev.tables[kTvChannels];
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto old = channelIds.byKey.find(entries[i].link);
+        if (old != channelIds.byKey.end() && !taken[old->second]) {
+            ids[i] = old->second;
+            taken[old->second] = true;
+        }
+    }
+    std::vector<std::string> names(entries.size());
+    std::unordered_map<std::string, std::size_t> unmatchedByName;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        names[i] = ChannelName(entries[i]);
+        if (ids[i].empty()) {
+            ++unmatchedByName[names[i]];
+        }
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto sameName = prev.channelsByName.find(names[i]);
+        if (!ids[i].empty() || sameName == prev.channelsByName.end() ||
+            sameName->second.size() != 1 || unmatchedByName[names[i]] != 1 ||
+            taken[sameName->second.front()]) {
+            continue;
+        }
+        ids[i] = sameName->second.front();
+        taken[ids[i]] = true;
+    }
+
+    NameTable countries(prev.tables[kCountries], result.kept[kCountries]);
+    NameTable languages(prev.tables[kLanguages], result.kept[kLanguages]);
+    NameTable genres(prev.tables[kGenres], result.kept[kGenres]);
+    std::string channelRecords;
+    std::string linkRecords;
+    channelRecords.reserve(entries.size() * 300);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const M3uEntry& e = entries[i];
+        if (ids[i].empty()) {
+            ids[i] = channelIds.Fresh();
+        } else {
+            ++result.kept[kTvChannels];
+        }
+        channelRecords += "<Record>";
+        AppendField(channelRecords, "ID", ids[i]);
+        AppendField(channelRecords, "name", names[i]);
+        AppendField(channelRecords, "link", e.link);
+        AppendField(channelRecords, "description",
+                    DescribeTitle(e.title, e.tvgName.empty() ? names[i] : Trim(e.tvgName)));
+        AppendField(channelRecords, "typeChannel", e.radio || IsAudioLink(e.link) ? "1" : "0");
+        AppendField(channelRecords, "status", "True");
+        AppendField(channelRecords, "countryID", countries.IdOf(FirstItem(e.tvgCountry)));
+        AppendField(channelRecords, "languageID", languages.IdOf(FirstItem(e.tvgLanguage)));
+        channelRecords += "</Record>";
+        ++result.records[kTvChannels];
+
+        for (const std::string& genre : Items(e.groupTitle)) {
+            const std::string& genreId = genres.IdOf(genre);
+            auto old = prev.tables[kLinks].byKey.find(ids[i] + '\n' + genreId);
+            std::string linkId;
+            if (old != prev.tables[kLinks].byKey.end()) {
+                linkId = old->second;
+                ++result.kept[kLinks];
+            } else {
+                linkId = prev.tables[kLinks].Fresh();
+            }
+            linkRecords += "<Record>";
+            AppendField(linkRecords, "ID", linkId);
+            AppendField(linkRecords, "channelID", ids[i]);
+            AppendField(linkRecords, "genreID", genreId);
+            linkRecords += "</Record>";
+            ++result.records[kLinks];
+        }
+    }
+
+    // Root order: the filter boxes that show a table unsorted then read alphabetically.
+    const LocaleCollator collator("");
+    std::array<std::string, 5> sections;
+    sections[kTvChannels] = std::move(channelRecords);
+    sections[kLinks] = std::move(linkRecords);
+    result.records[kCountries] = countries.Write(sections[kCountries], collator);
+    result.records[kLanguages] = languages.Write(sections[kLanguages], collator);
+    result.records[kGenres] = genres.Write(sections[kGenres], collator);
+
+    std::string& out = result.document;
+    out.reserve(prev.head.size() + sections[0].size() + sections[1].size() + 4096);
+    out += ReplyPrefix();
+    out += prev.head;
+    out += "<ADD>";
+    for (std::size_t s = 0; s < kSectionNames.size(); ++s) {
+        AppendElement(out, kSectionNames[s], sections[s]);
+    }
+    out += "</ADD><DELETE>";
+    for (std::string_view name : kSectionNames) {
+        AppendElement(out, name, "");
+    }
+    out += "</DELETE><ACTIVITY/>";
+    out += ReplySuffix();
+    return result;
+}
+
+}  // namespace pelnatro::service

@@ -1,0 +1,232 @@
+// The start-up sequence against the real catalogue service on 127.0.0.1: first and later
+// starts, a service that cannot be reached, a damaged stored catalogue and the offer of a
+// newer version, each checked by the files it leaves and what the window lists.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QtTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/StartupSequence.h"
+#include "browser/ChannelListBuilder.h"
+#include "browser/ChannelListModel.h"
+#include "browser/Collation.h"
+#include "browser/Unit1.h"
+#include "catalogue/CatalogueText.h"
+#include "catalogue/TextFile.h"
+#include "support/ServiceProcess.h"
+#include "support/TestSupport.h"
+
+using namespace pelnatro;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the demo store, served on a port of the system's choice.
+struct DemoService {
+    test::TempDir dir;
+    fs::path store = dir / "store";
+    std::unique_ptr<test::ServiceProcess> service;
+
+    DemoService() {
+        fs::copy(test::SourceDir() / "demo" / "store", store, fs::copy_options::recursive);
+    }
+    void Start() { service = std::make_unique<test::ServiceProcess>(store); }
+    std::string Url() const { return service->Url(); }
+    std::string Version(int number) const {
+        return test::ReadFile(store / "versions" / (std::to_string(number) + ".xml"));
+    }
+    int Current() const { return std::stoi(test::ReadFile(store / "current")); }
+};
+
+// One start in folder; what it showed and what the window listed.
+struct StartResult {
+    int status = -1;
+    std::vector<std::string> steps;
+    QStringList messages;
+    std::vector<std::string> listed;
+    bool windowShown = false;
+    QStringList linksOpened;
+};
+
+int instanceCount = 0;
+
+StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
+    StartResult result;
+    StartupOptions options;
+    options.folder = folder;
+    options.instanceName =
+        QStringLiteral("pelnatro-startup-test-%1-%2").arg(getpid()).arg(++instanceCount);
+    options.loadPlayer = false;
+    options.askToDownload = [acceptUpdate] { return acceptUpdate; };
+    options.showMessage = [&result](QMessageBox::Icon, const QString&, const QString& text) {
+        result.messages << text;
+    };
+    options.openLink = [&result](const QUrl& url) { result.linksOpened << url.toString(); };
+    options.windowShown = [&result](TPelnatroMainForm& window) {
+        result.windowShown = true;
+        result.listed = window.ListModel().Names();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    };
+    StartupSequence sequence(std::move(options));
+    result.status = sequence.Run();
+    result.steps = sequence.Steps();
+    return result;
+}
+
+// The TV names the window must list for the catalogue file as it is now.
+std::vector<std::string> ExpectedTvNames(const fs::path& folder) {
+    LocaleCollator collator("");
+    return BuildChannelList(LoadTextFile(folder / "DataTV.xml"), ChannelKind::Tv, ChannelFilters{},
+                            collator)
+        .names;
+}
+
+std::string StoredVersion(const fs::path& folder) {
+    const std::string text = test::ReadFile(folder / "DataTV.xml");
+    return std::string(FieldValue(SectionText(text, "Versions").text, "ID"));
+}
+
+const std::vector<std::string> kNormalSteps = {
+    "single instance checked",
+    "splash shown",
+    "skin stage 1",
+    "catalogue updated",
+    "window created",
+    "catalogue read",
+    "lists filled",
+    "dialogs created",
+    "skin stage 2",
+    "language applied",
+    "window shown",
+};
+
+}  // namespace
+
+class StartupSequenceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstStartFetchesTheWholeCatalogue() {
+        DemoService demo;
+        demo.Start();
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        QCOMPARE(result.steps, kNormalSteps);
+        QCOMPARE(StoredVersion(folder.path()), std::to_string(demo.Current()));
+        QVERIFY(!result.listed.empty());
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        QVERIFY(fs::exists(folder / "img.jpg"));
+    }
+
+    void laterStartListsTheUpdatedCatalogue() {
+        DemoService demo;
+        demo.Start();
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        test::WriteFile(folder / "DataTV.xml", demo.Version(1));
+        const std::vector<std::string> before = ExpectedTvNames(folder.path());
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QCOMPARE(StoredVersion(folder.path()), std::to_string(demo.Current()));
+        // The window shows the catalogue as the update left it, not as it was before.
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        QVERIFY(result.listed != before);
+    }
+
+    void unreachableServiceKeepsTheStoredCatalogueWithoutABlockingMessage() {
+        DemoService demo;
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        test::WriteFile(folder / "DataTV.xml", demo.Version(1));
+        const std::string stored = test::ReadFile(folder / "DataTV.xml");
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+    }
+
+    void unreachableFirstStartEndsWithTheReason() {
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 1);
+        QVERIFY(!result.windowShown);
+        QCOMPARE(result.messages.size(), 1);
+        QVERIFY2(result.messages[0].contains("no channel catalogue") &&
+                     result.messages[0].contains("127.0.0.1:9"),
+                 qPrintable(result.messages[0]));
+        QVERIFY(!fs::exists(folder / "DataTV.xml"));
+    }
+
+    void damagedCatalogueIsReplacedOrNamedInPlainWords() {
+        DemoService demo;
+        test::TempDir folder;
+        const std::string damaged = demo.Version(1).substr(0, 700);
+        test::WriteFile(folder / "DataTV.xml", damaged);
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.messages.size(), 1);
+        QVERIFY2(result.messages[0].contains("is damaged"), qPrintable(result.messages[0]));
+        QCOMPARE(test::ReadFile(folder / "DataTV.xml"), damaged);
+
+        demo.Start();
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        QCOMPARE(StoredVersion(folder.path()), std::to_string(demo.Current()));
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+    }
+
+    void newerVersionIsOfferedAndAnAcceptedOneEndsTheProgram() {
+        DemoService demo;
+        // The newest version offers program version 5.0.
+        std::string newer = demo.Version(demo.Current());
+        const std::size_t main = newer.find("<main>4</main>");
+        QVERIFY(main != std::string::npos);
+        newer.replace(main, 14, "<main>5</main>");
+        const fs::path file = demo.dir / "newer.xml";
+        test::WriteFile(file, newer);
+        const test::ProgramResult published = test::Publish(demo.store, file, {});
+        QVERIFY2(published.exitCode == 0, published.err.c_str());
+        demo.Start();
+
+        test::TempDir declined;
+        test::WriteFile(declined / "mod64.dll", demo.Url());
+        StartResult result = StartIn(declined.path(), false);
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QVERIFY(result.linksOpened.isEmpty());
+        QVERIFY(std::find(result.steps.begin(), result.steps.end(), "new version offered") !=
+                result.steps.end());
+
+        test::TempDir accepted;
+        test::WriteFile(accepted / "mod64.dll", demo.Url());
+        result = StartIn(accepted.path(), true);
+        QCOMPARE(result.status, 0);
+        QCOMPARE(result.linksOpened.size(), 1);
+        QVERIFY(result.linksOpened[0].startsWith("http"));
+        // The window was made, then the program ended at once.
+        QVERIFY(std::find(result.steps.begin(), result.steps.end(), "window created") !=
+                result.steps.end());
+        QVERIFY(fs::exists(accepted / "DataTV.xml"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    StartupSequenceTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "startup_sequence_guitest.moc"

@@ -1,0 +1,141 @@
+// Reading extended M3U playlists: the shapes met in published playlists, what is left out
+// and why, and a real 15,106-entry playlist.
+
+#include <gtest/gtest.h>
+
+#include "service/M3uPlaylist.h"
+#include "support/TestSupport.h"
+
+namespace pelnatro::test {
+namespace {
+
+using service::M3uEntry;
+using service::M3uPlaylist;
+using service::ParseM3uPlaylist;
+
+TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string title, name, country, language, group, link;
+        bool radio;
+    };
+    const std::string attrs =
+        "tvg-id=\"A.b\" tvg-name=\"Alpha\" tvg-country=\"Spain\" tvg-language=\"Spanish\" "
+        "tvg-logo=\"\" group-title=\"News;Music\"";
+    const std::vector<Case> cases = {
+        {"attributes and title",
+         "#EXTM3U\n#EXTINF:-1 " + attrs + ",Alpha (720p)\nhttp://h/a.m3u8\n", "Alpha (720p)",
+         "Alpha", "Spain", "Spanish", "News;Music", "http://h/a.m3u8", false},
+        {"CR LF and a byte-order mark",
+         "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1 " + attrs + ",Alpha\r\nhttp://h/a\r\n", "Alpha",
+         "Alpha", "Spain", "Spanish", "News;Music", "http://h/a", false},
+        {"a title holding commas, a comma in a quoted value",
+         "#EXTINF:-1 group-title=\"A, B\",News, Sport, Weather\nhttps://h/x\n",
+         "News, Sport, Weather", "", "", "", "A, B", "https://h/x", false},
+        {"#EXTVLCOPT and blank lines between the #EXTINF and its link",
+         "#EXTINF:0,Beta\n#EXTVLCOPT:http-user-agent=Mozilla/5.0\n\n#EXTVLCOPT:http-referrer=x\n"
+         "rtmp://h/live\n",
+         "Beta", "", "", "", "", "rtmp://h/live", false},
+        {"a radio entry, attribute names in capitals, a fractional duration",
+         "#EXTINF:12.5 TVG-NAME=\"Gamma FM\" radio=\"true\",Gamma\nhttp://h/g\n", "Gamma",
+         "Gamma FM", "", "", "", "http://h/g", true},
+        {"unquoted values and an #EXTGRP group",
+         "#EXTINF:-1 tvg-country=FR,Delta\n#EXTGRP:Kids\nhttp://h/d\n", "Delta", "", "FR", "",
+         "Kids", "http://h/d", false},
+        {"a plain link without #EXTINF", "http://h/plain.mp3\n", "", "", "", "", "",
+         "http://h/plain.mp3", false},
+    };
+    for (const Case& c : cases) {
+        M3uPlaylist p = ParseM3uPlaylist(c.text);
+        ASSERT_EQ(p.entries.size(), 1u) << c.what;
+        EXPECT_TRUE(p.skipped.empty()) << c.what << ": " << p.skipped.front().reason;
+        const M3uEntry& e = p.entries.front();
+        EXPECT_EQ(e.title, c.title) << c.what;
+        EXPECT_EQ(e.tvgName, c.name) << c.what;
+        EXPECT_EQ(e.tvgCountry, c.country) << c.what;
+        EXPECT_EQ(e.tvgLanguage, c.language) << c.what;
+        EXPECT_EQ(e.groupTitle, c.group) << c.what;
+        EXPECT_EQ(e.link, c.link) << c.what;
+        EXPECT_EQ(e.radio, c.radio) << c.what;
+    }
+}
+
+TEST(M3uPlaylistTest, LeavesOutUnusableEntriesNamingTheirLinesAndKeepsTheRest) {
+    const std::string text =
+        "#EXTM3U\n"                                    // 1
+        "#EXTINF:-1,No link\n"                         // 2: followed by another #EXTINF
+        "#EXTINF:-1,Good one\n"                        // 3
+        "http://h/1\n"                                 // 4
+        "#EXTINF:-1 tvg-name=\"Broken,Unterminated\n"  // 5: unterminated quote
+        "http://h/of-the-broken-one\n"                 // 6: goes with line 5
+        "#EXTINF:abc,No duration\n"                    // 7
+        "http://h/7\n"                                 // 8
+        "#EXTINF:-1 tvg-name=\"x\" no comma\n"         // 9
+        "http://h/9\n"                                 // 10
+        "#EXTINF:-1,Local file\n"                      // 11
+        "/home/user/video.mp4\n"                       // 12
+        "#EXTINF:-1,A program\n"                       // 13
+        "file:///bin/sh\n"                             // 14
+        "#EXTINF:-1,Good two\n"                        // 15
+        "https://h/2\n"                                // 16
+        "#EXTINF:-1,At the end without a link\n";      // 17
+    M3uPlaylist p = ParseM3uPlaylist(text);
+    ASSERT_EQ(p.entries.size(), 2u);
+    EXPECT_EQ(p.entries[0].title, "Good one");
+    EXPECT_EQ(p.entries[0].line, 3u);
+    EXPECT_EQ(p.entries[1].link, "https://h/2");
+    EXPECT_EQ(p.entries[1].line, 15u);
+    std::vector<std::size_t> lines;
+    for (const auto& s : p.skipped) {
+        lines.push_back(s.line);
+        EXPECT_FALSE(s.reason.empty());
+    }
+    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 5, 7, 9, 11, 13, 17}));
+    EXPECT_NE(p.skipped[4].reason.find("not a network stream"), std::string::npos);
+    EXPECT_NE(p.skipped[0].reason.find("no link"), std::string::npos);
+}
+
+TEST(M3uPlaylistTest, ReadsARealPlaylistWhole) {
+    const std::string text = ReadFile(SharedTestData() / "iptvorg-full.m3u");
+    M3uPlaylist p = ParseM3uPlaylist(text);
+    EXPECT_EQ(p.entries.size(), 15106u);
+    EXPECT_TRUE(p.skipped.empty());
+
+    const M3uEntry& first = p.entries.front();
+    EXPECT_EQ(first.line, 2u);
+    EXPECT_EQ(first.tvgId, "1001Noites.br");
+    EXPECT_EQ(first.tvgName, "1001 Noites");
+    EXPECT_EQ(first.title, "1001 Noites (720p)");
+    EXPECT_EQ(first.tvgCountry, "Brazil");
+    EXPECT_EQ(first.groupTitle, "Shop");
+    EXPECT_EQ(first.link,
+              "https://cdn.jmvstream.com/w/LVW-8155/ngrp:LVW8155_41E1ciuCvO_all/playlist.m3u8");
+    EXPECT_EQ(p.entries.back().line, 30212u);
+
+    std::size_t radio = 0;
+    std::size_t ampersands = 0;
+    for (const M3uEntry& e : p.entries) {
+        radio += e.radio ? 1 : 0;
+        ampersands += e.tvgName.find('&') != std::string::npos ? 1 : 0;
+        ASSERT_FALSE(e.link.empty()) << e.line;
+    }
+    EXPECT_EQ(radio, 3u);
+    EXPECT_GT(ampersands, 10u);
+
+    // The same playlist as another tool writes it: CR LF and a byte-order mark.
+    std::string crlf = "\xEF\xBB\xBF";
+    for (char c : text) {
+        if (c == '\n') {
+            crlf += '\r';
+        }
+        crlf += c;
+    }
+    M3uPlaylist again = ParseM3uPlaylist(crlf);
+    ASSERT_EQ(again.entries.size(), p.entries.size());
+    EXPECT_EQ(again.entries[123].title, p.entries[123].title);
+    EXPECT_EQ(again.entries[123].link, p.entries[123].link);
+}
+
+}  // namespace
+}  // namespace pelnatro::test
