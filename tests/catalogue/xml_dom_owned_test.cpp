@@ -58,6 +58,7 @@ TEST(XmlDomOwned, ErrorsNameThePlaceInTheOriginalText) {
         "<r>\r\n<a>&amp;&amp;\r\n\r\n&lt;</a>\r\n<b>x\r\ny</b>\r\n<c x=\"1\r\n\"></d></r>",
         "<r><a>x</a>",
         "<r/>\n<s/>",
+        "<r/>x",
         "",
     };
     for (const std::string& text : texts) {

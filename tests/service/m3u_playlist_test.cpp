@@ -79,7 +79,11 @@ TEST(M3uPlaylistTest, LeavesOutUnusableEntriesNamingTheirLinesAndKeepsTheRest) {
         "file:///bin/sh\n"                             // 14
         "#EXTINF:-1,Good two\n"                        // 15
         "https://h/2\n"                                // 16
-        "#EXTINF:-1,At the end without a link\n";      // 17
+        "#EXTINF:-1,Latin-1 \xE9t\xE9\n"               // 17: not UTF-8
+        "http://h/17\n"                                // 18: goes with line 17
+        "#EXTINF:-1,Link not UTF-8\n"                  // 19
+        "http://h/\xFF\n"                              // 20
+        "#EXTINF:-1,At the end without a link\n";      // 21
     M3uPlaylist p = ParseM3uPlaylist(text);
     ASSERT_EQ(p.entries.size(), 2u);
     EXPECT_EQ(p.entries[0].title, "Good one");
@@ -91,7 +95,7 @@ TEST(M3uPlaylistTest, LeavesOutUnusableEntriesNamingTheirLinesAndKeepsTheRest) {
         lines.push_back(s.line);
         EXPECT_FALSE(s.reason.empty());
     }
-    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 5, 7, 9, 11, 13, 17}));
+    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 5, 7, 9, 11, 13, 17, 19, 21}));
     EXPECT_NE(p.skipped[4].reason.find("not a network stream"), std::string::npos);
     EXPECT_NE(p.skipped[0].reason.find("no link"), std::string::npos);
 }
