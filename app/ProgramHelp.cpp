@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "catalogue/Xmlupdate.h"
+#include "playback/KeyMap.h"
 #include "settings/DataFolder.h"
 
 #ifndef PELNATRO_VERSION
@@ -47,6 +48,12 @@ HelpSection FilesSection(const std::filesystem::path& programFolder,
     return {"Files", std::move(body)};
 }
 
+HelpSection KeysSection() {
+    return {"Keys in the window", KeyHelpText("  ") +
+                                      "  The desktop's media keys and sound menu reach the "
+                                      "player through MPRIS 2 on the\n  session bus.\n"};
+}
+
 HelpSection DataFolderSection() {
     const std::string name(kDataFolderName);
     return {"Data folder",
@@ -88,6 +95,7 @@ std::string ProgramHelpText(const std::filesystem::path& programFolder,
     // window's keyboard shortcuts, say) is one more section here.
     const HelpSection sections[] = {
         UsageSection(),
+        KeysSection(),
         FilesSection(programFolder, dataFolder),
         DataFolderSection(),
     };

@@ -11,6 +11,8 @@ namespace pelnatro {
 namespace {
 
 constexpr int kConnectMilliseconds = 1000;
+// What a later start sends to bring the window forward.
+constexpr char kShowLine[] = "show\n";
 
 }  // namespace
 
@@ -34,11 +36,24 @@ bool CSingleInstance::IsAlreadyRunning() {
     }
     auto* server = new QLocalServer;
     server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    // A later instance only checks the name; drop whatever connects.
-    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+    // A later start checks the name and may ask for the window with one line; anything
+    // else is dropped.
+    QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
         while (QLocalSocket* peer = server->nextPendingConnection()) {
-            peer->abort();
-            peer->deleteLater();
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
+                if (!peer->canReadLine()) {
+                    if (peer->bytesAvailable() > 64) {
+                        peer->abort();
+                    }
+                    return;
+                }
+                const bool show = peer->readLine(64) == kShowLine;
+                peer->disconnectFromServer();
+                if (show && showRequested_) {
+                    showRequested_();
+                }
+            });
         }
     });
     if (server->listen(name_)) {
@@ -48,6 +63,19 @@ bool CSingleInstance::IsAlreadyRunning() {
     const bool taken = server->serverError() == QAbstractSocket::AddressInUseError;
     delete server;
     return taken && HeldByThisUser();
+}
+
+bool CSingleInstance::RequestShow() const {
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(kConnectMilliseconds)) {
+        return false;
+    }
+    socket.write(kShowLine);
+    const bool sent = socket.waitForBytesWritten(kConnectMilliseconds);
+    socket.disconnectFromServer();
+    return sent;
 }
 
 bool CSingleInstance::HeldByThisUser() const {

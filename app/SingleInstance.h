@@ -4,6 +4,7 @@
 // name when the process ends, so a crashed run never blocks the next start.
 
 #include <QString>
+#include <functional>
 
 class QLocalServer;
 
@@ -27,11 +28,19 @@ public:
     // Whether this object holds the name now.
     bool holdsName() const;
 
+    // While this object holds the name, a later start's RequestShow calls shown (the
+    // window comes to the front).
+    void SetShowRequested(std::function<void()> shown) { showRequested_ = std::move(shown); }
+    // A later start asks the instance holding the name to show its window: sends it the
+    // line "show". False when no instance answered.
+    bool RequestShow() const;
+
 private:
     bool HeldByThisUser() const;
 
     QString name_;
     QLocalServer* server_ = nullptr;
+    std::function<void()> showRequested_;
 };
 
 }  // namespace pelnatro

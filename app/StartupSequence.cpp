@@ -114,6 +114,8 @@ int StartupSequence::RunSteps() {
     const std::filesystem::path& folder = options_.folder;
     CSingleInstance instance(options_.instanceName);
     if (instance.IsAlreadyRunning()) {
+        // The running window comes to the front, then the message tells why.
+        instance.RequestShow();
         ShowMessage(QMessageBox::NoIcon, Title(), Q(texts::kAlreadyRunning));
         return 0;
     }
@@ -171,6 +173,7 @@ int StartupSequence::RunSteps() {
         options_.programFolder.empty() ? folder : options_.programFolder;
     TPelnatroMainForm window(folder, programFolder, TPelnatroMainForm::StartCatalogueCheck(folder));
     Step("window created");
+    instance.SetShowRequested([&window] { window.ShowFromTray(); });
     QPixmap banner;
     if (std::filesystem::exists(update->bannerImageFile(), ec)) {
         banner.load(QString::fromStdString(update->bannerImageFile().string()));

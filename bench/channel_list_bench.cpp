@@ -1,5 +1,5 @@
-// Speed and memory of the channel list and the filter boxes on generated catalogues of
-// 1,000 to 100,000 items and on the real catalogues.
+// Speed and memory of the channel list, the filter boxes and the search on generated
+// catalogues of 1,000 to 100,000 items and on the real catalogues.
 //
 // On a shared machine run with --benchmark_repetitions=5 and read the "_min" rows: the
 // least disturbed run of each.
@@ -21,6 +21,7 @@
 #include "CatalogueGenerator.h"
 #include "ProcessMemory.h"
 #include "browser/ChannelListBuilder.h"
+#include "browser/ChannelSearch.h"
 #include "catalogue/TextFile.h"
 
 namespace pelnatro {
@@ -149,6 +150,34 @@ void Rebuild(benchmark::State& state, std::string source, bool countryPick) {
     SetCommonCounters(state, c, listed);
 }
 
+// The search of the TV list: folding its names, once per list, and one keystroke's rows: the
+// first letter of a name from the middle of the list (the most rows) or its first word.
+void SearchFold(benchmark::State& state, std::string source) {
+    const Catalogue& c = CatalogueFor(source);
+    const ChannelList list = BuildChannelList(c.text, ChannelKind::Tv, {}, Collator());
+    for (auto _ : state) {
+        ChannelSearch search(list.names);
+        benchmark::DoNotOptimize(search);
+    }
+    SetCommonCounters(state, c, list.names.size());
+}
+
+void SearchKeystroke(benchmark::State& state, std::string source, bool word) {
+    const Catalogue& c = CatalogueFor(source);
+    const ChannelList list = BuildChannelList(c.text, ChannelKind::Tv, {}, Collator());
+    const ChannelSearch search(list.names);
+    std::string typed = list.names.empty() ? std::string() : list.names[list.names.size() / 2];
+    typed = word ? typed.substr(0, typed.find(' ')) : typed.substr(0, 1);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<int> rows = search.Matches(typed);
+        found = rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    SetCommonCounters(state, c, list.names.size());
+    state.counters["found"] = static_cast<double>(found);
+}
+
 // Peak resident memory of this process around one complete rebuild of each kind, against
 // the size of the catalogue text (which the process holds). Run in a process of its own.
 int ReportPeakMemory(const std::string& source) {
@@ -192,6 +221,9 @@ void Register(const std::string& label, const std::string& source) {
     add("FillLanguages", Languages);
     add("CompleteRebuild/tv_view", Rebuild, false);
     add("CompleteRebuild/country_pick", Rebuild, true);
+    add("Search/fold", SearchFold);
+    add("Search/keystroke/first_letter", SearchKeystroke, false);
+    add("Search/keystroke/first_word", SearchKeystroke, true);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 # Start-up of the real program on a generated catalogue, on a virtual X display: the time
 # from starting the program to its window on screen, and its resident memory once the
 # list is shown (with the peak). Each run starts the program afresh in a program folder
-# holding the program and the catalogue only.
+# holding the program, its modules and texts, and the catalogue; the program brings the
+# catalogue up to date at start from a local catalogue service that holds the same version,
+# so its reply is an up-to-date one.
 #
 # Usage: bench/startup.sh [build folder] [items] [runs]
 #   build folder  default build/startup-bench; configured as Release when new, and the
@@ -75,11 +77,28 @@ type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 if [ "$type" != "Release" ]; then
     echo "note: $build is a ${type:-default} build, not Release" >&2
 fi
-cmake --build "$build" --target pelnatro mainform_guibench --parallel 2 >/dev/null
+cmake --build "$build" --target pelnatro mainform_guibench pelnatro-catalogue-service \
+    --parallel 2 >/dev/null
 
 program=$(mktemp -d)
-trap 'rm -rf "$program"' EXIT
-cp "$build/bin/pelnatro" "$program/"
+store=$(mktemp -d)
+rm -rf "$store"
+service=""
+trap '[ -z "$service" ] || kill "$service" 2>/dev/null || true; rm -rf "$program" "$store"' EXIT
+cp "$build/bin/pelnatro" "$build"/bin/*.so "$build"/bin/Localizer_*.xml "$program/"
 "$build/bin/mainform_guibench" --write-catalogue "$program/DataTV.xml" "$items"
+
+# The service holds the catalogue's own version: every start gets an up-to-date reply.
+"$build/bin/pelnatro-catalogue-service" publish --init --force --store "$store" \
+    "$program/DataTV.xml" >/dev/null
+"$build/bin/pelnatro-catalogue-service" serve --store "$store" --port 0 \
+    >"$program/service.out" 2>/dev/null &
+service=$!
+for _ in $(seq 1 100); do
+    grep -q "listening on" "$program/service.out" 2>/dev/null && break
+    sleep 0.1
+done
+echo "http://$(sed -n 's/^listening on //p' "$program/service.out")/tv/service.asmx" \
+    >"$program/mod64.dll"
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$(pwd)/bench/startup.sh" --drive "$program" "$runs"

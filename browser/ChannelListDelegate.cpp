@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "browser/ChannelListView.h"
+
 namespace pelnatro {
 
 ChannelListDelegate::ChannelListDelegate(MarkOf markOf, QObject* parent)
@@ -22,7 +24,7 @@ void ChannelListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect rect = option.rect;
     painter->save();
     painter->setClipRect(rect);
-    const int mark = markOf_ ? markOf_(index.row()) : -1;
+    const int mark = markOf_ ? markOf_(ChannelListView::ModelRow(index)) : -1;
     if (mark >= 0 && mark < static_cast<int>(marks_.size())) {
         painter->drawPixmap(rect.topLeft(), marks_[static_cast<std::size_t>(mark)]);
     }

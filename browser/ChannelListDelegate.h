@@ -12,7 +12,7 @@ namespace pelnatro {
 class ChannelListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    // Gives the mark index of a row (into the marks), or a negative value for none.
+    // Gives the mark index of a model row (into the marks), or a negative value for none.
     using MarkOf = std::function<int(int row)>;
 
     static constexpr int kDefaultItemHeight = 20;

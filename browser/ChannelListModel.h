@@ -30,6 +30,8 @@ public:
     void RemoveRow(int row);
     // The rows in stored form.
     const std::vector<std::string>& Names() const { return *names_; }
+    // The same rows as shared with whoever built them (one object until the rows change).
+    std::shared_ptr<const std::vector<std::string>> SharedNames() const { return names_; }
     // The stored name of row; "" when out of range.
     const std::string& NameAt(int row) const;
     // Asks the view to repaint the given rows (marks changed); negative rows are ignored.

@@ -1,10 +1,14 @@
 #include "browser/ChannelListView.h"
 
+#include <QAbstractProxyModel>
 #include <QDrag>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 
 namespace pelnatro {
 
@@ -18,9 +22,29 @@ ChannelListView::ChannelListView(QWidget* parent) : QListView(parent) {
     dragStarter_ = [this](int row) { StartDrag(row); };
 }
 
+int ChannelListView::ModelRow(const QModelIndex& index) {
+    if (!index.isValid()) {
+        return -1;
+    }
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model())) {
+        return proxy->mapToSource(index).row();
+    }
+    return index.row();
+}
+
+QModelIndex ChannelListView::ViewIndex(int row) const {
+    if (!model() || row < 0) {
+        return {};
+    }
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model())) {
+        return proxy->sourceModel() ? proxy->mapFromSource(proxy->sourceModel()->index(row, 0))
+                                    : QModelIndex();
+    }
+    return model()->index(row, 0);
+}
+
 int ChannelListView::RowAt(const QPoint& point) const {
-    const QModelIndex index = indexAt(point);
-    return index.isValid() ? index.row() : -1;
+    return ModelRow(indexAt(point));
 }
 
 int ChannelListView::SelectedRow() const {
@@ -28,14 +52,14 @@ int ChannelListView::SelectedRow() const {
         return -1;
     }
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : selected.front().row();
+    return selected.isEmpty() ? -1 : ModelRow(selected.front());
 }
 
 void ChannelListView::SelectRow(int row) {
     if (!model() || !selectionModel()) {
         return;
     }
-    const QModelIndex index = model()->index(row, 0);
+    const QModelIndex index = ViewIndex(row);
     if (!index.isValid()) {
         selectionModel()->clear();
         return;
@@ -106,6 +130,55 @@ bool ChannelListView::viewportEvent(QEvent* event) {
         return true;
     }
     return QListView::viewportEvent(event);
+}
+
+QPoint ChannelListView::MenuPoint() {
+    const QModelIndex index = ViewIndex(SelectedRow());
+    if (!index.isValid()) {
+        return viewport()->mapToGlobal(QPoint(0, 0));
+    }
+    scrollTo(index);
+    const QRect rect = visualRect(index);
+    return viewport()->mapToGlobal(QPoint(rect.left(), rect.top() + rect.height() / 2));
+}
+
+void ChannelListView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        emit menuKeyPressed();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        emit escapePressed();
+    }
+    const QString text = event->text();
+    const bool commandKey = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                                          [](QChar c) { return c.isPrint(); });
+    if (!commandKey && printable && !text.trimmed().isEmpty()) {
+        emit textTyped(text);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ChannelListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (!model() || model()->rowCount() > 0 || !emptyText_) {
+        return;
+    }
+    const QString text = emptyText_();
+    if (text.isEmpty()) {
+        return;
+    }
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const QRect area = viewport()->rect().adjusted(kEmptyTextMargin, kEmptyTextMargin,
+                                                   -kEmptyTextMargin, -kEmptyTextMargin);
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
 }
 
 void ChannelListView::StartDrag(int row) {

@@ -21,13 +21,16 @@
 #include <QToolButton>
 
 #include "browser/ChannelDropArea.h"
+#include "browser/ChannelFinder.h"
 #include "browser/ChannelHint.h"
 #include "browser/ChannelListBuilder.h"
 #include "browser/ChannelListDelegate.h"
 #include "browser/ChannelListModel.h"
 #include "browser/ChannelListView.h"
+#include "browser/ChannelSearchBar.h"
 #include "browser/Collation.h"
 #include "browser/FilterComboBox.h"
+#include "browser/MainFormControls.h"
 #include "browser/MainFormLook.h"
 #include "browser/MainFormPorts.h"
 #include "browser/Manager.h"
@@ -204,10 +207,14 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     }
 
     ConnectHandlers();
+    controls_ = std::make_unique<MainFormControls>(*this);
     FormCreate();
 }
 
 TPelnatroMainForm::~TPelnatroMainForm() {
+    // The volume is kept as the window closes, while the player still exists.
+    controls_->SaveVolume();
+    controls_.reset();
     // The controls outlive this part of the window: nothing they send may reach it now.
     for (QObject* child : findChildren<QObject*>()) {
         QObject::disconnect(child, nullptr, this, nullptr);
@@ -297,8 +304,14 @@ void TPelnatroMainForm::CreateControls() {
         marks.emplace_back(mark);
     }
     listDelegate_->SetMarks(std::move(marks));
-    ChannelList->setModel(listModel_);
     ChannelList->setItemDelegate(listDelegate_);
+    SearchBar = new ChannelSearchBar(Panel2);
+    finder_ = new ChannelFinder(
+        *ChannelList, *listModel_, *SearchBar, [this] { return RB3->isChecked(); },
+        [this](std::string_view key) {
+            return localizer_ && localizer_->Loaded() ? localizer_->GetText(key) : std::string();
+        },
+        *this);
 
     SB5 = MakeButton(Panel2, "SB5", QRect(7, 572, 42, 25), 8);
     SB5->setEnabled(false);
@@ -415,6 +428,8 @@ void TPelnatroMainForm::ConnectHandlers() {
             &TPelnatroMainForm::ChannelListListBoxMouseMove);
     connect(ChannelList, &ChannelListView::mousePressed, this,
             &TPelnatroMainForm::ChannelListListBoxMouseDown);
+    connect(ChannelList, &ChannelListView::menuKeyPressed, this,
+            &TPelnatroMainForm::ChannelListMenuKey);
     connect(Timer1, &QTimer::timeout, this, &TPelnatroMainForm::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TPelnatroMainForm::Timer2Timer);
     connect(AddtoFavourites1, &QAction::triggered, this, &TPelnatroMainForm::AddtoFavourites1Click);
@@ -428,6 +443,7 @@ void TPelnatroMainForm::ConnectHandlers() {
         connect(area, &ChannelDropArea::channelDropped, this, &TPelnatroMainForm::WMPDragDrop);
     }
     connect(playerArea_, &PlayerArea::Buffering, this, &TPelnatroMainForm::WMPBuffering);
+    connect(playerArea_, &PlayerArea::Reconnecting, this, &TPelnatroMainForm::WMPReconnecting);
     connect(playerArea_, &PlayerArea::MediaError, this, &TPelnatroMainForm::WMPMediaError);
     connect(playerArea_, &PlayerArea::CurrentItemChange, this,
             &TPelnatroMainForm::WMPCurrentItemChange);
@@ -541,8 +557,8 @@ void TPelnatroMainForm::FormShow() {
 
 void TPelnatroMainForm::FormResize() {
     const int panelHeight = Panel2->height();
-    ChannelList->setGeometry(ChannelList->x(), 138, ChannelList->width(),
-                             std::max(0, panelHeight - 223));
+    finder_->PlaceList(
+        QRect(ChannelList->x(), 138, ChannelList->width(), std::max(0, panelHeight - 223)));
     const int buttonsTop = panelHeight - 85;
     for (QToolButton* button : {SB1, SB2, SB3, SB4, SB5}) {
         button->move(button->x(), buttonsTop);
@@ -783,19 +799,26 @@ void TPelnatroMainForm::RefreshMarkedRows() {
 
 void TPelnatroMainForm::LoadPlayer() {
     playerArea_->LoadPlayer();
+    controls_->PlayerLoaded();
 }
 
 void TPelnatroMainForm::ChannelListListBoxDblClick() {
     playback_->ChannelListListBoxDblClick();
+    controls_->ChannelStarted();
 }
 
 void TPelnatroMainForm::WMPDragDrop(int /*row*/) {
     // The drop plays the row selected in the list, wherever it lands.
     playback_->WMPDragDrop();
+    controls_->ChannelStarted();
 }
 
 void TPelnatroMainForm::WMPBuffering(bool start) {
     playback_->WMPBuffering(start);
+}
+
+void TPelnatroMainForm::WMPReconnecting(int /*attempt*/) {
+    playback_->WMPReconnecting();
 }
 
 void TPelnatroMainForm::WMPMediaError(MediaErrorKind /*kind*/, const QString& reason) {
@@ -954,6 +977,7 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
     texts::ApplyTextRows(
         [this](std::string_view key) { return localizer_->GetText(key); },
         [this](const texts::TextRow& row, const std::string& text) { PutText(row, Q(text)); });
+    controls_->ApplyTexts();
 }
 
 void TPelnatroMainForm::ApplyStartupLanguage(const std::string& storedLanguage) {
@@ -1074,6 +1098,10 @@ void TPelnatroMainForm::ChannelListListBoxMouseMove(const QPoint& point) {
     const std::string description =
         DescriptionOf(RB3->isChecked() ? favourites_.Text() : *listedRecords_, name);
     ChannelList->setToolTip(QString::fromStdString(FormatHint(DisplayForm(description))));
+}
+
+void TPelnatroMainForm::ChannelListMenuKey() {
+    PopupMenuAt(FavoritesPopupMenu, ChannelList->MenuPoint());
 }
 
 void TPelnatroMainForm::ChannelListListBoxMouseDown(Qt::MouseButton button, const QPoint& point) {

@@ -45,11 +45,14 @@ class CSettings;
 class CStripAnimation;
 class CTrayIcon;
 class ChannelDropArea;
+class ChannelFinder;
+class ChannelSearchBar;
 class ChannelListDelegate;
 class ChannelListModel;
 class ChannelListView;
 class FilterComboBox;
 class LocaleCollator;
+class MainFormControls;
 class TPelnatroAbout;
 class TPelnatroClose;
 class TPelnatroError;
@@ -154,6 +157,8 @@ public:
     TPelnatroClose* CloseBox() const { return closeBox_; }
     ChannelListModel& ListModel() const { return *listModel_; }
     ChannelListDelegate& ListDelegate() const { return *listDelegate_; }
+    // The channel search: its line, the rows shown and the empty list's text.
+    ChannelFinder& Finder() const { return *finder_; }
     // The mark row draws now (kMarkNone for none).
     int MarkOf(int row) const;
 
@@ -182,6 +187,7 @@ public:
     QFrame* spSkinPanel1 = nullptr;
     QLabel* ChannelsHeader = nullptr;
     ChannelListView* ChannelList = nullptr;
+    ChannelSearchBar* SearchBar = nullptr;
     ChannelDropArea* WMP = nullptr;
     ChannelDropArea* Panel1 = nullptr;
     CStripAnimation* animate = nullptr;
@@ -224,9 +230,12 @@ public:
     // Creates the player now (start-up does, once the window shows). Throws ModuleError.
     void LoadPlayer();
     PlayerArea& Player() const { return *playerArea_; }
+    // The keys, the session bus's player interface and the values kept between runs.
+    MainFormControls& Controls() const { return *controls_; }
     void ChannelListListBoxDblClick();
     void WMPDragDrop(int row);
     void WMPBuffering(bool start);
+    void WMPReconnecting(int attempt);
     void WMPMediaError(MediaErrorKind kind, const QString& reason);
     void WMPCurrentItemChange(const QString& url);
     void WebBrowserDownloadComplete();
@@ -251,6 +260,8 @@ public:
     // The channel list's mouse.
     void ChannelListListBoxMouseMove(const QPoint& point);
     void ChannelListListBoxMouseDown(Qt::MouseButton button, const QPoint& point);
+    // The menu key or Shift+F10 on the list: the favourites menu at the selected row.
+    void ChannelListMenuKey();
 
     // Buttons, menus, links and the end of the program.
     void SB2Click();
@@ -341,9 +352,11 @@ private:
     std::vector<std::string> languageItems_;
     ChannelListModel* listModel_ = nullptr;
     ChannelListDelegate* listDelegate_ = nullptr;
+    ChannelFinder* finder_ = nullptr;
     PlayerArea* playerArea_ = nullptr;
     std::unique_ptr<MainFormPorts> ports_;
     std::unique_ptr<ChannelPlayback> playback_;
+    std::unique_ptr<MainFormControls> controls_;
     // The recorder and the record button's rules, present when the recorder's marker is.
     std::unique_ptr<CMediaRecord> recorder_;
     std::unique_ptr<RecordingControl> recording_;

@@ -128,6 +128,10 @@ void ChannelPlayback::WMPBuffering(bool start) {
     window_.HideLoadingPanel();
 }
 
+void ChannelPlayback::WMPReconnecting() {
+    window_.ShowLoadingPanel();
+}
+
 void ChannelPlayback::WMPMediaError() {
     window_.HideLoadingPanel();
     window_.ShowChannelUnavailable();

@@ -42,6 +42,9 @@ public:
     void WMPDragDrop();
     // The player began (true) or ended (false) buffering.
     void WMPBuffering(bool start);
+    // The player reopens a live stream that stopped: the loading panel covers the video
+    // until the stream plays again (end of buffering) or is given up (media error).
+    void WMPReconnecting();
     // The player could not open or play the link: the box, modal.
     void WMPMediaError();
     // Repaints the rows whose marks may have changed.

@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QWidget>
+#include <chrono>
+#include <vector>
 
 namespace pelnatro {
 
@@ -38,11 +40,20 @@ public:
     // Escape leaves it.
     virtual void ToggleFullScreen() = 0;
     virtual bool IsFullScreen() const = 0;
+    // The waits before each reopen of a live stream that stopped after it played; as many
+    // reopens as waits (1, 2 and 4 seconds at creation; none, no reopen).
+    virtual void SetReconnectWaits(std::vector<std::chrono::milliseconds> waits) = 0;
 
 signals:
-    // True when loading starts, false once the first frame or sound is ready.
+    // True when loading starts (or playback waits for data), false once the first frame or
+    // sound is ready (again).
     void Buffering(bool start);
-    // The link could not be opened or played, or a live source stopped.
+    // A live stream that played stopped and is opened again after a wait; attempt counts
+    // the reopens from 1. Buffering(false) follows once it plays again, MediaError
+    // (SourceEnded) when the last reopen fails; a link that never played is not reopened.
+    void Reconnecting(int attempt);
+    // The link could not be opened or played, or a live source stopped (and its reopens
+    // failed).
     void MediaError(pelnatro::MediaErrorKind kind, const QString& reason);
     // The player moved to a new item (the link it opens).
     void CurrentItemChange(const QString& url);

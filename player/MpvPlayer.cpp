@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
@@ -204,6 +205,7 @@ void MpvPlayer::SetURL(const QString& url) {
     url_ = url;
     ++generation_;
     state_ = MpvPlaybackState{};
+    reconnect_.Reset();
     if (url.isEmpty()) {
         Command({"stop"});
         return;
@@ -215,19 +217,63 @@ void MpvPlayer::SetURL(const QString& url) {
         return;
     }
     mpv_set_property_string(mpv_, "pause", "no");
+    QString error;
+    state_.wanted = Load(&error);
+    if (state_.wanted == 0) {
+        QueueError(MediaErrorKind::OpenFailed, error);
+    }
+}
+
+std::int64_t MpvPlayer::Load(QString* error) {
+    const QByteArray link = url_.toUtf8();
     const char* args[] = {"loadfile", link.constData(), "replace", nullptr};
     mpv_node result;
     if (const int status = mpv_command_ret(mpv_, args, &result); status < 0) {
-        QueueError(MediaErrorKind::OpenFailed, QString::fromUtf8(mpv_error_string(status)));
-        return;
+        *error = QString::fromUtf8(mpv_error_string(status));
+        return 0;
     }
-    state_.wanted = EntryOf(result);
+    const std::int64_t entry = EntryOf(result);
     mpv_free_node_contents(&result);
+    if (entry == 0) {
+        *error = tr("The player did not take the link");
+    }
+    return entry;
+}
+
+void MpvPlayer::SetReconnectWaits(std::vector<std::chrono::milliseconds> waits) {
+    reconnect_.SetWaits(std::move(waits));
+}
+
+void MpvPlayer::ScheduleReopen(const ReconnectStep& step) {
+    // Queued before the window hears of it, so that a SetURL of the window's own drops it.
+    const std::uint64_t generation = generation_;
+    QTimer::singleShot(step.wait, this, [this, generation] {
+        if (generation == generation_) {
+            Reopen();
+        }
+    });
+    const QPointer<MpvPlayer> alive(this);
+    if (step.bufferingBegins) {
+        emit Buffering(true);
+    }
+    if (alive) {
+        emit Reconnecting(step.attempt);
+    }
+}
+
+void MpvPlayer::Reopen() {
+    state_ = MpvPlaybackState{};
+    QString error;
+    state_.wanted = Load(&error);
+    if (state_.wanted == 0) {
+        Report(MpvOutcome::OpenFailed, error);  // counts as a failed reopen
+    }
 }
 
 void MpvPlayer::StopPlayback() {
     ++generation_;
     state_ = MpvPlaybackState{};
+    reconnect_.Reset();
     Command({"stop"});
 }
 
@@ -352,6 +398,19 @@ void MpvPlayer::HandleEvent(const mpv_event& event) {
 }
 
 void MpvPlayer::Report(MpvOutcome outcome, const QString& reason) {
+    const ReconnectStep step = reconnect_.Apply(outcome);
+    switch (step.action) {
+        case ReconnectAction::Report:
+            break;
+        case ReconnectAction::Hold:
+            return;
+        case ReconnectAction::Reopen:
+            ScheduleReopen(step);
+            return;
+        case ReconnectAction::GiveUp:
+            emit MediaError(MediaErrorKind::SourceEnded, reason);
+            return;
+    }
     switch (outcome) {
         case MpvOutcome::None:
             break;

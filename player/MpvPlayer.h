@@ -10,6 +10,7 @@
 
 #include "player/MediaPlayer.h"
 #include "player/MpvEventMap.h"
+#include "player/ReconnectPolicy.h"
 
 struct mpv_handle;
 struct mpv_event;
@@ -35,6 +36,7 @@ public:
     // Switches full screen on only while a picture is shown; off always.
     void ToggleFullScreen() override;
     bool IsFullScreen() const override { return fullScreen_; }
+    void SetReconnectWaits(std::vector<std::chrono::milliseconds> waits) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +47,14 @@ private:
     int Command(std::initializer_list<const char*> words);
     // Reports a failure of the current link later, unless another SetURL came first.
     void QueueError(MediaErrorKind kind, const QString& reason);
+    // Asks libmpv to play url_ in place of whatever it plays; the playlist entry it added,
+    // or 0 with error set.
+    std::int64_t Load(QString* error);
+    // Opens url_ again after the wait of step, unless another SetURL or a stop comes first,
+    // and tells the window.
+    void ScheduleReopen(const ReconnectStep& step);
+    // Opens url_ again for a reopen.
+    void Reopen();
     // Stops what plays; no event of the stopped item is reported.
     void StopPlayback();
     void PlayOrPause();
@@ -52,17 +62,20 @@ private:
     void LeaveFullScreen();
 
     static void OnWakeup(void* player);
-    // Reads every pending libmpv event; the only place that emits their signals.
+    // Reads every pending libmpv event and reports what each means.
     void DrainEvents();
     void HandleEvent(const mpv_event& event);
+    // Tells the window outcome, or reopens the link instead, as the reconnect policy says.
     void Report(MpvOutcome outcome, const QString& reason);
 
     mpv_handle* mpv_ = nullptr;
     QWidget* picture_ = nullptr;
     TransportBar* bar_ = nullptr;
     MpvPlaybackState state_;
+    ReconnectPolicy reconnect_;
     QString url_;
-    // Counts SetURL calls, so that a failure queued for an older link is dropped.
+    // Counts SetURL calls and stops, so that a failure queued or a reopen pending for an
+    // older link is dropped.
     std::uint64_t generation_ = 0;
     int volume_ = 50;
     bool muted_ = false;

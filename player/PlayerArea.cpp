@@ -32,6 +32,7 @@ void PlayerArea::LoadPlayer() {
     layout->addWidget(player_);
     player_->show();
     connect(player_, &MediaPlayer::Buffering, this, &PlayerArea::Buffering);
+    connect(player_, &MediaPlayer::Reconnecting, this, &PlayerArea::Reconnecting);
     connect(player_, &MediaPlayer::MediaError, this, &PlayerArea::MediaError);
     connect(player_, &MediaPlayer::CurrentItemChange, this, &PlayerArea::CurrentItemChange);
 }

@@ -40,6 +40,7 @@ public:
 
 signals:
     void Buffering(bool start);
+    void Reconnecting(int attempt);
     void MediaError(pelnatro::MediaErrorKind kind, const QString& reason);
     void CurrentItemChange(const QString& url);
     void DownloadComplete();

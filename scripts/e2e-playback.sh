@@ -20,13 +20,13 @@ if [ "${1:-}" = "--drive" ]; then
         import -window root "$out/$1"
         echo "  $out/$1"
     }
-    click() {  # x y [repeat]
-        xdotool mousemove --sync "$1" "$2" click --repeat "${3:-1}" --delay 80 1
+    click() {  # x y [repeat], relative to the window's client area
+        xdotool mousemove --window "$window" --sync "$1" "$2" click --repeat "${3:-1}" --delay 80 1
         sleep 0.5
     }
     # Mean brightness (0..1) and the spread of the player area of a screenshot.
     brightness() {  # file x y w h
-        convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean] %[fx:standard_deviation]' info:
+        convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean] %[fx:standard_deviation]\n' info:
     }
 
     xsetroot -solid '#6b7785'
@@ -41,7 +41,7 @@ if [ "${1:-}" = "--drive" ]; then
     trap 'kill "$app" "$wm" "$tray" 2>/dev/null || true' EXIT
     window=""
     for _ in $(seq 1 150); do
-        window=$(xdotool search --onlyvisible --name "Pelnatro" 2>/dev/null | head -n 1 || true)
+        window=$(xdotool search --onlyvisible --name "Pelnatro v\\." 2>/dev/null | head -n 1 || true)
         [ -n "$window" ] && break
         sleep 0.2
     done
@@ -50,11 +50,13 @@ if [ "${1:-}" = "--drive" ]; then
         cat "$out/program.log" >&2
         exit 1
     fi
-    sleep 2
+    # The window is made again once the player's picture joins it: look for it anew.
+    sleep 3
+    window=$(xdotool search --onlyvisible --name "Pelnatro v\\." 2>/dev/null | tail -n 1 || true)
     eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
-    px=$((X + WIDTH - 220))
-    row_y() { echo $((Y + 138 + 20 * $1 + 10)); }
-    buttons_y=$((Y + HEIGHT - 85 + 12))
+    px=$((WIDTH - 220))
+    row_y() { echo $((138 + 20 * $1 + 10)); }
+    buttons_y=$((HEIGHT - 85 + 12))
     shot 1-started.png
 
     # The first TV channel, double-clicked.
@@ -77,12 +79,21 @@ if [ "${1:-}" = "--drive" ]; then
     fi
 
     # Record for six seconds with the record button (the leftmost one), then stop.
+    recording_from=$EPOCHREALTIME
     click $((px + 7 + 20)) "$buttons_y"
     sleep 6
     shot 4-recording.png
+    recorders=$(pgrep -c -f "ffmpeg .*-i http" || true)
+    echo "e2e: recorders running while recording: $recorders"
     click $((px + 7 + 20)) "$buttons_y"
+    awk -v a="$recording_from" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f\n", b - a }' \
+        > "$out/recorded-seconds"
     sleep 3
     shot 5-stopped.png
+    if pgrep -a -f "ffmpeg .*-i http"; then
+        echo "e2e: the recorder still runs after the recording was stopped" >&2
+        exit 1
+    fi
     exit 0
 fi
 
@@ -101,7 +112,8 @@ work=$(mktemp -d)
 media="$build/demo-media"
 bash scripts/make-demo-media.sh "$media" > /dev/null
 cp -r demo/store "$work/store"
-"$build/bin/pelnatro-catalogue-service" serve --store "$work/store" --media "$media" --port 0 \
+# The demo catalogue's links name the service's usual port.
+"$build/bin/pelnatro-catalogue-service" serve --store "$work/store" --media "$media" --port 8080 \
     > "$work/service.out" 2> "$out/service.log" &
 service=$!
 trap 'kill $service 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -119,11 +131,12 @@ cp "$build"/bin/Vista.ico "$program/" 2>/dev/null || true
 echo "http://$address/tv/service.asmx" > "$program/mod64.dll"
 touch "$program/PelnatroActiveX.dll"
 export HOME="$work/home"
-mkdir -p "$HOME/Videos/Pelnatro"
+mkdir -p "$HOME"
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --drive "$program" "$out"
 
-recording=$(find "$HOME/Videos/Pelnatro" -name '*.wmv' | head -n 1)
+# The recording lands in the folder the settings name (the user's videos folder at first).
+recording=$(find "$work" -name '*.wmv' | head -n 1)
 if [ -z "$recording" ]; then
     echo "e2e: no recording was written" >&2
     exit 1
@@ -131,9 +144,14 @@ fi
 cp "$recording" "$out/recording.wmv"
 duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/recording.wmv")
 streams=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$out/recording.wmv" | sort | tr '\n' ' ')
-echo "e2e: recording $(basename "$recording"): ${duration} s, streams: $streams"
-if ! awk -v d="$duration" 'BEGIN { exit !(d >= 4 && d <= 12) }'; then
-    echo "e2e: the recording lasts $duration s, about 6 s were recorded" >&2
+recorded=$(cat "$out/recorded-seconds")
+echo "e2e: recording $(basename "$recording"): ${duration} s for ${recorded} s recorded, streams: $streams"
+if [ "$streams" != "audio video " ]; then
+    echo "e2e: the recording lacks a stream" >&2
+    exit 1
+fi
+if ! awk -v d="$duration" -v r="$recorded" 'BEGIN { exit !(d >= r - 3 && d <= r + 3) }'; then
+    echo "e2e: the recording lasts $duration s, but $recorded s were recorded" >&2
     exit 1
 fi
 ffmpeg -v error -i "$out/recording.wmv" -frames:v 1 -y "$out/6-recording-frame.png"

@@ -13,10 +13,12 @@ packages=(
   # fuzz targets (libFuzzer comes with clang's runtime libraries)
   clang libclang-rt-14-dev
   # reference catalogue service
-  libcpp-httplib-dev zlib1g-dev
+  libboost-dev zlib1g-dev
   # desktop program
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   qt6-webengine-dev libmpv-dev libgl-dev fonts-dejavu-core
+  # the session bus (media keys; its tests start a private dbus-daemon)
+  dbus
   # fonts for every script a catalogue holds (Latin, Cyrillic, Arabic, CJK and more)
   fonts-noto-core fonts-noto-cjk
   # recorder

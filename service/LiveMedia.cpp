@@ -1,7 +1,5 @@
 #include "service/LiveMedia.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 
 #include "catalogue/TextFile.h"
@@ -18,7 +16,7 @@ constexpr const char* kHlsIndex = "index.m3u8";
 constexpr const char* kHlsLive = "live.m3u8";
 // The most a stream sends in one step: whole transport stream packets.
 constexpr std::size_t kStepBytes = 188 * 256;
-// The longest a stream sleeps before looking at the clock (and at Stop()) again.
+// The longest a stream pauses before looking at the clock (and at Stop()) again.
 constexpr auto kLongestPause = std::chrono::milliseconds(100);
 
 const char* ContentType(MediaKind kind) {
@@ -44,21 +42,54 @@ std::filesystem::path Inside(const std::string& path) {
     return rel;
 }
 
-void SendText(httplib::Response& res, int status, const std::string& text) {
-    res.status = status;
-    res.set_content(text + "\n", "text/plain; charset=utf-8");
+HttpReply Text(int status, const std::string& text) {
+    return TextReply(status, text + "\n", "text/plain; charset=utf-8");
 }
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Where one client's stream stands.
-struct StreamPosition {
-    Clock::time_point start = Clock::now();
-    std::uint64_t pass = 0;
-    std::size_t offset = 0;
-    std::string step;
+// One client's stream: from the start of the file, looped, each pass re-stamped, as much as is due
+// by the clock.
+class LiveStream : public ReplyStream {
+public:
+    LiveStream(std::shared_ptr<const MediaTimeline> timeline, const LiveMedia& media)
+        : timeline_(std::move(timeline)), media_(media) {}
+
+    Piece Next() override {
+        const MediaTimeline& t = *timeline_;
+        if (media_.stopping()) {
+            return {};
+        }
+        if (offset_ >= t.bytes.size()) {
+            ++pass_;
+            offset_ = t.loopStart;
+        }
+        const double due =
+            SecondsSince(start_) + kLiveBurstSeconds - static_cast<double>(pass_) * t.duration;
+        const std::size_t end = due >= t.duration ? t.bytes.size() : t.DueEnd(due);
+        if (end <= offset_) {
+            const double wait = t.TimeAt(offset_) - due;
+            return {{},
+                    std::clamp<Clock::duration>(std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(wait)),
+                                                std::chrono::milliseconds(1), kLongestPause)};
+        }
+        const std::size_t n = std::min(end - offset_, kStepBytes);
+        step_.assign(t.bytes, offset_, n);
+        RestampPass(t, pass_, step_.data(), n);
+        offset_ += n;
+        return {step_, {}};
+    }
+
+private:
+    const std::shared_ptr<const MediaTimeline> timeline_;
+    const LiveMedia& media_;
+    const Clock::time_point start_ = Clock::now();
+    std::uint64_t pass_ = 0;
+    std::size_t offset_ = 0;
+    std::string step_;
 };
 
 }  // namespace
@@ -73,38 +104,27 @@ LiveMedia::LiveMedia(std::filesystem::path dir) : dir_(std::move(dir)), started_
 
 LiveMedia::~LiveMedia() = default;
 
-bool LiveMedia::Answer(const std::string& path, httplib::Response& res) {
+std::optional<HttpReply> LiveMedia::Answer(const std::string& path) {
     const std::filesystem::path rel = Inside(path);
     if (rel.empty()) {
-        return false;
+        return std::nullopt;
     }
     const std::filesystem::path file = dir_ / rel;
     const std::filesystem::path folder = file.parent_path();
     std::error_code ec;
     const bool hlsFolder = std::filesystem::is_regular_file(folder / kHlsIndex, ec);
     if (hlsFolder && rel.filename() == kHlsLive && !std::filesystem::exists(file, ec)) {
-        AnswerPlaylist(folder, res);
-        return true;
+        return AnswerPlaylist(folder);
     }
     if (hlsFolder || !MediaKindOf(rel.filename().string()) ||
         !std::filesystem::is_regular_file(file, ec)) {
-        return false;
+        return std::nullopt;
     }
-    AnswerStream(file, res);
-    return true;
+    return AnswerStream(file);
 }
 
 void LiveMedia::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-}
-
-bool LiveMedia::Pause(Clock::duration d) {
-    std::unique_lock lock(mutex_);
-    return !wake_.wait_for(lock, d, [this] { return stopping_; });
+    stopping_ = true;
 }
 
 std::shared_ptr<const MediaTimeline> LiveMedia::Timeline(const std::filesystem::path& file) {
@@ -127,67 +147,33 @@ std::shared_ptr<const MediaTimeline> LiveMedia::Timeline(const std::filesystem::
     return cached->timeline;
 }
 
-void LiveMedia::AnswerStream(const std::filesystem::path& file, httplib::Response& res) {
-    {
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
-            SendText(res, 503, "503 Service Unavailable: the service is stopping");
-            return;
-        }
+HttpReply LiveMedia::AnswerStream(const std::filesystem::path& file) {
+    if (stopping_) {
+        return Text(503, "503 Service Unavailable: the service is stopping");
     }
     std::shared_ptr<const MediaTimeline> timeline;
     try {
         timeline = Timeline(file);
     } catch (const std::exception& e) {
-        SendText(res, 500, "500 cannot stream " + file.filename().string() + " live: " + e.what());
-        return;
+        return Text(500, "500 cannot stream " + file.filename().string() + " live: " + e.what());
     }
-    res.status = 200;
-    res.set_header("Cache-Control", "no-cache");
-    auto position = std::make_shared<StreamPosition>();
-    res.set_content_provider(ContentType(timeline->kind), [this, timeline, position](
-                                                              std::size_t,
-                                                              httplib::DataSink& sink) {
-        const MediaTimeline& t = *timeline;
-        StreamPosition& p = *position;
-        if (p.offset >= t.bytes.size()) {
-            ++p.pass;
-            p.offset = t.loopStart;
-        }
-        const double due =
-            SecondsSince(p.start) + kLiveBurstSeconds - static_cast<double>(p.pass) * t.duration;
-        const std::size_t end = due >= t.duration ? t.bytes.size() : t.DueEnd(due);
-        if (end <= p.offset) {
-            const double wait = t.TimeAt(p.offset) - due;
-            const auto pause = std::clamp<Clock::duration>(
-                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait)),
-                std::chrono::milliseconds(1), kLongestPause);
-            return Pause(pause);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) {
-                return false;
-            }
-        }
-        const std::size_t n = std::min(end - p.offset, kStepBytes);
-        p.step.assign(t.bytes, p.offset, n);
-        RestampPass(t, p.pass, p.step.data(), n);
-        p.offset += n;
-        return sink.write(p.step.data(), n);
-    });
+    HttpReply reply;
+    reply.contentType = ContentType(timeline->kind);
+    reply.headers.emplace_back("Cache-Control", "no-cache");
+    reply.stream = std::make_shared<LiveStream>(std::move(timeline), *this);
+    return reply;
 }
 
-void LiveMedia::AnswerPlaylist(const std::filesystem::path& folder, httplib::Response& res) {
+HttpReply LiveMedia::AnswerPlaylist(const std::filesystem::path& folder) {
     try {
         const std::vector<PlaylistSegment> segments =
             ParseMediaPlaylist(ReadFileBytes(folder / kHlsIndex));
-        res.status = 200;
-        res.set_header("Cache-Control", "no-cache");
-        res.set_content(LivePlaylistText(segments, SecondsSince(started_)),
-                        "application/vnd.apple.mpegurl");
+        HttpReply reply = TextReply(200, LivePlaylistText(segments, SecondsSince(started_)),
+                                    "application/vnd.apple.mpegurl");
+        reply.headers.emplace_back("Cache-Control", "no-cache");
+        return reply;
     } catch (const std::exception& e) {
-        SendText(res, 500, std::string("500 cannot offer the live playlist: ") + e.what());
+        return Text(500, std::string("500 cannot offer the live playlist: ") + e.what());
     }
 }
 

@@ -1,21 +1,20 @@
 #pragma once
-// The live side of the media folder: its media files (.ts, .mp3, .aac, .adts) sent as endless
-// live streams, looped and paced to the time they play, and its HLS folders (a folder holding
-// a finished playlist index.m3u8) offered as live channels at FOLDER/live.m3u8. Each stream
-// client starts at the beginning of the file, with a burst of kLiveBurstSeconds of media so
-// that players start at once, then gets the media as fast as it plays.
+// The live side of the media folder: its media files (.ts, .mp3, .aac, .adts) sent as endless live
+// streams, looped and paced to the time they play, and its HLS folders (a folder holding a finished
+// playlist index.m3u8) offered as live channels at FOLDER/live.m3u8. Each stream client starts at
+// the beginning of the file, with a burst of kLiveBurstSeconds of media so that players start at
+// once, then gets the media as fast as it plays.
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
-namespace httplib {
-struct Response;
-}  // namespace httplib
+#include "service/HttpMessage.h"
 
 namespace pelnatro::service {
 
@@ -24,7 +23,8 @@ struct MediaTimeline;
 // The media a new stream client gets at once, in seconds.
 inline constexpr double kLiveBurstSeconds = 1.5;
 
-// Live streams over one media folder, shared by the server's threads.
+// Live streams over one media folder, shared by the server's threads. Its streams are paced by the
+// server: each asks for a pause until its next bytes are due.
 class LiveMedia {
 public:
     explicit LiveMedia(std::filesystem::path dir);
@@ -32,26 +32,26 @@ public:
     LiveMedia(const LiveMedia&) = delete;
     LiveMedia& operator=(const LiveMedia&) = delete;
 
-    // Answers a GET of path (below /media/, decoded) when it names a live stream or a live
-    // playlist, and returns true; false leaves the path to the static files.
-    bool Answer(const std::string& path, httplib::Response& res);
+    // The reply to a GET of path (below /media/, decoded) when it names a live stream or a live
+    // playlist; none leaves the path to the static files. A stream's reply ends with its
+    // connection.
+    std::optional<HttpReply> Answer(const std::string& path);
     // Ends every stream at its next step and refuses new ones; safe from any thread.
     void Stop();
+    // True once Stop() was called.
+    bool stopping() const { return stopping_; }
 
 private:
     struct Cached;
-    void AnswerStream(const std::filesystem::path& file, httplib::Response& res);
-    void AnswerPlaylist(const std::filesystem::path& folder, httplib::Response& res);
+    HttpReply AnswerStream(const std::filesystem::path& file);
+    HttpReply AnswerPlaylist(const std::filesystem::path& folder);
     // The file's timeline, read once per version of the file. Throws std::runtime_error.
     std::shared_ptr<const MediaTimeline> Timeline(const std::filesystem::path& file);
-    // Sleeps for up to d; false when the streams are to end.
-    bool Pause(std::chrono::steady_clock::duration d);
 
     const std::filesystem::path dir_;
     const std::chrono::steady_clock::time_point started_;
+    std::atomic<bool> stopping_{false};
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
     std::map<std::filesystem::path, std::shared_ptr<const Cached>> cache_;
 };
 

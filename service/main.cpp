@@ -1,14 +1,17 @@
 // pelnatro-catalogue-service: the reference catalogue service.
 //
 //   pelnatro-catalogue-service serve --store DIR [--host ADDR] [--port N] [--media DIR]
-//                                    [--cache-mb N]
+//                                    [--cache-mb N] [--request-timeout S] [--idle-timeout S]
+//                                    [--max-per-address N] [--max-connections N]
 //   pelnatro-catalogue-service publish --store DIR [--init] [--force] FILE
 //   pelnatro-catalogue-service import FILE.m3u [--store DIR [--publish] [--init] [--force]]
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,12 +41,18 @@ constexpr std::size_t kVersionsPrepared = 3;
 constexpr const char* kUsage =
     "usage:\n"
     "  pelnatro-catalogue-service serve --store DIR [--host ADDR] [--port N] [--media DIR]\n"
-    "                                   [--cache-mb N]\n"
+    "                                   [--cache-mb N] [--request-timeout S] [--idle-timeout S]\n"
+    "                                   [--max-per-address N] [--max-connections N]\n"
     "      Answers GetAllDataXml (SOAP 1.1) on POST /tv/service.asmx and serves its WSDL on\n"
     "      GET /tv/service.asmx?WSDL. Defaults: --host 127.0.0.1 --port 8080 (0 picks a free\n"
     "      port) --cache-mb 256 (memory for computed replies). --media serves the files of DIR\n"
     "      under /media/. Prints \"listening on ADDR:PORT\" first, then logs one line per\n"
     "      request on stderr. Stops on SIGINT or SIGTERM.\n"
+    "      Limits: a request must arrive whole within --request-timeout seconds (default 5);\n"
+    "      a kept-alive connection idle, or a client taking no reply bytes, for\n"
+    "      --idle-timeout seconds (default 15) is closed; --max-per-address connections from\n"
+    "      one address (default 16, 0 for no limit) and --max-connections in all (default\n"
+    "      4096) are served at once, further ones get status 503.\n"
     "  pelnatro-catalogue-service publish --store DIR [--init] [--force] FILE\n"
     "      Checks the catalogue document FILE, says what it changes against the current\n"
     "      version and stores it as the store's next version. --init creates the store when\n"
@@ -67,6 +76,7 @@ struct Options {
     int port = 8080;
     std::optional<std::filesystem::path> media;
     std::size_t cacheMb = 256;
+    ServerLimits limits;
     bool init = false;
     bool force = false;
     bool publish = false;
@@ -101,6 +111,22 @@ std::string ParseOptions(int argc, char** argv, Options& o) {
         long n = 0;
         if (a == "--init" || a == "--force" || a == "--publish") {
             (a == "--init" ? o.init : a == "--force" ? o.force : o.publish) = true;
+            continue;
+        }
+        if (a == "--request-timeout" || a == "--idle-timeout") {
+            if (!value(v) || !ParseNumber(v, 3600, n) || n == 0) {
+                return a + " takes a number of seconds from 1 to 3600";
+            }
+            (a == "--request-timeout" ? o.limits.requestTimeout : o.limits.idleTimeout) =
+                std::chrono::seconds(n);
+            continue;
+        }
+        if (a == "--max-per-address" || a == "--max-connections") {
+            if (!value(v) || !ParseNumber(v, 1000000, n) || (a == "--max-connections" && n == 0)) {
+                return a + " takes a number of connections";
+            }
+            (a == "--max-per-address" ? o.limits.perAddress : o.limits.maxConnections) =
+                static_cast<std::size_t>(n);
             continue;
         }
         if (a == "--store" || a == "--host" || a == "--port" || a == "--media" ||
@@ -241,8 +267,20 @@ int Serve(const Options& o) {
 
     CatalogueService service(CatalogueStore(*o.store), o.cacheMb * 1024 * 1024);
 
+    // Every connection takes a descriptor: as many as the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < o.limits.maxConnections + 64) {
+        std::cerr << kProgram << ": warning: the process may open " << files.rlim_cur
+                  << " files, fewer than --max-connections " << o.limits.maxConnections
+                  << " needs\n";
+    }
+
     RequestLog log(stderr);
-    ServiceServer server(service, log);
+    ServiceServer server(service, log, o.limits);
     if (o.media && !server.ServeMedia(*o.media)) {
         std::cerr << kProgram << ": the media folder \"" << o.media->string()
                   << "\" does not exist\n";

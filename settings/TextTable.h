@@ -120,6 +120,20 @@ inline constexpr UiText kVersionWord{"Version", "Version"};
 // Options dialog, looked up at each opening.
 inline constexpr UiText kOutFolder{"OutFolder", "Output Folder"};
 inline constexpr UiText kBrowseHint{"BrowseSBHint", "Browse"};
+// Menu items beyond the table: the settings menu's "Play last channel at start" and the help
+// menu's "Keyboard shortcuts" (also the shortcuts box's caption), set at each language change.
+inline constexpr UiText kPlayLastChannel{"PlayLastChannel", "Play last channel at start"};
+inline constexpr UiText kKeyboardShortcuts{"KeyboardShortcuts", "Keyboard shortcuts"};
+inline constexpr std::array<UiText, 2> kMenuTexts{{kPlayLastChannel, kKeyboardShortcuts}};
+
+// What an empty channel list says, looked up when it is drawn: no row passes the filters,
+// the favourites are empty, or no name holds the searched text (which replaces "%1").
+inline constexpr UiText kNoFilterMatch{"NoFilterMatch", "No channels match these filters"};
+inline constexpr UiText kNoFavourites{"NoFavourites",
+                                      "No favourites yet: right-click a channel to add it"};
+inline constexpr UiText kNoSearchMatch{"NoSearchMatch", "No channels match \"%1\""};
+inline constexpr std::array<UiText, 3> kEmptyListTexts{
+    {kNoFilterMatch, kNoFavourites, kNoSearchMatch}};
 
 inline constexpr std::size_t kTextRowCount = 28;
 

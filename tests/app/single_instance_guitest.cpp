@@ -74,6 +74,28 @@ private slots:
         QVERIFY(second.holdsName());
     }
 
+    void aLaterStartAsksTheFirstToShowItsWindow() {
+        const QString name = TestName("show");
+        CSingleInstance first(name);
+        QVERIFY(!first.IsAlreadyRunning());
+        int shown = 0;
+        first.SetShowRequested([&shown] { ++shown; });
+
+        CSingleInstance second(name);
+        QVERIFY(second.IsAlreadyRunning());
+        // The check alone shows nothing; the request does, once.
+        QCoreApplication::processEvents();
+        QCOMPARE(shown, 0);
+        QVERIFY(second.RequestShow());
+        QTRY_COMPARE(shown, 1);
+        QVERIFY(second.RequestShow());
+        QTRY_COMPARE(shown, 2);
+
+        // Nobody holds another name: nobody answers.
+        CSingleInstance nobody(TestName("none"));
+        QVERIFY(!nobody.RequestShow());
+    }
+
     void otherProcessHoldsUntilKilled() {
         const QString name = TestName("b");
         QProcess child;

@@ -121,7 +121,7 @@ private:
     ChannelListView* List() const { return form_->ChannelList; }
     QPoint RowPoint(const QString& shown) const {
         const int row = Rows(*form_).indexOf(shown);
-        const QModelIndex index = form_->ListModel().index(row);
+        const QModelIndex index = List()->ViewIndex(row);
         List()->scrollTo(index);
         return List()->visualRect(index).center();
     }

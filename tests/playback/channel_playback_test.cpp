@@ -220,6 +220,24 @@ TEST_F(ChannelPlaybackTest, RecordButtonFollowsRadioAndBuffering) {
     EXPECT_TRUE(window.recordEnabled);
 }
 
+TEST_F(ChannelPlaybackTest, AStreamBeingReopenedIsCoveredUntilItPlaysOrFails) {
+    list.selected = 2;  // Gamma, a radio station
+    playback.ChannelListListBoxDblClick();
+    playback.WMPBuffering(false);
+    calls.log.clear();
+    playback.WMPBuffering(true);  // the stream stopped
+    playback.WMPReconnecting();
+    EXPECT_TRUE(window.loading);
+    playback.WMPBuffering(false);
+    EXPECT_FALSE(window.loading);
+    EXPECT_FALSE(window.recordEnabled);  // still a radio station
+    playback.WMPReconnecting();
+    playback.WMPMediaError();
+    EXPECT_EQ(calls.log,
+              (std::vector<std::string>{"loading shown", "loading hidden", "loading shown",
+                                        "loading hidden", "unavailable box"}));
+}
+
 TEST_F(ChannelPlaybackTest, MediaErrorHidesThePanelAndShowsTheBoxKeepingTheChannel) {
     list.selected = 0;
     playback.ChannelListListBoxDblClick();

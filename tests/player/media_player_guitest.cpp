@@ -1,19 +1,24 @@
 // The libmpv player module, loaded as the program loads it, playing real streams from
-// 127.0.0.1 into null outputs.
+// 127.0.0.1 into null outputs; a live source that is stopped and started again shows how a
+// stream that drops is reopened.
 
 #include <QApplication>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include "catalogue/LoopbackServer.h"
 #include "player/ModuleLoader.h"
+#include "player/ReconnectPolicy.h"
 #include "support/LiveMedia.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -45,6 +50,10 @@ class MediaPlayerTest : public QObject {
 private:
     // What the player reported since the last Clear, one line per signal.
     QStringList log_;
+    // Run inside the handler of each Reconnecting signal, before the player goes on.
+    std::function<void(int attempt)> onReconnecting_;
+    // The test stopped the server: it is started again after the test.
+    bool restartServer_ = false;
     std::unique_ptr<test::LiveMediaService> server_;
     QWidget host_;
     MediaPlayer* player_ = nullptr;
@@ -58,6 +67,19 @@ private:
     }
     QStringList Started(const QString& url) const {
         return {"buffering 1", "item " + url, "buffering 0"};
+    }
+    // Plays the live stream until its first frame is ready, with a fresh log.
+    void PlayLive() {
+        log_.clear();
+        player_->SetURL(Live());
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(log_, Started(Live()));
+        log_.clear();
+    }
+    // Stops the live source; it runs again after the test.
+    void StopServer() {
+        restartServer_ = true;
+        server_->Stop();
     }
 
 private slots:
@@ -77,8 +99,24 @@ private slots:
                 [this](bool start) { log_ << QString("buffering %1").arg(start ? 1 : 0); });
         connect(player_, &MediaPlayer::CurrentItemChange, this,
                 [this](const QString& url) { log_ << "item " + url; });
+        connect(player_, &MediaPlayer::Reconnecting, this, [this](int attempt) {
+            log_ << QString("reconnecting %1").arg(attempt);
+            if (onReconnecting_) {
+                onReconnecting_(attempt);
+            }
+        });
         connect(player_, &MediaPlayer::MediaError, this,
                 [this](MediaErrorKind kind, const QString&) { log_ << ErrorLine(KindName(kind)); });
+    }
+
+    void cleanup() {
+        onReconnecting_ = nullptr;
+        player_->SetReconnectWaits(DefaultReconnectWaits());
+        if (restartServer_) {
+            player_->SetURL("");
+            server_->Restart();
+            restartServer_ = false;
+        }
     }
 
     void startsAtHalfVolumeWithoutFullScreen() {
@@ -119,6 +157,7 @@ private slots:
             << QString("http://127.0.0.1:%1/live.ts").arg(test::ClosedPort()) << "OpenFailed";
     }
 
+    // A link that never played is not reopened: its failure comes at once.
     void failuresOfTheSource() {
         QFETCH(QString, url);
         QFETCH(QString, kind);
@@ -128,16 +167,60 @@ private slots:
         QCOMPARE(log_, (QStringList{"buffering 1", "item " + url, ErrorLine(kind)}));
     }
 
-    void serverGoingAwayEndsTheSource() {
-        log_.clear();
-        player_->SetURL(Live());
+    void aSourceBackWithinTheWaitPlaysOn() {
+        PlayLive();
+        // The source comes back before the first reopen (1 s after the stop is noticed).
+        onReconnecting_ = [this](int) { server_->Restart(); };
+        StopServer();
         QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
-        QCOMPARE(log_, Started(Live()));
-        server_->Stop();
+        QCOMPARE(log_, (QStringList{"buffering 1", "reconnecting 1", "buffering 0"}));
+        QCOMPARE(player_->URL(), Live());
+    }
+
+    void aSourceBackAfterFailedReopensPlaysOn() {
+        player_->SetReconnectWaits({0ms, 0ms, 0ms});
+        PlayLive();
+        onReconnecting_ = [this](int attempt) {
+            if (attempt == 3) {
+                server_->Restart();
+            }
+        };
+        StopServer();
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(log_, (QStringList{"buffering 1", "reconnecting 1", "reconnecting 2",
+                                    "reconnecting 3", "buffering 0"}));
+        // Playing again, the stream has its three reopens anew.
+        log_.clear();
+        onReconnecting_ = nullptr;
+        StopServer();
         QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
-        QCOMPARE(log_.last(), ErrorLine("SourceEnded"));
-        QCOMPARE(log_.filter("error ").size(), 1);
-        server_->Restart();
+        QCOMPARE(log_, (QStringList{"buffering 1", "reconnecting 1", "reconnecting 2",
+                                    "reconnecting 3", "error SourceEnded"}));
+    }
+
+    void aSourceGoneForGoodEndsAfterThreeReopens() {
+        // The program's own waits: 1, 2 and 4 s.
+        PlayLive();
+        StopServer();
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
+        QCOMPARE(log_, (QStringList{"buffering 1", "reconnecting 1", "reconnecting 2",
+                                    "reconnecting 3", "error SourceEnded"}));
+    }
+
+    void aNewLinkDuringTheWaitDropsTheReopen() {
+        const QString second = Q(server_->Url("tv2.ts"));
+        // The reopen is due at once: had the new link not dropped it, it would run after the
+        // new link was given and start the player anew.
+        player_->SetReconnectWaits({0ms});
+        PlayLive();
+        onReconnecting_ = [this, second](int) {
+            server_->Restart();
+            player_->SetURL(second);
+        };
+        StopServer();
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(log_, QStringList({"buffering 1", "reconnecting 1"}) + Started(second));
+        QCOMPARE(player_->URL(), second);
     }
 
     void linksThatAreNoStreamsAreNeverOpened_data() {

@@ -1,0 +1,24 @@
+#pragma once
+// TPelnatroShortcuts: the small box the help menu's "Keyboard shortcuts" opens, listing the
+// window's keys as the help and the README list them.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace pelnatro {
+
+class TPelnatroShortcuts : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPelnatroShortcuts(QWidget* parent = nullptr);
+
+    // The window caption (the localized menu text).
+    void SetCaption(const QString& caption);
+
+    QLabel* Keys = nullptr;
+    QPushButton* OkButton = nullptr;
+};
+
+}  // namespace pelnatro
