@@ -4,29 +4,20 @@
 
 #include <stdexcept>
 
+#include "service/BlankTrim.h"
 #include "service/CatalogueFormat.h"
 
 namespace pelnatro::service {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // The quality of one coding's parameters ("q=0.5"); 1 when it states none.
 bool QualityAboveZero(std::string_view params) {
     while (!params.empty()) {
         std::size_t semi = params.find(';');
-        std::string_view p = Trim(params.substr(0, semi));
+        std::string_view p = TrimBlanks(params.substr(0, semi));
         if (p.size() >= 2 && (p[0] == 'q' || p[0] == 'Q') && p[1] == '=') {
-            std::string_view v = Trim(p.substr(2));
+            std::string_view v = TrimBlanks(p.substr(2));
             // "0", "0.", "0.0" to "0.000" mean "not acceptable"; anything else is above 0.
             return v.empty() || v.find_first_not_of("0.") != std::string_view::npos;
         }
@@ -47,7 +38,7 @@ bool AcceptsGzip(std::string_view acceptEncoding) {
         acceptEncoding =
             comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
         std::size_t semi = item.find(';');
-        const std::string coding = AsciiLower(Trim(item.substr(0, semi)));
+        const std::string coding = AsciiLower(TrimBlanks(item.substr(0, semi)));
         const bool accepted =
             semi == std::string_view::npos || QualityAboveZero(item.substr(semi + 1));
         if (coding == "gzip" || coding == "x-gzip") {

@@ -10,6 +10,7 @@
 
 #include "browser/Collation.h"
 #include "catalogue/DisplayText.h"
+#include "service/BlankTrim.h"
 #include "service/CatalogueDocument.h"
 #include "service/CatalogueFormat.h"
 
@@ -22,21 +23,11 @@ constexpr std::size_t kCountries = 2;
 constexpr std::size_t kLanguages = 3;
 constexpr std::size_t kGenres = 4;
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // The first non-empty item of a ";"-separated list.
 std::string FirstItem(std::string_view list) {
     while (!list.empty()) {
         std::size_t semi = list.find(';');
-        std::string_view item = Trim(list.substr(0, semi));
+        std::string_view item = TrimBlanks(list.substr(0, semi));
         if (!item.empty()) {
             return std::string(item);
         }
@@ -53,7 +44,7 @@ std::vector<std::string> Items(std::string_view list) {
     std::vector<std::string> out;
     while (true) {
         std::size_t semi = list.find(';');
-        std::string item(Trim(list.substr(0, semi)));
+        std::string item(TrimBlanks(list.substr(0, semi)));
         if (!item.empty() && std::find(out.begin(), out.end(), item) == out.end()) {
             out.push_back(std::move(item));
         }
@@ -68,15 +59,15 @@ std::vector<std::string> Items(std::string_view list) {
 // "News" and {"720p", "Not 24/7"}.
 std::string_view TrailingGroups(std::string_view title, std::vector<std::string_view>& groups) {
     std::vector<std::string_view> found;
-    std::string_view base = Trim(title);
+    std::string_view base = TrimBlanks(title);
     while (!base.empty() && (base.back() == ')' || base.back() == ']')) {
         const char open = base.back() == ')' ? '(' : '[';
         std::size_t at = base.rfind(open);
         if (at == std::string_view::npos) {
             break;
         }
-        found.push_back(Trim(base.substr(at + 1, base.size() - at - 2)));
-        base = Trim(base.substr(0, at));
+        found.push_back(TrimBlanks(base.substr(at + 1, base.size() - at - 2)));
+        base = TrimBlanks(base.substr(0, at));
     }
     groups.assign(found.rbegin(), found.rend());
     return base;
@@ -90,14 +81,14 @@ bool IsQuality(std::string_view s) {
 }
 
 std::string ChannelName(const M3uEntry& e) {
-    std::string_view name = Trim(e.tvgName);
+    std::string_view name = TrimBlanks(e.tvgName);
     if (!name.empty()) {
         return std::string(name);
     }
     std::vector<std::string_view> groups;
     std::string_view base = TrailingGroups(e.title, groups);
     if (base.empty()) {
-        base = Trim(e.title);
+        base = TrimBlanks(e.title);
     }
     return std::string(base.empty() ? std::string_view(e.link) : base);
 }
@@ -276,11 +267,11 @@ bool IsAudioLink(std::string_view link) {
 }
 
 std::string DescribeTitle(std::string_view title, std::string_view name) {
-    title = Trim(title);
+    title = TrimBlanks(title);
     if (!title.starts_with(name)) {
         return "";
     }
-    std::string_view rest = Trim(title.substr(name.size()));
+    std::string_view rest = TrimBlanks(title.substr(name.size()));
     std::vector<std::string_view> groups;
     if (!TrailingGroups(rest, groups).empty()) {
         return std::string(rest);  // not made of (...) and [...] groups: said as it stands
@@ -352,7 +343,7 @@ PlaylistCatalogue BuildPlaylistCatalogue(const M3uPlaylist& playlist, std::strin
         AppendField(channelRecords, "name", names[i]);
         AppendField(channelRecords, "link", e.link);
         AppendField(channelRecords, "description",
-                    DescribeTitle(e.title, e.tvgName.empty() ? names[i] : Trim(e.tvgName)));
+                    DescribeTitle(e.title, e.tvgName.empty() ? names[i] : TrimBlanks(e.tvgName)));
         AppendField(channelRecords, "typeChannel", e.radio || IsAudioLink(e.link) ? "1" : "0");
         AppendField(channelRecords, "status", "True");
         AppendField(channelRecords, "countryID", countries.IdOf(FirstItem(e.tvgCountry)));

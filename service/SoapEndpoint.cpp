@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "service/BlankTrim.h"
 #include "service/CatalogueFormat.h"
 
 namespace pelnatro::service {
@@ -39,16 +40,6 @@ std::string Quote(std::string_view text) {
 
 [[noreturn]] void Refuse(const std::string& message) {
     throw SoapFault("soap:Client", message);
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 // The namespace URI of a qualified name used on node, resolved through the xmlns
@@ -111,7 +102,7 @@ std::string ParameterText(pugi::xml_node element) {
 void ParseCatalogueRequest(std::string_view body, std::string_view contentType,
                            std::string_view soapAction, CatalogueRequest& request) {
     if (!contentType.empty()) {
-        std::string media = AsciiLower(Trim(contentType.substr(0, contentType.find(';'))));
+        std::string media = AsciiLower(TrimBlanks(contentType.substr(0, contentType.find(';'))));
         if (media == "application/soap+xml") {
             throw SoapFault("soap:VersionMismatch",
                             "SOAP 1.2 (application/soap+xml) is not supported; send a SOAP 1.1 "
@@ -172,7 +163,7 @@ void ParseCatalogueRequest(std::string_view body, std::string_view contentType,
         Refuse("GetAllDataXml is in the namespace " + Quote(NamespaceOf(operation)) +
                "; expected " + std::string(kServiceNamespace));
     }
-    std::string_view action = Trim(soapAction);
+    std::string_view action = TrimBlanks(soapAction);
     if (action.size() >= 2 && action.front() == '"' && action.back() == '"') {
         action = action.substr(1, action.size() - 2);
     }
