@@ -1,10 +1,17 @@
 #include "app/SingleInstance.h"
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 namespace pelnatro {
 
@@ -13,6 +20,50 @@ namespace {
 constexpr int kConnectMilliseconds = 1000;
 // What a later start sends to bring the window forward.
 constexpr char kShowLine[] = "show\n";
+
+// The socket address of name in the abstract namespace: a NUL, then the name's bytes.
+struct AbstractAddress {
+    sockaddr_un address{};
+    socklen_t length = 0;
+
+    explicit AbstractAddress(const QString& name) {
+        const QByteArray bytes = name.toUtf8();
+        address.sun_family = AF_UNIX;
+        const std::size_t size =
+            std::min(static_cast<std::size_t>(bytes.size()), sizeof address.sun_path - 1);
+        std::memcpy(address.sun_path + 1, bytes.constData(), size);
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+    }
+    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
+
+// A stream socket of the local domain; -1 when none can be made.
+int LocalSocket() {
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+// A socket connected to name, or -1 when nobody answers within the time allowed.
+int ConnectTo(const QString& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const AbstractAddress to(name);
+    if (::connect(fd, to.get(), to.length) == 0) {
+        return fd;
+    }
+    if (errno == EINPROGRESS || errno == EAGAIN) {
+        pollfd wait{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::poll(&wait, 1, kConnectMilliseconds) == 1 &&
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+            return fd;
+        }
+    }
+    ::close(fd);
+    return -1;
+}
 
 }  // namespace
 
@@ -24,18 +75,41 @@ CSingleInstance::CSingleInstance(QString name) : name_(std::move(name)) {}
 
 CSingleInstance::~CSingleInstance() {
     delete server_;
+    if (listening_ >= 0) {
+        ::close(listening_);
+    }
 }
 
 bool CSingleInstance::holdsName() const {
-    return server_ != nullptr && server_->isListening();
+    return listening_ >= 0 || (server_ != nullptr && server_->isListening());
 }
 
 bool CSingleInstance::IsAlreadyRunning() {
     if (holdsName()) {
         return false;
     }
+    const int fd = LocalSocket();
+    if (fd < 0) {
+        return false;
+    }
+    const AbstractAddress address(name_);
+    if (::bind(fd, address.get(), address.length) == 0 && ::listen(fd, 8) == 0) {
+        listening_ = fd;
+        if (QCoreApplication::instance() != nullptr) {
+            Serve();
+        }
+        return false;
+    }
+    const bool taken = errno == EADDRINUSE;
+    ::close(fd);
+    return taken && HeldByThisUser();
+}
+
+void CSingleInstance::Serve() {
+    if (listening_ < 0) {
+        return;
+    }
     auto* server = new QLocalServer;
-    server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
     // A later start checks the name and may ask for the window with one line; anything
     // else is dropped.
     QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
@@ -56,41 +130,46 @@ bool CSingleInstance::IsAlreadyRunning() {
             });
         }
     });
-    if (server->listen(name_)) {
-        server_ = server;
-        return false;
+    if (server->listen(listening_)) {
+        server_ = server;  // the server owns the socket now
+        listening_ = -1;
+    } else {
+        delete server;
     }
-    const bool taken = server->serverError() == QAbstractSocket::AddressInUseError;
-    delete server;
-    return taken && HeldByThisUser();
 }
 
 bool CSingleInstance::RequestShow() const {
-    QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(kConnectMilliseconds)) {
+    const int fd = ConnectTo(name_);
+    if (fd < 0) {
         return false;
     }
-    socket.write(kShowLine);
-    const bool sent = socket.waitForBytesWritten(kConnectMilliseconds);
-    socket.disconnectFromServer();
-    return sent;
+    std::size_t sent = 0;
+    const std::size_t size = sizeof kShowLine - 1;
+    while (sent < size) {
+        pollfd wait{fd, POLLOUT, 0};
+        if (::poll(&wait, 1, kConnectMilliseconds) != 1) {
+            break;
+        }
+        const ssize_t n = ::send(fd, kShowLine + sent, size - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return sent == size;
 }
 
 bool CSingleInstance::HeldByThisUser() const {
-    QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(name_);
-    if (!socket.waitForConnected(kConnectMilliseconds)) {
+    const int fd = ConnectTo(name_);
+    if (fd < 0) {
         // Taken but not answering: treat it as ours rather than start twice.
         return true;
     }
     ucred peer{};
     socklen_t length = sizeof(peer);
-    const bool known = ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET,
-                                    SO_PEERCRED, &peer, &length) == 0;
-    socket.abort();
+    const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    ::close(fd);
     return !known || peer.uid == ::getuid();
 }
 

@@ -23,7 +23,11 @@ public:
     // True when another live process of this user holds the name. Otherwise this object
     // takes the name (if it does not hold it yet) and keeps it until destroyed. A name
     // held by another user's process, or a socket error, does not count as running.
+    // Needs no application object: without one, later starts are answered once Serve runs.
     bool IsAlreadyRunning();
+    // Starts answering later starts' requests (needs the application object). A name taken
+    // while there is an application object is served at once.
+    void Serve();
 
     // Whether this object holds the name now.
     bool holdsName() const;
@@ -39,6 +43,7 @@ private:
     bool HeldByThisUser() const;
 
     QString name_;
+    int listening_ = -1;  // the name's socket until a server answers on it
     QLocalServer* server_ = nullptr;
     std::function<void()> showRequested_;
 };

@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+#include "app/DriverPreload.h"
+#include "app/FirstPaint.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "app/Unit2.h"
@@ -23,6 +25,7 @@
 #include "playback/Aboutbox.h"
 #include "playback/Closeform.h"
 #include "playback/Errotbox.h"
+#include "playback/StripAnimation.h"
 #include "playback/TrayIcon.h"
 #include "player/ModuleLoader.h"
 #include "resources/Pictures.h"
@@ -81,6 +84,49 @@ StartupSequence::StartupSequence(StartupOptions options) : options_(std::move(op
     }
 }
 
+StartupSequence::~StartupSequence() = default;
+
+void StartupSequence::Begin() {
+    if (begun_) {
+        return;
+    }
+    begun_ = true;
+    instance_ = std::make_unique<CSingleInstance>(options_.instanceName);
+    alreadyRunning_ = instance_->IsAlreadyRunning();
+    if (alreadyRunning_) {
+        return;
+    }
+    Step("single instance checked");
+    PreloadGraphicsDriver();
+    try {
+        update_ = std::make_unique<CXMLUpdate>(options_.folder);
+        update_->SetMainVersion(kMainVersion);
+        update_->SetMinorVersion(kMinorVersion);
+        storedSkin_ = update_->settings().ReadValue("skin");
+    } catch (...) {
+        // Told once there is a display to tell it on.
+        beginFailure_ = std::current_exception();
+        update_.reset();
+        return;
+    }
+    work_.Start(*update_, options_.folder);
+    Step("update started");
+}
+
+// The worker's news comes back as a queued call while an event loop keeps the splash
+// moving.
+void StartupSequence::WaitForWork(bool (CStartupWork::*done)() const,
+                                  void (CStartupWork::*whenDone)(std::function<void()>)) {
+    if ((work_.*done)()) {
+        return;
+    }
+    QEventLoop waiting;
+    (work_.*whenDone)([&waiting] {
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    waiting.exec();
+}
+
 int StartupSequence::Run() {
     try {
         return RunSteps();
@@ -112,40 +158,30 @@ void StartupSequence::ShowMessage(QMessageBox::Icon icon, const QString& caption
 
 int StartupSequence::RunSteps() {
     const std::filesystem::path& folder = options_.folder;
-    CSingleInstance instance(options_.instanceName);
-    if (instance.IsAlreadyRunning()) {
+    Begin();
+    if (alreadyRunning_) {
         // The running window comes to the front, then the message tells why.
-        instance.RequestShow();
+        instance_->RequestShow();
         ShowMessage(QMessageBox::NoIcon, Title(), Q(texts::kAlreadyRunning));
         return 0;
     }
-    Step("single instance checked");
+    Step("application ready");
+    instance_->Serve();
+    if (beginFailure_) {
+        std::rethrow_exception(beginFailure_);
+    }
 
     RegisterStartupPictures();
     QApplication::setWindowIcon(QIcon(pictures::kIconBlue));
     TSplashScreen splash;
     splash.ShowSplash();
     Step("splash shown");
-
-    auto update = std::make_unique<CXMLUpdate>(folder);
-    update->SetMainVersion(kMainVersion);
-    update->SetMinorVersion(kMinorVersion);
-    const std::string storedSkin = update->settings().ReadValue("skin");
-    SkinStage1(storedSkin);
+    SkinStage1(storedSkin_);
     Step("skin stage 1");
 
-    // The update runs on a worker while this thread keeps the splash moving; the worker's
-    // end is handed back as a queued call.
-    {
-        QEventLoop waiting;
-        std::thread worker([&update, &waiting] {
-            update->Run();
-            QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-        waiting.exec();
-        worker.join();
-    }
+    WaitForWork(&CStartupWork::UpdateEnded, &CStartupWork::WhenUpdateEnded);
     Step("catalogue updated");
+    CXMLUpdate* update = update_.get();
     std::error_code ec;
     if (!update->Succeeded() && (!update->DamagedCatalogue().empty() ||
                                  !std::filesystem::exists(update->catalogueFile(), ec))) {
@@ -165,15 +201,12 @@ int StartupSequence::RunSteps() {
         Step("new version offered");
     }
 
-    // The catalogue as the update left it, read and checked on workers while the window is
-    // made.
-    std::future<std::string> catalogue = std::async(
-        std::launch::async, [file = update->catalogueFile()] { return LoadTextFile(file); });
+    // The catalogue as the update left it is read, checked and listed on the worker while
+    // the window is made.
     const std::filesystem::path& programFolder =
         options_.programFolder.empty() ? folder : options_.programFolder;
-    TPelnatroMainForm window(folder, programFolder, TPelnatroMainForm::StartCatalogueCheck(folder));
+    TPelnatroMainForm window(folder, programFolder, std::future<void>());
     Step("window created");
-    instance.SetShowRequested([&window] { window.ShowFromTray(); });
     QPixmap banner;
     if (std::filesystem::exists(update->bannerImageFile(), ec)) {
         banner.load(QString::fromStdString(update->bannerImageFile().string()));
@@ -181,14 +214,19 @@ int StartupSequence::RunSteps() {
     if (updateAccepted) {
         window.EndAfterStart();
     }
-    std::string catalogueText = catalogue.get();
+    WaitForWork(&CStartupWork::CatalogueReady, &CStartupWork::WhenCatalogueReady);
+    StartCatalogue catalogue = work_.TakeCatalogue();
+    std::string catalogueText = std::move(catalogue.text);
     Step("catalogue read");
     splash.CloseSplash();
+    trace_.Step(("splash closed; it stood still " +
+                 std::to_string(splash.Animation().LongestFrameGap()) + " ms at most")
+                    .c_str());
     // Links are shown and opened in their display form.
     window.SetBanner(banner, DisplayForm(GroupField(catalogueText, "Banner", "link")));
     const std::string helpName = DisplayForm(GroupField(catalogueText, "HelpLink", "name"));
     const std::string helpLink = DisplayForm(GroupField(catalogueText, "HelpLink", "link"));
-    window.StartBrowser(std::move(catalogueText));
+    window.StartBrowser(std::move(catalogueText), std::move(catalogue.lists));
     Step("lists filled");
     window.SizeToScreen();
 
@@ -198,16 +236,18 @@ int StartupSequence::RunSteps() {
     about.SetHelpLink(Q(helpName), Q(helpLink));
     window.SetDialogs(&about, &error, &close);
     Step("dialogs created");
-    window.SkinStage2(storedSkin);
+    window.SkinStage2(storedSkin_);
     Step("skin stage 2");
     window.ApplyStartupLanguage(update->settings().ReadValue("Language"));
     Step("language applied");
     const std::string updateFailure = update->Succeeded() ? "" : update->FailureReason();
-    update.reset();
+    update_.reset();
 
     trace_.WatchFirstPaint(&window);
     window.show();
     Step("window shown");
+    // From now on a later start brings this window to the front.
+    instance_->SetShowRequested([&window] { window.ShowFromTray(); });
     if (!updateFailure.empty()) {
         // The stored catalogue serves; the user learns it without being stopped.
         const QString note = QStringLiteral(
@@ -223,7 +263,8 @@ int StartupSequence::RunSteps() {
 
     int status = 0;
     if (options_.loadPlayer) {
-        QTimer::singleShot(0, &window, [this, &window, &status] {
+        // The window is drawn before the player module takes the thread.
+        new CFirstPaint(&window, [this, &window, &status] {
             try {
                 window.LoadPlayer();
                 Step("player loaded");

@@ -1,20 +1,26 @@
 #pragma once
-// The program's start, in one place and one order: one instance per user, the splash, the
-// catalogue update on a worker, the new-version offer, the main window with the texts read
-// after the update, the dialogs, the stored skin and language, then the message loop.
+// The program's start, in one place and one order: one instance per user, the catalogue
+// update on a worker (begun before the display is open) while the splash shows, the
+// new-version offer, the main window with the texts read after the update, the dialogs,
+// the stored skin and language, then the message loop.
 
 #include <QMessageBox>
 #include <QString>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
+#include "app/StartupWork.h"
 #include "playback/LinkOpener.h"
 
 namespace pelnatro {
 
+class CXMLUpdate;
 class TPelnatroMainForm;
 
 // What start-up asks of the desktop; tests replace it.
@@ -41,9 +47,15 @@ struct StartupOptions {
 class StartupSequence {
 public:
     explicit StartupSequence(StartupOptions options);
+    ~StartupSequence();
 
-    // Runs start-up and the message loop; the program's exit status: 0 after a normal end
-    // or a second start, 1 when start-up failed (the message was shown).
+    // The steps that need no display, run before the application object exists so that
+    // they overlap its making: the single-instance test, then (first instance only) the
+    // update and the reading of the catalogue on a worker. Run begins them when not yet.
+    void Begin();
+    // Runs the rest of start-up and the message loop (needs the application object); the
+    // program's exit status: 0 after a normal end or a second start, 1 when start-up
+    // failed (the message was shown).
     int Run();
 
     // The steps taken, in order (diagnostics and tests).
@@ -54,9 +66,20 @@ private:
     void Step(const char* name);
     void ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
 
+    void WaitForWork(bool (CStartupWork::*done)() const,
+                     void (CStartupWork::*whenDone)(std::function<void()>));
+
     StartupOptions options_;
     std::vector<std::string> steps_;
     CStartupTrace trace_;
+    bool begun_ = false;
+    std::unique_ptr<CSingleInstance> instance_;
+    bool alreadyRunning_ = false;
+    std::unique_ptr<CXMLUpdate> update_;
+    std::exception_ptr beginFailure_;
+    std::string storedSkin_;
+    // Declared last: destroyed first, it waits for the worker that uses update_.
+    CStartupWork work_;
 };
 
 }  // namespace pelnatro

@@ -39,6 +39,15 @@ int main(int argc, char** argv) {
         folderFailure = failure.what();
     }
 
+    pelnatro::StartupOptions options;
+    options.folder = dataFolder;
+    options.programFolder = programFolder;
+    pelnatro::StartupSequence startup(std::move(options));
+    if (folderFailure.empty()) {
+        // The update runs while the display is opened.
+        startup.Begin();
+    }
+
     // The web view's module needs contexts shared before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
@@ -48,8 +57,5 @@ int main(int argc, char** argv) {
                               QString::fromStdString(folderFailure));
         return 1;
     }
-    pelnatro::StartupOptions options;
-    options.folder = dataFolder;
-    options.programFolder = programFolder;
-    return pelnatro::StartupSequence(std::move(options)).Run();
+    return startup.Run();
 }

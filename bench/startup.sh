@@ -10,7 +10,7 @@
 #   build folder  default build/startup-bench; configured as Release when new, and the
 #                 program and mainform_guibench (which writes the catalogue) are brought
 #                 up to date
-#   items         default 100000
+#   items         default 100000; 0 starts on the demo catalogue
 #   runs          default 3
 #
 # PELNATRO_TRACE_STARTUP=1 in the environment makes the program print the time of each
@@ -86,7 +86,12 @@ rm -rf "$store"
 service=""
 trap '[ -z "$service" ] || kill "$service" 2>/dev/null || true; rm -rf "$program" "$store"' EXIT
 cp "$build/bin/pelnatro" "$build"/bin/*.so "$build"/bin/Localizer_*.xml "$program/"
-"$build/bin/mainform_guibench" --write-catalogue "$program/DataTV.xml" "$items"
+if [ "$items" = 0 ]; then
+    cp demo/DataTV.xml "$program/DataTV.xml"
+    echo "$program/DataTV.xml: the demo catalogue"
+else
+    "$build/bin/mainform_guibench" --write-catalogue "$program/DataTV.xml" "$items"
+fi
 
 # The service holds the catalogue's own version: every start gets an up-to-date reply.
 "$build/bin/pelnatro-catalogue-service" publish --init --force --store "$store" \

@@ -22,6 +22,8 @@ struct ChannelFilters {
     std::string country{kAllCountries};
     std::string genre{kAllGenres};
     std::string language{kAllLanguages};
+
+    bool operator==(const ChannelFilters&) const = default;
 };
 
 // What a rebuild produces.

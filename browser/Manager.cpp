@@ -2,6 +2,9 @@
 
 #include <system_error>
 
+#include "catalogue/CatalogueOutline.h"
+#include "catalogue/MappedFile.h"
+
 namespace pelnatro {
 
 CPelnatroManager::CPelnatroManager(const std::filesystem::path& folder)
@@ -26,6 +29,22 @@ CPelnatroManager::CPelnatroManager(const std::filesystem::path& folder)
     channelToGenre_ = section("ChannelToGenre");
     genres_ = section("Genres");
     languages_ = section("Languages");
+}
+
+void CPelnatroManager::CheckCatalogue(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "DataTV.xml";
+    std::error_code ec;
+    if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) {
+        return;
+    }
+    {
+        const MappedFile text(file);
+        const CatalogueOutline outline = OutlineCatalogue(text.bytes());
+        if (outline.wellFormed && outline.hasDataRoot) {
+            return;
+        }
+    }
+    CPelnatroManager check(folder);
 }
 
 }  // namespace pelnatro

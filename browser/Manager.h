@@ -15,6 +15,10 @@ public:
     // body lacks the three nested first children.
     explicit CPelnatroManager(const std::filesystem::path& folder);
 
+    // Throws as the constructor would for folder's catalogue, without keeping its document:
+    // a text whose one-pass outline shows it well-formed with a data root needs no document.
+    static void CheckCatalogue(const std::filesystem::path& folder);
+
     // The kept ADD sections; null nodes when there was no file.
     XmlNode Countries() const { return countries_; }
     XmlNode ChannelToGenre() const { return channelToGenre_; }

@@ -138,7 +138,7 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder, QWidge
 // The catalogue read as a document must succeed for the window to start, but nothing reads
 // its sections: it is checked on a worker while the texts are prepared, and nothing is kept.
 std::future<void> TPelnatroMainForm::StartCatalogueCheck(const std::filesystem::path& folder) {
-    return std::async(std::launch::async, [folder] { CPelnatroManager check(folder); });
+    return std::async(std::launch::async, [folder] { CPelnatroManager::CheckCatalogue(folder); });
 }
 
 TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
@@ -474,8 +474,10 @@ void TPelnatroMainForm::FormCreate() {
     setWindowTitle(Q(texts::kCaptionTv) + Q(texts::kVersionSuffix));
 }
 
-void TPelnatroMainForm::StartBrowser(std::string catalogueText) {
+void TPelnatroMainForm::StartBrowser(std::string catalogueText,
+                                     std::unique_ptr<StartLists> prepared) {
     catalogueText_ = std::move(catalogueText);
+    prepared_ = std::move(prepared);
     unfiltered_ = {};
     rebuilding = true;
     windowReady = true;
@@ -488,6 +490,7 @@ void TPelnatroMainForm::StartBrowser(std::string catalogueText) {
     state_.recordFolder = settings_->ReadValue("Recorder");
     rebuilding = false;
     windowReady = false;
+    prepared_.reset();
     if (catalogueCheck_.valid()) {
         catalogueCheck_.get();  // a catalogue the document reader refuses ends start-up
     }
@@ -716,10 +719,14 @@ void TPelnatroMainForm::BuildChannelList() {
     if (!unfiltered || !kept.records) {
         // The catalogue text never changes after start-up, so neither do the lists
         // without filters: those are built once.
-        auto built = pelnatro::BuildChannelList(catalogueText_, kind, filters, *collator_);
-        UnfilteredList list{
-            std::make_shared<const std::string>(std::move(built.listedRecords)),
-            std::make_shared<const std::vector<std::string>>(std::move(built.names))};
+        UnfilteredList list;
+        if (prepared_ && prepared_->kind == kind && prepared_->filters == filters) {
+            list = {prepared_->listedRecords, prepared_->names};
+        } else {
+            auto built = pelnatro::BuildChannelList(catalogueText_, kind, filters, *collator_);
+            list = {std::make_shared<const std::string>(std::move(built.listedRecords)),
+                    std::make_shared<const std::vector<std::string>>(std::move(built.names))};
+        }
         if (!unfiltered) {
             listedRecords_ = std::move(list.records);
             listModel_->SetNames(std::move(list.names));
@@ -740,16 +747,31 @@ void TPelnatroMainForm::SelectListedRows() {
     ChannelList->SelectRow(state_.playingRow >= 0 ? state_.playingRow : state_.recordingRow);
 }
 
+// The prepared pieces are taken once each, and only for the inputs they were made from.
 void TPelnatroMainForm::FillCountries() {
+    if (prepared_ && !prepared_->countries.empty()) {
+        SetBoxItems(CntrCb, countryItems_, std::exchange(prepared_->countries, {}));
+        return;
+    }
     SetBoxItems(CntrCb, countryItems_, pelnatro::FillCountries(catalogueText_));
 }
 
 void TPelnatroMainForm::FillGenres() {
+    const std::string country = BoxText(CntrCb);
+    if (prepared_ && !prepared_->genres.empty() && listedRecords_ == prepared_->listedRecords &&
+        country == prepared_->genreCountry) {
+        SetBoxItems(GnrCb, genreItems_, std::exchange(prepared_->genres, {}));
+        return;
+    }
     SetBoxItems(GnrCb, genreItems_,
-                pelnatro::FillGenres(catalogueText_, *listedRecords_, BoxText(CntrCb), *collator_));
+                pelnatro::FillGenres(catalogueText_, *listedRecords_, country, *collator_));
 }
 
 void TPelnatroMainForm::FillLanguages() {
+    if (prepared_ && !prepared_->languages.empty() && listedRecords_ == prepared_->listedRecords) {
+        SetBoxItems(LngCb, languageItems_, std::exchange(prepared_->languages, {}));
+        return;
+    }
     SetBoxItems(LngCb, languageItems_,
                 pelnatro::FillLanguages(catalogueText_, *listedRecords_, *collator_));
 }

@@ -16,6 +16,7 @@
 
 #include "browser/FavouritesStore.h"
 #include "browser/RowMarks.h"
+#include "browser/StartLists.h"
 #include "playback/LinkOpener.h"
 #include "playback/PlaybackState.h"
 #include "player/MediaPlayer.h"
@@ -93,8 +94,9 @@ public:
     ~TPelnatroMainForm() override;
 
     // Start-up's hand-over: takes the catalogue text, resets the language box and fills
-    // the list and the three boxes with the TV channels.
-    void StartBrowser(std::string catalogueText);
+    // the list and the three boxes with the TV channels. prepared, when given, holds what
+    // PrepareStartLists computed from the same text; what matches is taken from it.
+    void StartBrowser(std::string catalogueText, std::unique_ptr<StartLists> prepared = nullptr);
     // Width := screen width / 2 + 100, height := screen height / 2 + 100 (frame
     // included); the handle then sits at half the height. Failures are ignored.
     void SizeToScreen();
@@ -346,6 +348,8 @@ private:
         std::shared_ptr<const std::vector<std::string>> names;
     };
     std::array<UnfilteredList, 2> unfiltered_;
+    // The lists computed ahead for start-up, while StartBrowser runs.
+    std::unique_ptr<StartLists> prepared_;
     std::string bannerLink_;
     std::vector<std::string> countryItems_;
     std::vector<std::string> genreItems_;

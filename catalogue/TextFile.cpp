@@ -1,5 +1,7 @@
 #include "catalogue/TextFile.h"
 
+#include "catalogue/MappedFile.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -34,39 +36,6 @@ void AdviseHugePages(char* data, std::size_t size) {
         ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     }
 }
-
-// A regular file mapped read-only for one pass over its bytes; empty when the file is not
-// a regular file or cannot be mapped (then it is read instead).
-class MappedFile {
-public:
-    explicit MappedFile(int fd) {
-        struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-            return;
-        }
-        size_ = static_cast<std::size_t>(info.st_size);
-        void* data = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (data == MAP_FAILED) {
-            size_ = 0;
-            return;
-        }
-        data_ = static_cast<const char*>(data);
-    }
-    ~MappedFile() {
-        if (data_ != nullptr) {
-            ::munmap(const_cast<char*>(data_), size_);
-        }
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool mapped() const { return data_ != nullptr; }
-    std::string_view bytes() const { return {data_, size_}; }
-
-private:
-    const char* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 }  // namespace
 

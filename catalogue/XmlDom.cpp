@@ -253,6 +253,14 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name) {
     return XmlNode(doc_->append_child(std::string(name).c_str()));
 }
 
+std::string XmlNode::Serialize() const {
+    StringWriter w;
+    if (node_) {
+        node_.print(w, "", kFormat, pugi::encoding_utf8);
+    }
+    return std::move(w.out);
+}
+
 std::string XmlDocument::Serialize() const {
     StringWriter w;
     doc_->save(w, "", kFormat, pugi::encoding_utf8);

@@ -58,6 +58,8 @@ public:
     XmlNode AppendCopy(XmlNode other);
     // Removes child (a child of this node).
     void RemoveChild(XmlNode child);
+    // The element with its content as saving a document writes it ("" for the null node).
+    std::string Serialize() const;
 
     pugi::xml_node raw() const { return node_; }
 

@@ -122,6 +122,7 @@ void CXMLUpdate::Run() {
     succeeded_ = false;
     newVersionAvailable_ = false;
     mergeStarted_ = false;
+    catalogueUnchanged_ = false;
     failureReason_.clear();
     summary_ = UpdateSummary{};
     try {
@@ -144,8 +145,10 @@ void CXMLUpdate::Run() {
                 changes.added = CountRecords(add.FindChild(section));
             }
         }
-        summary_.versionAfter =
-            ElementText(CatalogueRoot().FindChild("Versions").FirstChild().FindChild("ID"));
+        summary_.versionAfter = ElementText((catalogueUnchanged_ ? replyData_ : CatalogueRoot())
+                                                .FindChild("Versions")
+                                                .FirstChild()
+                                                .FindChild("ID"));
         CheckProgramVersion();
         succeeded_ = true;
     } catch (const std::exception& e) {
@@ -167,6 +170,8 @@ void CXMLUpdate::Run() {
         }
         log_.AddRecord("Update failed: " + failureReason_);
     }
+    stored_.reset();
+    outline_ = CatalogueOutline();
 }
 
 void CXMLUpdate::RunWithReply(std::string reply) {
@@ -179,13 +184,24 @@ void CXMLUpdate::ReadCatalogueVersion() {
     catalogueVersion_ = "0";
     summary_.versionBefore = catalogueVersion_;
     damagedCatalogue_.clear();
+    catalogueDoc_ = XmlDocument();
+    stored_.reset();
+    outline_ = CatalogueOutline();
     std::error_code ec;
     if (!std::filesystem::exists(catalogueFile_, ec)) {
         return;
     }
     std::string missing;
     try {
-        catalogueDoc_ = XmlDocument::LoadFile(catalogueFile_);
+        stored_ = std::make_unique<MappedFile>(catalogueFile_);
+        outline_ = OutlineCatalogue(stored_->bytes());
+        if (outline_.wellFormed && outline_.versionId) {
+            // The usual case: one pass over the text tells the version.
+            catalogueVersion_ = *outline_.versionId;
+            summary_.versionBefore = catalogueVersion_;
+            return;
+        }
+        ReadCatalogueDocument();
         XmlNode root = FindDataRoot(catalogueDoc_, &missing);
         XmlNode versions = root.FindChild("Versions").FirstChild();
         if (root.IsNull() || versions.IsNull()) {
@@ -203,7 +219,54 @@ void CXMLUpdate::ReadCatalogueVersion() {
     // instead and replaces it.
     damagedCatalogue_ = missing;
     catalogueDoc_ = XmlDocument();
+    stored_.reset();
+    outline_ = CatalogueOutline();
     log_.AddRecord("Stored catalogue damaged, asking for the whole catalogue: " + missing);
+}
+
+void CXMLUpdate::ReadCatalogueDocument() {
+    if (catalogueDoc_.DocumentElement().IsNull() && stored_) {
+        catalogueDoc_ = XmlDocument::Parse(stored_->bytes(), catalogueFile_.string());
+    }
+}
+
+// Whether merging the reply and saving would write the stored catalogue back byte for
+// byte: nothing to add, delete or set active, the same Versions and HelpLink groups already
+// last, every section there, and a text exactly as saving writes it.
+bool CXMLUpdate::ReplyChangesNothing() const {
+    const CatalogueOutline& stored = outline_;
+    if (!stored.wellFormed || !stored.canonical || !stored.hasAdd) {
+        return false;
+    }
+    for (std::string_view section : kCatalogueSections) {
+        if (std::find(stored.addSections.begin(), stored.addSections.end(), section) ==
+            stored.addSections.end()) {
+            return false;
+        }
+        for (std::string_view group : {"ADD", "DELETE"}) {
+            if (!replyData_.FindChild(group).FindChild(section).FirstChild().IsNull()) {
+                return false;
+            }
+        }
+    }
+    for (XmlNode entry = replyData_.FindChild("ACTIVITY").FirstChild(); !entry.IsNull();
+         entry = entry.NextSibling()) {
+        if (entry.HasAttribute("ID") && entry.HasAttribute("status")) {
+            return false;
+        }
+    }
+    auto same = [](std::string_view a, std::string_view b) {
+        return !a.empty() && a.data() == b.data() && a.size() == b.size();
+    };
+    if (!same(stored.versions, stored.childBeforeLast) ||
+        !same(stored.helpLink, stored.lastChild)) {
+        return false;
+    }
+    // A reply without HelpLink leaves an empty one.
+    const XmlNode helpLink = replyData_.FindChild("HelpLink");
+    return replyData_.FindChild("Versions").Serialize() == stored.versions &&
+           (helpLink.IsNull() ? std::string("<HelpLink/>") : helpLink.Serialize()) ==
+               stored.helpLink;
 }
 
 std::string CXMLUpdate::ServiceEndpoint() const {
@@ -314,8 +377,12 @@ void CXMLUpdate::CheckProgramVersion() {
 // it never holds a partly merged catalogue.
 void CXMLUpdate::MergeChanges() {
     log_.AddRecord("Before update");
-    mergeStarted_ = true;
-    merge_ = std::make_unique<CatalogueMerge>(CatalogueRoot(), replyData_);
+    catalogueUnchanged_ = ReplyChangesNothing();
+    if (!catalogueUnchanged_) {
+        ReadCatalogueDocument();
+        mergeStarted_ = true;
+        merge_ = std::make_unique<CatalogueMerge>(CatalogueRoot(), replyData_);
+    }
     for (std::string_view section : kCatalogueSections) {
         summary_.sections.push_back(MergeSection(section, MergeMode::Add));
         log_.AddRecord(std::string(section) + " add");
@@ -329,14 +396,22 @@ void CXMLUpdate::MergeChanges() {
 }
 
 SectionChanges CXMLUpdate::MergeSection(std::string_view section, MergeMode mode) {
+    if (!merge_) {
+        SectionChanges none;
+        none.section = std::string(section);
+        return none;
+    }
     return merge_->MergeSection(section, mode);
 }
 
 void CXMLUpdate::ApplyActivity() {
-    summary_.statusChanges = merge_->ApplyActivity();
+    summary_.statusChanges = merge_ ? merge_->ApplyActivity() : 0;
 }
 
 void CXMLUpdate::ReplaceVersionsAndHelpLink() {
+    if (catalogueUnchanged_) {
+        return;  // the stored file already reads as the merge would write it
+    }
     merge_->ReplaceVersionsAndHelpLink();
     merge_.reset();
     SaveCatalogue();
@@ -359,7 +434,23 @@ XmlNode CXMLUpdate::CatalogueRoot() const {
 }
 
 std::string CXMLUpdate::HelpLinkValue(std::string_view name) const {
-    return ElementText(CatalogueRoot().FindChild("HelpLink").FirstChild().FindChild(name));
+    auto field = [name](XmlNode root) {
+        return ElementText(root.FindChild("HelpLink").FirstChild().FindChild(name));
+    };
+    // An unchanged catalogue holds the reply's HelpLink group.
+    if (catalogueUnchanged_) {
+        return field(replyData_);
+    }
+    if (Catalogue().DocumentElement().IsNull()) {
+        // The run did not need the stored catalogue as a document.
+        try {
+            const XmlDocument stored = XmlDocument::LoadFile(catalogueFile_);
+            return field(FindDataRoot(stored));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return field(CatalogueRoot());
 }
 
 std::string CXMLUpdate::BannerLink() const {

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "catalogue/CatalogueMerge.h"
+#include "catalogue/CatalogueOutline.h"
+#include "catalogue/MappedFile.h"
 #include "catalogue/UpdateSummary.h"
 #include "catalogue/XmlDom.h"
 #include "catalogue/Xmllogging.h"
@@ -80,6 +82,8 @@ public:
 
 private:
     void ReadCatalogueVersion();
+    void ReadCatalogueDocument();
+    bool ReplyChangesNothing() const;
     void SendRequest();
     void SaveBanner();
     void CheckProgramVersion();
@@ -94,7 +98,13 @@ private:
     const XmlDocument& Catalogue() const;
     XmlNode CatalogueRoot() const;
 
+    // The stored catalogue's bytes and their outline, for the run; its document is read
+    // only when the reply changes something or the outline cannot tell the version.
+    std::unique_ptr<MappedFile> stored_;
+    CatalogueOutline outline_;
     XmlDocument catalogueDoc_;
+    // The reply changed nothing: the stored catalogue was left untouched.
+    bool catalogueUnchanged_ = false;
     XmlDocument replyDoc_;
     XmlNode replyData_;
     // On a first start the reply itself is the catalogue.

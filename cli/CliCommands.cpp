@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <string_view>
 
@@ -25,8 +26,18 @@ namespace {
 // The catalogue text, refused as the window refuses it at start: a missing or unreadable
 // file (FileError), or one that does not read as a catalogue document (XmlError).
 std::string LoadCatalogue(const CliContext& context) {
-    std::string text = LoadTextFile(context.folder / "DataTV.xml");
-    CPelnatroManager check(context.folder);
+    // The check reads the file beside the reading of the text.
+    std::future<void> check = std::async(std::launch::async, [folder = context.folder] {
+        CPelnatroManager::CheckCatalogue(folder);
+    });
+    std::string text;
+    try {
+        text = LoadTextFile(context.folder / "DataTV.xml");
+    } catch (...) {
+        check.wait();
+        throw;
+    }
+    check.get();
     return text;
 }
 

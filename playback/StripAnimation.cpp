@@ -19,10 +19,15 @@ CStripAnimation::CStripAnimation(const QString& strip, int frameCount, QWidget* 
 void CStripAnimation::Start() {
     if (!timer_.isActive()) {
         timer_.start(kFrameMilliseconds, this);
+        sinceFrame_.start();
+        longestGap_ = 0;
     }
 }
 
 void CStripAnimation::Stop() {
+    if (timer_.isActive()) {
+        longestGap_ = std::max(longestGap_, sinceFrame_.elapsed());
+    }
     timer_.stop();
 }
 
@@ -44,6 +49,7 @@ void CStripAnimation::paintEvent(QPaintEvent*) {
 
 void CStripAnimation::timerEvent(QTimerEvent* event) {
     if (event->timerId() == timer_.timerId()) {
+        longestGap_ = std::max(longestGap_, sinceFrame_.restart());
         NextFrame();
     } else {
         QWidget::timerEvent(event);

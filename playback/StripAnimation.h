@@ -3,6 +3,7 @@
 // 50 ms, cycling. Used for the loading and browser animations and the splash.
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ public:
     QSize frameSize() const { return frameSize_; }
     // Moves to the next frame (wrapping) and repaints; the timer calls this.
     void NextFrame();
+    // The longest time between two frames (or from Start to the first, or from the last to
+    // Stop) since Start, in milliseconds: how long the animation stood still at worst.
+    qint64 LongestFrameGap() const { return longestGap_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +42,8 @@ private:
     QSize frameSize_;
     int frame_ = 0;
     QBasicTimer timer_;
+    QElapsedTimer sinceFrame_;
+    qint64 longestGap_ = 0;
 };
 
 }  // namespace pelnatro

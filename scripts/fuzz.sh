@@ -11,7 +11,7 @@ seconds=${1:-10}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(base64 catalogue_merge catalogue_text channel_list localizer m3u_import publish
+    targets=(base64 catalogue_merge catalogue_outline catalogue_text channel_list localizer m3u_import publish
         settings soap_request xml_dom xml_encoding xml_update)
 fi
 

@@ -2,6 +2,7 @@
 // starts, a service that cannot be reached, a damaged stored catalogue and the offer of a
 // newer version, each checked by the files it leaves and what the window lists.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -92,6 +93,8 @@ std::string StoredVersion(const fs::path& folder) {
 
 const std::vector<std::string> kNormalSteps = {
     "single instance checked",
+    "update started",
+    "application ready",
     "splash shown",
     "skin stage 1",
     "catalogue updated",
@@ -138,6 +141,31 @@ private slots:
         // The window shows the catalogue as the update left it, not as it was before.
         QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
         QVERIFY(result.listed != before);
+    }
+
+    // A start whose catalogue is up to date: the stored file is left as it is (not written
+    // again), and the window lists it.
+    void upToDateStartLeavesTheFileAndListsIt() {
+        DemoService demo;
+        demo.Start();
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        // The first start stores the reply as it came; the next one's merge moves Versions
+        // and HelpLink to the end, as every merge does. From then on the file stays.
+        QCOMPARE(StartIn(folder.path()).status, 0);
+        QCOMPARE(StartIn(folder.path()).status, 0);
+        struct stat before {};
+        QCOMPARE(::stat((folder / "DataTV.xml").c_str(), &before), 0);
+        const std::string stored = test::ReadFile(folder / "DataTV.xml");
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        struct stat after {};
+        QCOMPARE(::stat((folder / "DataTV.xml").c_str(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        QCOMPARE(result.steps, kNormalSteps);
     }
 
     void unreachableServiceKeepsTheStoredCatalogueWithoutABlockingMessage() {

@@ -27,6 +27,7 @@
 #include "browser/ChannelListView.h"
 #include "browser/Collation.h"
 #include "browser/FilterComboBox.h"
+#include "browser/StartLists.h"
 #include "browser/Unit1.h"
 #include "catalogue/DisplayText.h"
 #include "catalogue/TextFile.h"
@@ -194,6 +195,33 @@ private slots:
         QCOMPARE(form_->windowTitle(), QString("  Pelnatro v. 4.8"));
         QVERIFY(!form_->Timer2->isActive());
         QCOMPARE(form_->Timer1->interval(), 1000);
+    }
+
+    // Start-up hands over lists computed ahead on a worker: the window takes them (no
+    // second computation) and shows exactly what it computes itself.
+    void preparedStartListsFillTheWindowAsComputedOnes() {
+        for (const fs::path& file :
+             {test::SampleCatalogue(), test::SharedTestData() / "iptvorg-full.xml"}) {
+            const std::string text = LoadTextFile(file);
+            test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(file));
+            TPelnatroMainForm computed(dir_->path());
+            computed.StartBrowser(text);
+            auto lists = std::make_unique<StartLists>(
+                PrepareStartLists(text, LocaleCollator(UserCollationLocale())));
+            const std::string* preparedRecords = lists->listedRecords.get();
+            TPelnatroMainForm prepared(dir_->path());
+            prepared.StartBrowser(text, std::move(lists));
+            QCOMPARE(&prepared.ListedRecords(), preparedRecords);
+            QCOMPARE(prepared.ListedRecords(), computed.ListedRecords());
+            QCOMPARE(Rows(prepared), Rows(computed));
+            QCOMPARE(Items(prepared.CntrCb), Items(computed.CntrCb));
+            QCOMPARE(Items(prepared.GnrCb), Items(computed.GnrCb));
+            QCOMPARE(Items(prepared.LngCb), Items(computed.LngCb));
+            // Later picks compute as before.
+            prepared.RB2->click();
+            computed.RB2->click();
+            QCOMPARE(Rows(prepared), Rows(computed));
+        }
     }
 
     void catalogueTheDocumentReaderRefusesEndsStartUp() {

@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/CatalogueMerge.h"
 #include "catalogue/LoopbackServer.h"
 #include "catalogue/UpdateFixtures.h"
 #include "catalogue/XmlDom.h"
@@ -428,6 +430,98 @@ TEST_F(UpdateTest, DamagedStoredCatalogueIsReplacedByTheWholeCatalogue) {
             EXPECT_NE(client->FailureReason().find(server.Url()), std::string::npos);
             EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), c.stored);
         }
+    }
+}
+
+// The stored catalogue after a merge of reply as the document rules make it.
+std::string MergedByDocument(const std::string& stored, const std::string& reply) {
+    XmlDocument catalogue = XmlDocument::Parse(stored, "stored");
+    XmlDocument answer = XmlDocument::Parse(reply, "reply");
+    CatalogueMerge merge(FindDataRoot(catalogue), FindDataRoot(answer));
+    for (MergeMode mode : {MergeMode::Add, MergeMode::Delete}) {
+        for (std::string_view section : kCatalogueSections) {
+            merge.MergeSection(section, mode);
+        }
+    }
+    merge.ApplyActivity();
+    merge.ReplaceVersionsAndHelpLink();
+    return catalogue.Serialize();
+}
+
+// The file's identity: a file written again is a new file put in its place.
+ino_t FileNumber(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A reply that changes nothing leaves the stored file alone; every reply that changes
+// anything, or a stored text that saving would write otherwise, gives the file the merge
+// of the documents would.
+TEST_F(UpdateTest, UpToDateReplyLeavesTheFileAloneAndOthersMergeAsDocuments) {
+    const std::string tail = "<ADD/><DELETE/><ACTIVITY/>";
+    const std::string upToDate = ReplyDocument(HeadGroups("7", "4", "8", "", "Help") + tail);
+    const std::string merged = MergedByDocument(StoredCatalogue(), upToDate);
+    std::string pretty = merged;
+    for (std::size_t at = 0; (at = pretty.find("</Record>", at)) != std::string::npos; at += 9) {
+        pretty.insert(at + 9, "\n");
+    }
+    const std::size_t languages = merged.find("<Languages>");
+    const std::string withoutLanguages =
+        merged.substr(0, languages) +
+        merged.substr(merged.find("</Languages>") + std::string("</Languages>").size());
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string reply;
+        bool untouched;
+    };
+    const std::vector<Case> cases = {
+        {"up to date", merged, upToDate, true},
+        {"Versions and HelpLink not last yet", StoredCatalogue(), upToDate, false},
+        {"blanks between records", pretty, upToDate, false},
+        {"a section missing", withoutLanguages, upToDate, false},
+        {"another program version", merged, ReplyDocument(HeadGroups("7", "4", "9", "") + tail),
+         false},
+        {"another help link", merged, ReplyDocument(HeadGroups("7", "4", "8", "", "Aide") + tail),
+         false},
+        {"no help link in the reply", merged,
+         ReplyDocument("<Versions><Record><ID>7</ID><main>4</main><minor>8</minor></Record>"
+                       "</Versions>" +
+                       tail),
+         false},
+        {"a status", merged,
+         ReplyDocument(HeadGroups("7", "4", "8", "", "Help") +
+                       "<ADD/><DELETE/><ACTIVITY><Channel ID=\"1\" status=\"False\"/></ACTIVITY>"),
+         false},
+        {"a record", merged,
+         ReplyDocument(HeadGroups("7", "4", "8", "", "Help") + "<ADD><Genres>" +
+                       Named("21", "Music") + "</Genres></ADD><DELETE/><ACTIVITY/>"),
+         false},
+        {"a deletion", merged,
+         ReplyDocument(HeadGroups("7", "4", "8", "", "Help") +
+                       "<ADD/><DELETE><Countries><Record><ID>11</ID></Record></Countries>"
+                       "</DELETE><ACTIVITY/>"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server({HttpAnswer(200, "text/xml", c.reply)});
+        PointAt(server.Url());
+        WriteFile(dir_ / "DataTV.xml", c.stored);
+        const ino_t before = FileNumber(dir_ / "DataTV.xml");
+        auto client = Client();
+        client->Run();
+        ASSERT_TRUE(client->Succeeded()) << client->FailureReason();
+        EXPECT_NE(server.Requests().at(0).find("<versionID>7</versionID>"), std::string::npos);
+        EXPECT_EQ(ReadFile(dir_ / "DataTV.xml"), MergedByDocument(c.stored, c.reply));
+        EXPECT_EQ(FileNumber(dir_ / "DataTV.xml") == before, c.untouched);
+        EXPECT_EQ(LogValues(), kLaterStartLog);
+        EXPECT_EQ(client->Summary().versionBefore, "7");
+        EXPECT_EQ(client->Summary().versionAfter, "7");
+        const XmlDocument result = XmlDocument::LoadFile(dir_ / "DataTV.xml");
+        EXPECT_EQ(
+            client->HelpLinkValue("link"),
+            ElementText(FindDataRoot(result).FindChild("HelpLink").FirstChild().FindChild("link")));
     }
 }
 

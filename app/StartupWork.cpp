@@ -1,0 +1,153 @@
+#include "app/StartupWork.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "browser/Manager.h"
+#include "catalogue/TextFile.h"
+#include "catalogue/Xmlupdate.h"
+#include "settings/UserFolders.h"
+
+namespace pelnatro {
+
+CStartupWork::~CStartupWork() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+CStartupWork::FileState CStartupWork::StateOf(const std::filesystem::path& file) {
+    struct stat info {};
+    FileState state;
+    if (::stat(file.c_str(), &info) == 0) {
+        state.exists = true;
+        state.device = info.st_dev;
+        state.inode = info.st_ino;
+        state.size = static_cast<unsigned long long>(info.st_size);
+        state.modified = static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ULL +
+                         static_cast<unsigned long long>(info.st_mtim.tv_nsec);
+    }
+    return state;
+}
+
+StartCatalogue CStartupWork::Read(const std::filesystem::path& file) {
+    StartCatalogue catalogue;
+    catalogue.text = LoadTextFile(file);
+    const LocaleCollator collator(UserCollationLocale());
+    catalogue.lists = std::make_unique<StartLists>(PrepareStartLists(catalogue.text, collator));
+    return catalogue;
+}
+
+CStartupWork::ReadAhead CStartupWork::ReadStored(const std::filesystem::path& file) {
+    ReadAhead ahead;
+    ahead.state = StateOf(file);
+    if (!ahead.state.exists) {
+        return ahead;
+    }
+    try {
+        ahead.catalogue = Read(file);
+    } catch (const std::exception&) {
+        ahead.state = FileState();  // read again after the update, which says what failed
+        return ahead;
+    }
+    if (StateOf(file) != ahead.state) {
+        ahead.state = FileState();  // changed while it was read
+    }
+    return ahead;
+}
+
+void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder) {
+    readAhead_ = std::async(std::launch::async,
+                            [file = update.catalogueFile()] { return ReadStored(file); });
+    worker_ = std::thread([this, &update, folder] { Work(update, folder); });
+}
+
+void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
+    update.Run();
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        updateEnded_ = true;
+        wake = std::move(wake_);
+    }
+    if (wake) {
+        wake();
+    }
+
+    StartCatalogue catalogue;
+    std::exception_ptr failure;
+    try {
+        std::error_code ec;
+        const bool stored = update.DamagedCatalogue().empty() &&
+                            std::filesystem::exists(update.catalogueFile(), ec);
+        if (update.Succeeded() || stored) {
+            // A catalogue the update wrote or merged is known to read as a document; one
+            // it could not reach the service for is checked here.
+            if (!update.Succeeded()) {
+                CPelnatroManager::CheckCatalogue(folder);
+            }
+            ReadAhead ahead = readAhead_.get();
+            catalogue = ahead.state.exists && ahead.state == StateOf(update.catalogueFile())
+                            ? std::move(ahead.catalogue)
+                            : Read(update.catalogueFile());
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::function<void()> wakeWhenReady;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        catalogue_ = std::move(catalogue);
+        failure_ = failure;
+        catalogueReady_ = true;
+        wakeWhenReady = std::move(wakeWhenReady_);
+        done_.notify_all();
+    }
+    if (wakeWhenReady) {
+        wakeWhenReady();
+    }
+}
+
+bool CStartupWork::UpdateEnded() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return updateEnded_;
+}
+
+void CStartupWork::WhenUpdateEnded(std::function<void()> wake) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!updateEnded_) {
+            wake_ = std::move(wake);
+            return;
+        }
+    }
+    wake();
+}
+
+bool CStartupWork::CatalogueReady() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return catalogueReady_;
+}
+
+void CStartupWork::WhenCatalogueReady(std::function<void()> wake) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!catalogueReady_) {
+            wakeWhenReady_ = std::move(wake);
+            return;
+        }
+    }
+    wake();
+}
+
+StartCatalogue CStartupWork::TakeCatalogue() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return catalogueReady_; });
+    if (failure_) {
+        std::rethrow_exception(failure_);
+    }
+    return std::move(catalogue_);
+}
+
+}  // namespace pelnatro

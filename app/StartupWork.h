@@ -1,0 +1,87 @@
+#pragma once
+// The work of start-up that needs no display, on worker threads: the catalogue update,
+// then the catalogue text as the update left it, checked, and the window's first lists
+// computed from it. A second worker reads the stored text and computes its lists while
+// the update runs; that result is taken when the update left the file as it was read, and
+// otherwise the file is read again. It can begin before the application object exists.
+
+#include <condition_variable>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "browser/StartLists.h"
+
+namespace pelnatro {
+
+class CXMLUpdate;
+
+// The catalogue as the window starts with it.
+struct StartCatalogue {
+    std::string text;
+    std::unique_ptr<StartLists> lists;
+};
+
+class CStartupWork {
+public:
+    CStartupWork() = default;
+    // Waits for the worker.
+    ~CStartupWork();
+    CStartupWork(const CStartupWork&) = delete;
+    CStartupWork& operator=(const CStartupWork&) = delete;
+
+    // Runs update (which must outlive the work) on the worker, then, when a catalogue is
+    // there to show (the update succeeded, or failed with an undamaged stored catalogue
+    // left), reads and checks folder's DataTV.xml and computes the first lists.
+    void Start(CXMLUpdate& update, const std::filesystem::path& folder);
+
+    // Whether the update has ended.
+    bool UpdateEnded() const;
+    // Calls wake (from the worker, or at once) when the update has ended; once.
+    void WhenUpdateEnded(std::function<void()> wake);
+
+    // Whether the catalogue is ready to take.
+    bool CatalogueReady() const;
+    // Calls wake (from the worker, or at once) when the catalogue is ready; once.
+    void WhenCatalogueReady(std::function<void()> wake);
+
+    // Waits for the catalogue; rethrows what reading or checking it threw (an XmlError
+    // when the stored catalogue is refused). Empty text when there was none to read.
+    StartCatalogue TakeCatalogue();
+
+    // A file's identity and state: a file replaced or written is another one.
+    struct FileState {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0, size = 0, modified = 0;
+        bool operator==(const FileState&) const = default;
+    };
+    static FileState StateOf(const std::filesystem::path& file);
+
+private:
+    // The stored catalogue read while the update runs, and the file it was read from.
+    struct ReadAhead {
+        FileState state;
+        StartCatalogue catalogue;
+    };
+    static ReadAhead ReadStored(const std::filesystem::path& file);
+    static StartCatalogue Read(const std::filesystem::path& file);
+    void Work(CXMLUpdate& update, const std::filesystem::path& folder);
+
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    bool updateEnded_ = false;
+    bool catalogueReady_ = false;
+    std::function<void()> wake_;
+    std::function<void()> wakeWhenReady_;
+    StartCatalogue catalogue_;
+    std::exception_ptr failure_;
+    std::future<ReadAhead> readAhead_;
+    std::thread worker_;
+};
+
+}  // namespace pelnatro
