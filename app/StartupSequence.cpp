@@ -12,7 +12,6 @@
 #include <memory>
 #include <thread>
 
-#include "app/DriverPreload.h"
 #include "app/FirstPaint.h"
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
@@ -97,7 +96,6 @@ void StartupSequence::Begin() {
         return;
     }
     Step("single instance checked");
-    PreloadGraphicsDriver();
     try {
         update_ = std::make_unique<CXMLUpdate>(options_.folder);
         update_->SetMainVersion(kMainVersion);

@@ -1,5 +1,7 @@
 #include "app/Unit2.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -21,8 +23,10 @@ void TSplashScreen::ShowSplash() {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
     }
-    animation_->Start();
     show();
+    // The splash is drawn before start-up goes on; its frames count from then.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    animation_->Start();
 }
 
 void TSplashScreen::CloseSplash() {

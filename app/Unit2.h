@@ -17,7 +17,7 @@ public:
 
     explicit TSplashScreen(QWidget* parent = nullptr);
 
-    // Shows the splash centred on the screen and starts its animation.
+    // Shows the splash centred on the screen, draws it, and starts its animation.
     void ShowSplash();
     // Stops the animation and closes the splash.
     void CloseSplash();

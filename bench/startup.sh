@@ -29,13 +29,35 @@ if [ "${1:-}" = "--drive" ]; then
     program=$2
     runs=$3
     app=""
-    trap '[ -z "$app" ] || kill "$app" 2>/dev/null || true' EXIT
+    watcher=""
+    trap '[ -z "$app" ] || kill "$app" 2>/dev/null || true; [ -z "$watcher" ] || kill "$(cat "$program/xev.pid")" 2>/dev/null || true' EXIT
     for run in $(seq 1 "$runs"); do
+        # The X server reports each window mapped on the screen; each report is timed as it
+        # is read, so that finding the window costs the program no processor time.
+        maps=$program/maps.txt
+        : >"$maps"
+        {
+            xev -root -event substructure 2>/dev/null &
+            echo $! >"$program/xev.pid"
+            wait
+        } | while IFS= read -r line; do
+            case $line in
+                MapNotify*) mapped=$(microseconds) ;;
+                *override*)
+                    id=${line#*window }
+                    [ -z "${mapped:-}" ] || echo "$mapped ${id%%,*}"
+                    mapped=""
+                    ;;
+            esac
+        done >"$maps" &
+        watcher=$!
+        sleep 0.3
         start=$(microseconds)
         (cd "$program" && exec ./pelnatro) 2>"$program/stderr.txt" &
         app=$!
-        window=""
-        while [ -z "$window" ]; do
+        shown=""
+        checked=0
+        while [ -z "$shown" ]; do
             # A second instance shows a message instead (titled like the window).
             if ! kill -0 "$app" 2>/dev/null || grep -q "already running" "$program/stderr.txt"; then
                 echo "run $run: the program did not open its window:" >&2
@@ -46,11 +68,21 @@ if [ "${1:-}" = "--drive" ]; then
                 echo "run $run: no window after 60 s" >&2
                 exit 1
             fi
-            window=$(xdotool search --onlyvisible --name "Pelnatro v\\." 2>/dev/null | head -n 1 || true)
-            [ -n "$window" ] || sleep 0.01
+            mapfile -t events <"$maps"
+            while ((checked < ${#events[@]})); do
+                read -r when id <<<"${events[checked]}"
+                checked=$((checked + 1))
+                if xprop -id "$id" WM_NAME 2>/dev/null | grep -q '"  Pelnatro v\.'; then
+                    shown=$when
+                    break
+                fi
+            done
+            [ -n "$shown" ] || sleep 0.01
         done
-        shown=$(microseconds)
-        # Processor time of the program up to then (user and system, in clock ticks).
+        kill "$(cat "$program/xev.pid")" 2>/dev/null || true
+        wait "$watcher" 2>/dev/null || true
+        watcher=""
+        # Processor time of the program up to about then (user and system, in clock ticks).
         ticks=$(sed 's/.*) //' "/proc/$app/stat" | awk '{ print $12 + $13 }')
         sleep 2  # the list drawn and the program idle
         rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app/status")

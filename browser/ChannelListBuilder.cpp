@@ -11,6 +11,7 @@
 
 #include "catalogue/CatalogueText.h"
 #include "catalogue/DisplayText.h"
+#include "catalogue/TextFile.h"
 #include "catalogue/TextSearch.h"
 
 // Every test here is the byte-exact "contains" of the catalogue's text form, applied to the
@@ -307,6 +308,7 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
         size += record.size();
     }
     list.listedRecords.reserve(size);
+    AdviseHugePages(list.listedRecords.data(), list.listedRecords.capacity());
     for (std::string_view record : listed) {
         list.listedRecords.append(record);
     }

@@ -78,10 +78,6 @@ QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString Q(const texts::UiText& text) {
-    return Q(text.text);
-}
-
 QString Shown(std::string_view stored) {
     return QString::fromStdString(DisplayForm(stored));
 }

@@ -1,7 +1,5 @@
 #include "catalogue/TextFile.h"
 
-#include "catalogue/MappedFile.h"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,6 +13,8 @@
 #include <iterator>
 #include <random>
 
+#include "catalogue/MappedFile.h"
+
 namespace pelnatro {
 
 FileError::FileError(const std::filesystem::path& file, const std::string& cause)
@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Asks the kernel to back the whole 2 MiB pages inside a fresh buffer with huge pages:
-// filling a large buffer page by page costs more here than reading the file.
+}  // namespace
+
 void AdviseHugePages(char* data, std::size_t size) {
     if (size < 2 * kHugePage) {
         return;
@@ -37,7 +37,7 @@ void AdviseHugePages(char* data, std::size_t size) {
     }
 }
 
-}  // namespace
+namespace {}  // namespace
 
 std::string JoinLinesCrLf(std::string_view text) {
     std::string out;
