@@ -113,13 +113,12 @@ void StartupSequence::Begin() {
 
 // The worker's news comes back as a queued call while an event loop keeps the splash
 // moving.
-void StartupSequence::WaitForWork(bool (CStartupWork::*done)() const,
-                                  void (CStartupWork::*whenDone)(std::function<void()>)) {
-    if ((work_.*done)()) {
+void StartupSequence::WaitForWork(CStartupWork::Stage stage) {
+    if (work_.Reached(stage)) {
         return;
     }
     QEventLoop waiting;
-    (work_.*whenDone)([&waiting] {
+    work_.WhenReached(stage, [&waiting] {
         QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
     });
     waiting.exec();
@@ -177,7 +176,7 @@ int StartupSequence::RunSteps() {
     SkinStage1(storedSkin_);
     Step("skin stage 1");
 
-    WaitForWork(&CStartupWork::UpdateEnded, &CStartupWork::WhenUpdateEnded);
+    WaitForWork(CStartupWork::Stage::UpdateEnded);
     Step("catalogue updated");
     CXMLUpdate* update = update_.get();
     std::error_code ec;
@@ -212,7 +211,7 @@ int StartupSequence::RunSteps() {
     if (updateAccepted) {
         window.EndAfterStart();
     }
-    WaitForWork(&CStartupWork::CatalogueReady, &CStartupWork::WhenCatalogueReady);
+    WaitForWork(CStartupWork::Stage::CatalogueReady);
     StartCatalogue catalogue = work_.TakeCatalogue();
     std::string catalogueText = std::move(catalogue.text);
     Step("catalogue read");

@@ -66,8 +66,7 @@ private:
     void Step(const char* name);
     void ShowMessage(QMessageBox::Icon icon, const QString& caption, const QString& text);
 
-    void WaitForWork(bool (CStartupWork::*done)() const,
-                     void (CStartupWork::*whenDone)(std::function<void()>));
+    void WaitForWork(CStartupWork::Stage stage);
 
     StartupOptions options_;
     std::vector<std::string> steps_;

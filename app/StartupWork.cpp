@@ -65,15 +65,7 @@ void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder
 
 void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
     update.Run();
-    std::function<void()> wake;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        updateEnded_ = true;
-        wake = std::move(wake_);
-    }
-    if (wake) {
-        wake();
-    }
+    Reach(Stage::UpdateEnded, [] {});
 
     StartCatalogue catalogue;
     std::exception_ptr failure;
@@ -95,46 +87,38 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder)
     } catch (...) {
         failure = std::current_exception();
     }
-    std::function<void()> wakeWhenReady;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
+    Reach(Stage::CatalogueReady, [&] {
         catalogue_ = std::move(catalogue);
         failure_ = failure;
-        catalogueReady_ = true;
-        wakeWhenReady = std::move(wakeWhenReady_);
-        done_.notify_all();
-    }
-    if (wakeWhenReady) {
-        wakeWhenReady();
-    }
+    });
 }
 
-bool CStartupWork::UpdateEnded() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return updateEnded_;
-}
-
-void CStartupWork::WhenUpdateEnded(std::function<void()> wake) {
+void CStartupWork::Reach(Stage stage, const std::function<void()>& record) {
+    std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!updateEnded_) {
-            wake_ = std::move(wake);
-            return;
-        }
+        record();
+        Milestone& milestone = milestones_[static_cast<std::size_t>(stage)];
+        milestone.reached = true;
+        wake = std::move(milestone.wake);
+        reached_.notify_all();
     }
-    wake();
+    if (wake) {
+        wake();
+    }
 }
 
-bool CStartupWork::CatalogueReady() const {
+bool CStartupWork::Reached(Stage stage) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return catalogueReady_;
+    return milestones_[static_cast<std::size_t>(stage)].reached;
 }
 
-void CStartupWork::WhenCatalogueReady(std::function<void()> wake) {
+void CStartupWork::WhenReached(Stage stage, std::function<void()> wake) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!catalogueReady_) {
-            wakeWhenReady_ = std::move(wake);
+        Milestone& milestone = milestones_[static_cast<std::size_t>(stage)];
+        if (!milestone.reached) {
+            milestone.wake = std::move(wake);
             return;
         }
     }
@@ -143,7 +127,9 @@ void CStartupWork::WhenCatalogueReady(std::function<void()> wake) {
 
 StartCatalogue CStartupWork::TakeCatalogue() {
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return catalogueReady_; });
+    reached_.wait(lock, [this] {
+        return milestones_[static_cast<std::size_t>(Stage::CatalogueReady)].reached;
+    });
     if (failure_) {
         std::rethrow_exception(failure_);
     }

@@ -5,6 +5,7 @@
 // the update runs; that result is taken when the update left the file as it was read, and
 // otherwise the file is read again. It can begin before the application object exists.
 
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -40,15 +41,12 @@ public:
     // left), reads and checks folder's DataTV.xml and computes the first lists.
     void Start(CXMLUpdate& update, const std::filesystem::path& folder);
 
-    // Whether the update has ended.
-    bool UpdateEnded() const;
-    // Calls wake (from the worker, or at once) when the update has ended; once.
-    void WhenUpdateEnded(std::function<void()> wake);
-
-    // Whether the catalogue is ready to take.
-    bool CatalogueReady() const;
-    // Calls wake (from the worker, or at once) when the catalogue is ready; once.
-    void WhenCatalogueReady(std::function<void()> wake);
+    // The points the work passes: the update has ended; the catalogue is ready to take.
+    enum class Stage { UpdateEnded, CatalogueReady };
+    // Whether the work has passed stage.
+    bool Reached(Stage stage) const;
+    // Calls wake once when the work passes stage: from the worker, or at once when it has.
+    void WhenReached(Stage stage, std::function<void()> wake);
 
     // Waits for the catalogue; rethrows what reading or checking it threw (an XmlError
     // when the stored catalogue is refused). Empty text when there was none to read.
@@ -71,13 +69,17 @@ private:
     static ReadAhead ReadStored(const std::filesystem::path& file);
     static StartCatalogue Read(const std::filesystem::path& file);
     void Work(CXMLUpdate& update, const std::filesystem::path& folder);
+    // Marks stage passed, with record run under the lock, and wakes who waits for it.
+    void Reach(Stage stage, const std::function<void()>& record);
+
+    struct Milestone {
+        bool reached = false;
+        std::function<void()> wake;
+    };
 
     mutable std::mutex mutex_;
-    std::condition_variable done_;
-    bool updateEnded_ = false;
-    bool catalogueReady_ = false;
-    std::function<void()> wake_;
-    std::function<void()> wakeWhenReady_;
+    std::condition_variable reached_;
+    std::array<Milestone, 2> milestones_;
     StartCatalogue catalogue_;
     std::exception_ptr failure_;
     std::future<ReadAhead> readAhead_;

@@ -239,7 +239,8 @@ std::vector<std::size_t> SortedOrder(const std::vector<std::string_view>& names,
 }  // namespace
 
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
-                             const ChannelFilters& filters, const LocaleCollator& collator) {
+                             const ChannelFilters& filters, const LocaleCollator& collator,
+                             ListParts parts) {
     // The filters are a conjunction of tests on each record, so they are all applied in the
     // one pass over the channels, while each record is at hand; the IDs and links they test
     // against come first.
@@ -303,14 +304,16 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
     }
 
     ChannelList list;
-    std::size_t size = 0;
-    for (std::string_view record : listed) {
-        size += record.size();
-    }
-    list.listedRecords.reserve(size);
-    AdviseHugePages(list.listedRecords.data(), list.listedRecords.capacity());
-    for (std::string_view record : listed) {
-        list.listedRecords.append(record);
+    if (parts == ListParts::RecordsAndNames) {
+        std::size_t size = 0;
+        for (std::string_view record : listed) {
+            size += record.size();
+        }
+        list.listedRecords.reserve(size);
+        AdviseHugePages(list.listedRecords.data(), list.listedRecords.capacity());
+        for (std::string_view record : listed) {
+            list.listedRecords.append(record);
+        }
     }
     std::vector<std::string_view> names;
     names.reserve(nameSpans.size());

@@ -32,9 +32,14 @@ struct ChannelList {
     std::vector<std::string> names;  // the rows: names in stored form, sorted
 };
 
+// Which parts of a channel list to make.
+enum class ListParts { RecordsAndNames, NamesOnly };
+
 // The records of kind and status "True" that pass the filters, and their sorted names.
+// With ListParts::NamesOnly the records are left empty (the names are the same).
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
-                             const ChannelFilters& filters, const LocaleCollator& collator);
+                             const ChannelFilters& filters, const LocaleCollator& collator,
+                             ListParts parts = ListParts::RecordsAndNames);
 
 // "All countries" and the Countries names in document order.
 std::vector<std::string> FillCountries(std::string_view catalogueText);

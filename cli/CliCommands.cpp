@@ -248,7 +248,9 @@ int RunChannels(const CliContext& context, const std::vector<std::string>& args)
     filters.country = FilterText(options, catalogue, "--country", "Countries", kAllCountries);
     filters.genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
     filters.language = FilterText(options, catalogue, "--language", "Languages", kAllLanguages);
-    PrintItems(context.out, BuildChannelList(catalogue, KindOf(options), filters, collator).names);
+    PrintItems(context.out,
+               BuildChannelList(catalogue, KindOf(options), filters, collator, ListParts::NamesOnly)
+                   .names);
     return 0;
 }
 

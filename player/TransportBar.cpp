@@ -1,6 +1,8 @@
 #include "player/TransportBar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -10,9 +12,8 @@ namespace pelnatro {
 
 namespace {
 
-QToolButton* Button(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip) {
+QToolButton* Button(QWidget* parent, const QString& tip) {
     auto* button = new QToolButton(parent);
-    button->setIcon(parent->style()->standardIcon(icon));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -23,11 +24,11 @@ QToolButton* Button(QWidget* parent, QStyle::StandardPixmap icon, const QString&
 
 TransportBar::TransportBar(QWidget* parent)
     : QWidget(parent),
-      playPause_(Button(this, QStyle::SP_MediaPlay, tr("Play"))),
-      stop_(Button(this, QStyle::SP_MediaStop, tr("Stop"))),
-      mute_(Button(this, QStyle::SP_MediaVolume, tr("Mute"))),
+      playPause_(Button(this, tr("Play"))),
+      stop_(Button(this, tr("Stop"))),
+      mute_(Button(this, tr("Mute"))),
       volume_(new QSlider(Qt::Horizontal, this)),
-      fullScreen_(Button(this, QStyle::SP_TitleBarMaxButton, tr("Full screen"))) {
+      fullScreen_(Button(this, tr("Full screen"))) {
     mute_->setCheckable(true);
     volume_->setRange(0, 100);
     volume_->setValue(50);
@@ -50,11 +51,43 @@ TransportBar::TransportBar(QWidget* parent)
     connect(mute_, &QToolButton::clicked, this, &TransportBar::MuteClicked);
     connect(volume_, &QSlider::valueChanged, this, &TransportBar::VolumeMoved);
     connect(fullScreen_, &QToolButton::clicked, this, &TransportBar::FullScreenClicked);
+    stop_->installEventFilter(this);
+    ShowGlyphs();
+}
+
+// The style's glyph in the colour of the buttons' text, so that it shows on either skin.
+QIcon TransportBar::Glyph(QStyle::StandardPixmap which) const {
+    const int side = style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, this);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap glyph = style()->standardIcon(which, nullptr, this).pixmap(QSize(side, side), ratio);
+    QPainter painter(&glyph);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(glyph.rect(), stop_->palette().color(QPalette::ButtonText));
+    painter.end();
+    return QIcon(glyph);
+}
+
+void TransportBar::ShowGlyphs() {
+    playPause_->setIcon(Glyph(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    stop_->setIcon(Glyph(QStyle::SP_MediaStop));
+    mute_->setIcon(
+        Glyph(mute_->isChecked() ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    fullScreen_->setIcon(Glyph(QStyle::SP_TitleBarMaxButton));
+}
+
+bool TransportBar::eventFilter(QObject* watched, QEvent* event) {
+    // A skin switch gives the buttons another text colour: their glyphs follow, once the
+    // restyling is over.
+    if (watched == stop_ &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) {
+        QMetaObject::invokeMethod(this, &TransportBar::ShowGlyphs, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TransportBar::ShowPlaying(bool playing) {
-    playPause_->setIcon(
-        style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playing_ = playing;
+    playPause_->setIcon(Glyph(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     playPause_->setToolTip(playing ? tr("Pause") : tr("Play"));
 }
 
@@ -65,8 +98,7 @@ void TransportBar::ShowVolume(int percent) {
 
 void TransportBar::ShowMuted(bool muted) {
     mute_->setChecked(muted);
-    mute_->setIcon(
-        style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    mute_->setIcon(Glyph(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
 }
 
 }  // namespace pelnatro

@@ -2,6 +2,8 @@
 // The player's own bar under the picture: play/pause, stop, volume, mute and full screen.
 // It only reports the user's clicks; the player decides and shows its state back.
 
+#include <QIcon>
+#include <QStyle>
 #include <QWidget>
 
 class QSlider;
@@ -28,7 +30,14 @@ signals:
     void MuteClicked(bool muted);
     void FullScreenClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QIcon Glyph(QStyle::StandardPixmap which) const;
+    void ShowGlyphs();
+
+    bool playing_ = false;
     QToolButton* playPause_;
     QToolButton* stop_;
     QToolButton* mute_;
