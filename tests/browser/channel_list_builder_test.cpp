@@ -417,8 +417,8 @@ void CompareWithReference(const std::string& catalogue, std::vector<ChannelKind>
                 reference::Build(catalogue, kind, Filters(countries[i]), collator);
             ASSERT_EQ(list.names, expected.names);
             ASSERT_EQ(list.listedRecords, expected.listedRecords);
-            const ChannelList namesOnly = BuildChannelList(
-                catalogue, kind, Filters(countries[i]), collator, ListParts::NamesOnly);
+            const ChannelList namesOnly = BuildChannelList(catalogue, kind, Filters(countries[i]),
+                                                           collator, ListParts::NamesOnly);
             ASSERT_EQ(namesOnly.names, expected.names);
             ASSERT_TRUE(namesOnly.listedRecords.empty());
             const Strings genres =
