@@ -178,6 +178,9 @@ int StartupSequence::RunSteps() {
 
     WaitForWork(CStartupWork::Stage::UpdateEnded);
     Step("catalogue updated");
+    trace_.Step(("while the update ran the splash stood still " +
+                 std::to_string(splash.Animation().LongestFrameGap()) + " ms at most")
+                    .c_str());
     CXMLUpdate* update = update_.get();
     std::error_code ec;
     if (!update->Succeeded() && (!update->DamagedCatalogue().empty() ||
