@@ -54,7 +54,8 @@ stage "tests (address + undefined sanitizers)" run_tests build/asan
 
 # The benchmarks built above already; here only the programs and their tests.
 stage "configure (Release)" \
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_BENCHMARKS=OFF
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_TESTS=ON \
+    -DPELNATRO_BENCHMARKS=OFF
 stage "build (Release)" cmake --build build/release --parallel 2
 stage "tests (Release)" run_tests build/release
 
