@@ -25,6 +25,7 @@
 #include "ProcessMemory.h"
 #include "catalogue/SoapTransport.h"
 #include "support/ChildProcess.h"
+#include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -114,44 +115,12 @@ std::string Catalogue(bool changed) {
     return x;
 }
 
-// A running service on an ephemeral port.
-class Service {
-public:
-    Service(const fs::path& store, const std::vector<std::string>& extra) {
-        std::vector<std::string> args{"serve", "--store", store.string(), "--port", "0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        ChildOptions options;
-        options.outFd = fds[1];
-        options.errFile = "/dev/null";
-        pid_ = StartChild(ServiceProgram(), args, options);
-        close(fds[1]);
-        std::string line;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        close(fds[0]);
-        if (line.find(':') == std::string::npos) {
-            throw std::runtime_error("the service did not start");
-        }
-        port_ = std::stoi(line.substr(line.rfind(':') + 1));
-    }
-    ~Service() {
-        kill(pid_, SIGTERM);
-        WaitForChild(pid_);
-    }
-    int port() const { return port_; }
-    // The service's peak resident memory so far, in megabytes.
-    double PeakMegabytes() const { return StatusKb("VmHWM:", std::to_string(pid_)) / 1024.0; }
+using Service = pelnatro::test::ServiceProcess;
 
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
+// The service's peak resident memory so far, in megabytes.
+double PeakMegabytes(const Service& service) {
+    return StatusKb("VmHWM:", std::to_string(service.pid())) / 1024.0;
+}
 
 // One GetAllDataXml call; the reply's size in bytes. acceptEncoding: the header's value, none
 // when empty.
@@ -262,7 +231,7 @@ void BM_IncrementalRequestComputedEachTime(benchmark::State& state) {
     for (auto _ : state) {
         bytes = Ask(service.port(), "1");
     }
-    state.counters["service_peak_mb"] = service.PeakMegabytes();
+    state.counters["service_peak_mb"] = PeakMegabytes(service);
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_IncrementalRequestComputedEachTime)->Unit(benchmark::kMillisecond);
@@ -273,7 +242,7 @@ void BM_WholeCatalogueRequest(benchmark::State& state) {
     for (auto _ : state) {
         bytes = Ask(service.port(), "0");
     }
-    state.counters["service_peak_mb"] = service.PeakMegabytes();
+    state.counters["service_peak_mb"] = PeakMegabytes(service);
     state.counters["reply_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WholeCatalogueRequest)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,40 +48,7 @@ fs::path BuildDir() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-// The service serving store on an ephemeral port, stopped on destruction.
-class Service {
-public:
-    explicit Service(const std::vector<std::string>& args) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        ChildOptions options;
-        options.outFd = fds[1];
-        options.errFile = "/dev/null";
-        pid_ = StartChild(BuildDir() / "pelnatro-catalogue-service", args, options);
-        close(fds[1]);
-        std::string line;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        close(fds[0]);
-        if (line.find(':') == std::string::npos) {
-            throw std::runtime_error("the service did not start");
-        }
-        port_ = std::stoi(line.substr(line.rfind(':') + 1));
-    }
-    ~Service() {
-        kill(pid_, SIGTERM);
-        WaitForChild(pid_);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
+using Service = pelnatro::test::ServiceProcess;
 
 int Connect(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -154,9 +122,9 @@ void RaiseFileLimit() {
 
 // 500 idle half-sent connections and 50 honest clients asking for the whole demo catalogue.
 void HalfSentLoad(const fs::path& media) {
-    Service service({"serve", "--store", (BuildDir().parent_path() / "demo-store").string(),
-                     "--port", "0", "--media", media.string(), "--max-per-address", "0",
-                     "--request-timeout", "120"});
+    Service service(
+        BuildDir().parent_path() / "demo-store",
+        {"--media", media.string(), "--max-per-address", "0", "--request-timeout", "120"});
     const std::string call = CatalogueCall("0");
     std::vector<int> idle;
     for (int i = 0; i < kIdleConnections; ++i) {
@@ -282,8 +250,7 @@ void Throughput(const fs::path& dir) {
         }
     }
     fs::create_directories(dir / "media");
-    Service service({"serve", "--store", (dir / "store").string(), "--port", "0", "--media",
-                     (dir / "media").string()});
+    Service service(dir / "store", {"--media", (dir / "media").string()});
     // The same bytes as static files: what the server sends at most.
     for (const auto& [version, name] : {std::pair{"0", "full.xml"}, {"1", "changes.xml"}}) {
         const int fd = Connect(service.port());

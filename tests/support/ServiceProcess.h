@@ -32,6 +32,8 @@ public:
     ServiceProcess& operator=(const ServiceProcess&) = delete;
 
     int port() const { return port_; }
+    // The service's process id (-1 once stopped).
+    pid_t pid() const { return pid_; }
     // The address of the catalogue endpoint.
     std::string Url() const;
     // What the service wrote on its standard error so far (its request log).
