@@ -20,6 +20,7 @@
 #include "catalogue/DisplayText.h"
 #include "player/ModuleLoader.h"
 #include "settings/Applocalizer.h"
+#include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
@@ -40,9 +41,7 @@ private:
     std::unique_ptr<TPelnatroMainForm> form_;
 
     void Create() {
-        form_ = std::make_unique<TPelnatroMainForm>(
-            dir_->path(), test::ProgramDir(), TPelnatroMainForm::StartCatalogueCheck(dir_->path()));
-        form_->StartBrowser(test::ReadFile(*dir_ / "DataTV.xml"));
+        form_ = test::StartedMainForm(dir_->path());
         // Small enough for the list to scroll and for its menus to open where asked.
         form_->resize(640, 480);
         form_->move(0, 0);
@@ -85,10 +84,7 @@ private:
     }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<test::TempDir>();
-        test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(test::SampleCatalogue()));
-    }
+    void init() { dir_ = test::SampleCatalogueFolder(); }
     void cleanup() {
         form_.reset();
         dir_.reset();

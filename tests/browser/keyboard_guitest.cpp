@@ -24,6 +24,7 @@
 #include "player/ModuleLoader.h"
 #include "player/PlayerArea.h"
 #include "settings/Settings.h"
+#include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
@@ -37,9 +38,7 @@ private:
     std::unique_ptr<TPelnatroMainForm> form_;
 
     void Create() {
-        form_ = std::make_unique<TPelnatroMainForm>(
-            dir_->path(), test::ProgramDir(), TPelnatroMainForm::StartCatalogueCheck(dir_->path()));
-        form_->StartBrowser(test::ReadFile(*dir_ / "DataTV.xml"));
+        form_ = test::StartedMainForm(dir_->path());
         form_->show();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -62,10 +61,7 @@ private:
     }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<test::TempDir>();
-        test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(test::SampleCatalogue()));
-    }
+    void init() { dir_ = test::SampleCatalogueFolder(); }
     void cleanup() {
         form_.reset();
         dir_.reset();

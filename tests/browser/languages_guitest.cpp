@@ -178,10 +178,7 @@ private:
     }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<test::TempDir>();
-        test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(test::SampleCatalogue()));
-    }
+    void init() { dir_ = test::SampleCatalogueFolder(); }
     void cleanup() {
         form_.reset();
         dir_.reset();

@@ -102,8 +102,7 @@ private:
 
 private slots:
     void init() {
-        dir_ = std::make_unique<test::TempDir>();
-        test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(test::SampleCatalogue()));
+        dir_ = test::SampleCatalogueFolder();
         test::WriteFile(*dir_ / "Vista.ico",
                         test::ReadFile(test::SourceDir() / "resources" / "Vista.ico"));
     }

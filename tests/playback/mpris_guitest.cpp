@@ -23,6 +23,7 @@
 #include "player/MediaPlayer.h"
 #include "player/ModuleLoader.h"
 #include "player/PlayerArea.h"
+#include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
@@ -98,11 +99,8 @@ private:
 
 private slots:
     void initTestCase() {
-        dir_ = std::make_unique<test::TempDir>();
-        test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(test::SampleCatalogue()));
-        form_ = std::make_unique<TPelnatroMainForm>(
-            dir_->path(), test::ProgramDir(), TPelnatroMainForm::StartCatalogueCheck(dir_->path()));
-        form_->StartBrowser(test::ReadFile(*dir_ / "DataTV.xml"));
+        dir_ = test::SampleCatalogueFolder();
+        form_ = test::StartedMainForm(dir_->path());
         form_->show();
         try {
             form_->LoadPlayer();

@@ -56,6 +56,12 @@ std::filesystem::path SampleCatalogue() {
     return SourceDir() / "tests" / "fixtures" / "sample" / "DataTV.xml";
 }
 
+std::unique_ptr<TempDir> SampleCatalogueFolder() {
+    auto folder = std::make_unique<TempDir>();
+    WriteFile(*folder / "DataTV.xml", ReadFile(SampleCatalogue()));
+    return folder;
+}
+
 void WriteFile(const std::filesystem::path& file, std::string_view bytes) {
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path());

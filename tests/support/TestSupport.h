@@ -2,6 +2,7 @@
 // Helpers shared by the tests: temporary folders, fixture paths and environment variables.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ std::filesystem::path ProgramDir();
 std::filesystem::path SharedTestData();
 // The sample catalogue of the tests: a DataTV.xml full of the format's edge cases.
 std::filesystem::path SampleCatalogue();
+// A new temporary folder holding the sample catalogue as DataTV.xml.
+std::unique_ptr<TempDir> SampleCatalogueFolder();
 
 // Writes bytes to file (creating folders); throws on failure.
 void WriteFile(const std::filesystem::path& file, std::string_view bytes);
