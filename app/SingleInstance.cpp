@@ -44,7 +44,7 @@ int LocalSocket() {
 
 // A socket connected to name, or -1 when nobody answers within the time allowed.
 int ConnectTo(const QString& name) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd = LocalSocket();
     if (fd < 0) {
         return -1;
     }

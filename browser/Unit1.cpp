@@ -870,8 +870,9 @@ void TPelnatroMainForm::Options1Click() {
 
 void TPelnatroMainForm::ShowOptionsDialog() {
     dialogTextColor = blackSkinActive == 1 ? QColor(Qt::black) : QColor(0x21, 0x5E, 0xAF);
-    // Each opening makes a dialog of its own, kept until the window goes.
-    auto* dialog = new TPelnatroOptions(folder_, this);
+    // Each opening makes a dialog of its own, kept until the window goes; it stores into the
+    // window's settings, so that the window's later saves keep the folder.
+    auto* dialog = new TPelnatroOptions(*settings_, this);
     auto text = [this](const texts::UiText& row) {
         return localizer_->Loaded() ? Q(localizer_->GetText(row.key)) : Q(row.text);
     };
@@ -1022,7 +1023,6 @@ void TPelnatroMainForm::EnglishClick(QAction* item) {
         item->setChecked(true);
         checkedLanguage_ = item;
         settings_->WriteValue("Language", name);
-        settings_->Save();
     } catch (const std::exception& error) {
         checkedLanguage_->setChecked(true);
         ReportFileError(error);
@@ -1213,7 +1213,6 @@ void TPelnatroMainForm::Classic1Click() {
     SkinAboutBox(Skin::Blue, ColourFromBgr(kNavyBgr));
     setWindowIcon(QIcon(pictures::kIconBlue));
     settings_->WriteValue("skin", "0");
-    settings_->Save();
     SkinSmallDialogs(Skin::Blue);
     if (closeBox_ != nullptr) {
         closeBox_->SetFormWidth(260);
@@ -1232,7 +1231,6 @@ void TPelnatroMainForm::Vista1Click() {
     UpdateTrayIcon();
     SkinAboutBox(Skin::Black, Qt::white);
     settings_->WriteValue("skin", "1");
-    settings_->Save();
     skinIndex = 1;
     SkinSmallDialogs(Skin::Black);
     SetTextColour(ChannelsHeader, Qt::black);

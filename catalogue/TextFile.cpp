@@ -37,8 +37,6 @@ void AdviseHugePages(char* data, std::size_t size) {
     }
 }
 
-namespace {}  // namespace
-
 std::string JoinLinesCrLf(std::string_view text) {
     std::string out;
     // One line break in 32 bytes may grow by a byte; more only costs a reallocation.
@@ -89,6 +87,8 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
         std::error_code ec;
         std::uintmax_t size = std::filesystem::file_size(file, ec);
         if (!ec && size > 0) {
+            // One byte more: the document reader puts its terminator there without a copy.
+            bytes.reserve(static_cast<std::size_t>(size) + 1);
             bytes.resize(static_cast<std::size_t>(size));
             in.read(bytes.data(), static_cast<std::streamsize>(size));
             bytes.resize(static_cast<std::size_t>(in.gcount()));

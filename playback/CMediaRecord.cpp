@@ -81,8 +81,9 @@ void CMediaRecord::StartRecording() {
         Fail(tr("Cannot record: no file to record into was given."));
         return;
     }
-    const std::filesystem::path folder =
-        std::filesystem::path(outputFile_.toStdString()).parent_path();
+    // Absolute, so that no folder name (a relative "-x", say) can read as an option of ffmpeg.
+    const QString file = QFileInfo(outputFile_).absoluteFilePath();
+    const std::filesystem::path folder = std::filesystem::path(file.toStdString()).parent_path();
     std::error_code error;
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, error);
@@ -108,15 +109,15 @@ void CMediaRecord::StartRecording() {
               << "0:a?"
               << "-c"
               << "copy";
-    if (outputFile_.endsWith(".wmv", Qt::CaseInsensitive)) {
+    if (file.endsWith(".wmv", Qt::CaseInsensitive)) {
         arguments << "-f"
                   << "asf";
     }
-    arguments << outputFile_;
+    arguments << file;
 
     process_ = new QProcess(this);
     recordingItem_ = mediaItem_;
-    recordingFile_ = outputFile_;
+    recordingFile_ = file;
     errors_.clear();
     stopping_ = false;
     QProcess* process = process_;

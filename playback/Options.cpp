@@ -35,8 +35,16 @@ void SetPanelLook(QWidget* panel, bool blackSkin) {
 }  // namespace
 
 TPelnatroOptions::TPelnatroOptions(const std::filesystem::path& settingsFolder, QWidget* parent)
+    : TPelnatroOptions(std::make_unique<CSettings>(settingsFolder), nullptr, parent) {}
+
+TPelnatroOptions::TPelnatroOptions(CSettings& settings, QWidget* parent)
+    : TPelnatroOptions(nullptr, &settings, parent) {}
+
+TPelnatroOptions::TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* settings,
+                                   QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      settings_(std::make_unique<CSettings>(settingsFolder)),
+      ownSettings_(std::move(own)),
+      settings_(settings != nullptr ? settings : ownSettings_.get()),
       chooseFolder_(ChooseFolderByDialog) {
     setObjectName("TPelnatroOptions");
     setWindowTitle("Options");
@@ -127,7 +135,6 @@ std::string TPelnatroOptions::OKButtonClick() {
     const std::string folder = RecordFolderText();
     try {
         settings_->WriteValue("Recorder", folder);
-        settings_->Save();
     } catch (const std::exception&) {
         // The folder is still taken for this run.
     }

@@ -37,6 +37,9 @@ public:
     // Throws what the store's constructor throws (a settings file that cannot be read).
     explicit TPelnatroOptions(const std::filesystem::path& settingsFolder,
                               QWidget* parent = nullptr);
+    // The dialog storing into settings, the store its caller keeps (which must outlive it),
+    // so that the caller's later saves keep what the dialog stored.
+    explicit TPelnatroOptions(CSettings& settings, QWidget* parent = nullptr);
     ~TPelnatroOptions() override;
 
     // The texts that follow the language.
@@ -78,7 +81,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::unique_ptr<CSettings> settings_;
+    TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* settings, QWidget* parent);
+
+    std::unique_ptr<CSettings> ownSettings_;  // for the dialog over a folder
+    CSettings* settings_;
     FolderChooser chooseFolder_;
 };
 

@@ -86,6 +86,9 @@ bool TransportBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TransportBar::ShowPlaying(bool playing) {
+    if (playing == playing_) {
+        return;  // told at every player event; the glyph stands
+    }
     playing_ = playing;
     playPause_->setIcon(Glyph(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     playPause_->setToolTip(playing ? tr("Pause") : tr("Play"));

@@ -28,6 +28,10 @@ if [ "${1:-}" = "--drive" ]; then
     brightness() {  # file x y w h
         convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:mean] %[fx:standard_deviation]\n' info:
     }
+    # A signature of the pixels alone of the player area (the files also hold their times).
+    pixels() {  # file x y w h
+        convert "$1" -crop "$4x$5+$2+$3" +repage -format '%#' info:
+    }
 
     xsetroot -solid '#6b7785'
     openbox --sm-disable &
@@ -73,7 +77,9 @@ if [ "${1:-}" = "--drive" ]; then
     fi
     sleep 1
     shot 3-playing-later.png
-    if cmp -s "$out/2-playing.png" "$out/3-playing-later.png"; then
+    area=($((X + 20)) $((Y + 20)) $((video_w - 40)) $((HEIGHT - 120)))
+    if [ "$(pixels "$out/2-playing.png" "${area[@]}")" = \
+        "$(pixels "$out/3-playing-later.png" "${area[@]}")" ]; then
         echo "e2e: the picture does not move" >&2
         exit 1
     fi

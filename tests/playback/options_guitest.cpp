@@ -35,6 +35,21 @@ private slots:
         QVERIFY(!std::filesystem::exists("/home/u/Vidéos/Pelnatro"));
     }
 
+    // The window's store: what the dialog stored stays through the window's later saves.
+    void okStoresIntoTheCallersStore() {
+        TempDir dir;
+        CSettings windowSettings(dir.path());
+        {
+            TPelnatroOptions dialog(windowSettings);
+            dialog.SetRecordFolder("/rec/chosen");
+            QCOMPARE(dialog.OKButtonClick(), std::string("/rec/chosen"));
+        }
+        windowSettings.WriteValue("skin", "1");
+        CSettings stored(dir.path());
+        QCOMPARE(stored.ReadValue("Recorder"), std::string("/rec/chosen"));
+        QCOMPARE(stored.ReadValue("skin"), std::string("1"));
+    }
+
     void okReturnsTheFolderEvenWhenItCannotBeStored() {
         TempDir dir;
         const std::filesystem::path folder = dir / "settings";
