@@ -87,9 +87,10 @@ QString SkinStyleSheet(const SkinColours& c, Skin skin) {
                  .arg(Css(c.fieldText), Css(c.field), Css(c.edge), Css(c.selectionText),
                       Css(c.selection));
     rules << QStringLiteral(
-                 "QLineEdit, QTreeView { background: %1; border: 1px solid %2;"
-                 " selection-color: %3; selection-background-color: %4; }")
-                 .arg(Css(c.field), Css(c.edge), Css(c.selectionText), Css(c.selection));
+                 "QLineEdit, QTreeView { color: %1; background: %2; border: 1px solid %3;"
+                 " selection-color: %4; selection-background-color: %5; }")
+                 .arg(Css(c.fieldText), Css(c.field), Css(c.edge), Css(c.selectionText),
+                      Css(c.selection));
     // Scroll bars: a framed handle on the panel colour, no arrow buttons.
     rules << QStringLiteral(
                  "QScrollBar:vertical { background: %1; width: 12px; margin: 0;"
