@@ -186,61 +186,115 @@ std::vector<std::string> FieldValues(std::string_view text, std::string_view nam
     return values;
 }
 
-// The order of names (stored form) by the collation of their display form, equal keys by
-// bytes. Keys live in one buffer; their first sixteen bytes, held as two numbers beside the
-// index, settle nearly every comparison without a look into the buffer.
-std::vector<std::size_t> SortedOrder(const std::vector<std::string_view>& names,
-                                     const LocaleCollator& collator) {
-    struct Entry {
-        std::uint64_t head[2];
-        std::size_t at;
-        std::size_t size;
-        std::size_t index;
-    };
-    std::string keys;
-    keys.reserve(names.size() * 24);
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::size_t at = keys.size();
-        std::string_view name = names[i];
+// Names (stored form) ordered by the collation of their display form, equal keys by bytes.
+// Each name's key is made as the name is added (while its record is still in the cache) and
+// followed by the name in one buffer; the first sixteen bytes of the key, held as two
+// numbers in the entry, settle nearly every comparison without a look into the buffer.
+class CollatedNames {
+public:
+    explicit CollatedNames(const LocaleCollator& collator) : collator_(collator) {}
+
+    // Makes room for about count names at once, on huge pages when it is large: a list of
+    // many names would otherwise fault in and copy its memory as it grows.
+    void Reserve(std::size_t count) {
+        buffer_.reserve(count * 48);
+        AdviseHugePages(buffer_.data(), buffer_.capacity());
+        entries_.reserve(count);
+        AdviseHugePages(reinterpret_cast<char*>(entries_.data()),
+                        entries_.capacity() * sizeof(Entry));
+    }
+
+    void Add(std::string_view name) {
+        const std::size_t at = buffer_.size();
         if (name.find('&') == std::string_view::npos) {
-            collator.AppendSortKey(name, keys);
+            collator_.AppendSortKey(name, buffer_);
         } else {
-            collator.AppendSortKey(DisplayForm(name), keys);
+            shown_.clear();
+            AppendDisplayForm(shown_, name);
+            collator_.AppendSortKey(shown_, buffer_);
         }
-        Entry entry{{0, 0}, at, keys.size() - at, i};
+        const std::size_t keySize = buffer_.size() - at;
+        buffer_.append(name);
+        Entry entry{{0, 0},
+                    static_cast<std::uint32_t>(at),
+                    static_cast<std::uint32_t>(keySize),
+                    static_cast<std::uint32_t>(name.size()),
+                    static_cast<std::uint32_t>(entries_.size())};
         for (std::size_t k = 0; k < 16; ++k) {
-            const unsigned byte = k < entry.size ? static_cast<unsigned char>(keys[at + k]) : 0u;
+            const unsigned byte = k < keySize ? static_cast<unsigned char>(buffer_[at + k]) : 0u;
             entry.head[k / 8] = entry.head[k / 8] << 8 | byte;
         }
-        entries.push_back(entry);
+        entries_.push_back(entry);
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.head[0] != b.head[0]) {
-            return a.head[0] < b.head[0];
-        }
-        if (a.head[1] != b.head[1]) {
-            return a.head[1] < b.head[1];
-        }
-        std::string_view ka = std::string_view(keys).substr(a.at, a.size);
-        std::string_view kb = std::string_view(keys).substr(b.at, b.size);
-        int byKey = ka.compare(kb);
-        return byKey != 0 ? byKey < 0 : names[a.index] < names[b.index];
-    });
-    std::vector<std::size_t> order;
-    order.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        order.push_back(entry.index);
+
+    // Puts the names added so far in order.
+    void Sort() {
+        const std::string_view buffer = buffer_;
+        std::sort(entries_.begin(), entries_.end(), [buffer](const Entry& a, const Entry& b) {
+            if (a.head[0] != b.head[0]) {
+                return a.head[0] < b.head[0];
+            }
+            if (a.head[1] != b.head[1]) {
+                return a.head[1] < b.head[1];
+            }
+            const int byKey =
+                buffer.substr(a.at, a.keySize).compare(buffer.substr(b.at, b.keySize));
+            if (byKey != 0) {
+                return byKey < 0;
+            }
+            return buffer.substr(a.at + a.keySize, a.nameSize) <
+                   buffer.substr(b.at + b.keySize, b.nameSize);
+        });
     }
-    return order;
+
+    std::size_t size() const { return entries_.size(); }
+    // The i-th name (in order once sorted) and the place it was added at.
+    std::string_view Name(std::size_t i) const { return NameIn(buffer_, i); }
+    std::size_t AddedAt(std::size_t i) const { return entries_[i].index; }
+
+    // Hands the buffer over; NameIn(the buffer, i) gives the names from it.
+    std::string TakeBuffer() { return std::move(buffer_); }
+    std::string_view NameIn(std::string_view buffer, std::size_t i) const {
+        const Entry& entry = entries_[i];
+        return buffer.substr(entry.at + entry.keySize, entry.nameSize);
+    }
+
+private:
+    struct Entry {
+        std::uint64_t head[2];
+        std::uint32_t at;  // the key's offset in buffer_; the name follows it
+        std::uint32_t keySize;
+        std::uint32_t nameSize;
+        std::uint32_t index;  // the order of addition
+    };
+
+    const LocaleCollator& collator_;
+    std::string buffer_;
+    std::vector<Entry> entries_;
+    std::string shown_;
+};
+
+// The text strictly between the TvChannels tags; empty when they are missing.
+std::string_view ChannelsText(std::string_view catalogueText) {
+    constexpr std::string_view kOpen = "<TvChannels>";
+    const std::size_t s = FindBytes(catalogueText, kOpen);
+    if (s == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t from = s + kOpen.size();
+    const std::size_t e = FindBytes(catalogueText, "</TvChannels>", from);
+    return e == std::string_view::npos ? std::string_view{} : catalogueText.substr(from, e - from);
 }
 
-}  // namespace
+// Records rarely take fewer bytes than this; it sizes the first reservation for a list.
+constexpr std::size_t kRecordBytes = 128;
 
-ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
-                             const ChannelFilters& filters, const LocaleCollator& collator,
-                             ListParts parts) {
+// Calls found(record, name) for each record of channels (see ChannelsText) of kind and
+// status "True" that passes the filters, in catalogue order. The record is a view into
+// channels, or into joined for a record that only a cut made.
+template <typename Found>
+void Select(std::string_view catalogueText, std::string_view channels, ChannelKind kind,
+            const ChannelFilters& filters, std::deque<std::string>& joined, Found&& found) {
     // The filters are a conjunction of tests on each record, so they are all applied in the
     // one pass over the channels, while each record is at hand; the IDs and links they test
     // against come first.
@@ -276,55 +330,65 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
                (!linked || (*linked)(record));
     };
 
-    // The records, from the text strictly between the TvChannels tags: views into the
-    // catalogue text, or into joined for a record that only a cut made. Each name is copied
-    // into one compact buffer, so that sorting does not go back to the records.
-    std::vector<std::string_view> listed;
-    std::vector<std::pair<std::size_t, std::size_t>> nameSpans;
-    std::string nameBuffer;
-    std::deque<std::string> joined;
-    constexpr std::string_view kOpen = "<TvChannels>";
-    std::size_t s = FindBytes(catalogueText, kOpen);
-    if (s != std::string_view::npos) {
-        std::size_t from = s + kOpen.size();
-        std::size_t e = FindBytes(catalogueText, "</TvChannels>", from);
-        std::string_view channels =
-            e == std::string_view::npos ? std::string_view{} : catalogueText.substr(from, e - from);
-        RecordScanner records(channels);
-        std::string_view record;
-        while (records.Next(record)) {
-            if (wanted(record)) {
-                record = Lasting(record, channels, joined);
-                listed.push_back(record);
-                std::string_view name = FieldValue(record, "name");
-                nameSpans.emplace_back(nameBuffer.size(), name.size());
-                nameBuffer.append(name);
-            }
+    RecordScanner records(channels);
+    std::string_view record;
+    while (records.Next(record)) {
+        if (wanted(record)) {
+            record = Lasting(record, channels, joined);
+            found(record, FieldValue(record, "name"));
         }
     }
+}
 
+}  // namespace
+
+ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
+                             const ChannelFilters& filters, const LocaleCollator& collator) {
+    const std::string_view channels = ChannelsText(catalogueText);
+    std::vector<std::string_view> records;
+    records.reserve(channels.size() / kRecordBytes);
+    std::deque<std::string> joined;
+    CollatedNames names(collator);
+    names.Reserve(channels.size() / kRecordBytes);
+    Select(catalogueText, channels, kind, filters, joined,
+           [&](std::string_view record, std::string_view name) {
+               records.push_back(record);
+               names.Add(name);
+           });
     ChannelList list;
-    if (parts == ListParts::RecordsAndNames) {
-        std::size_t size = 0;
-        for (std::string_view record : listed) {
-            size += record.size();
-        }
-        list.listedRecords.reserve(size);
-        AdviseHugePages(list.listedRecords.data(), list.listedRecords.capacity());
-        for (std::string_view record : listed) {
-            list.listedRecords.append(record);
-        }
+    std::size_t size = 0;
+    for (std::string_view record : records) {
+        size += record.size();
     }
-    std::vector<std::string_view> names;
-    names.reserve(nameSpans.size());
-    for (auto [at, length] : nameSpans) {
-        names.push_back(std::string_view(nameBuffer).substr(at, length));
+    list.listedRecords.reserve(size);
+    AdviseHugePages(list.listedRecords.data(), list.listedRecords.capacity());
+    for (std::string_view record : records) {
+        list.listedRecords.append(record);
     }
+    names.Sort();
     list.names.reserve(names.size());
-    for (std::size_t i : SortedOrder(names, collator)) {
-        list.names.emplace_back(names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list.names.emplace_back(names.Name(i));
     }
     return list;
+}
+
+ChannelNames BuildChannelNames(std::string_view catalogueText, ChannelKind kind,
+                               const ChannelFilters& filters, const LocaleCollator& collator) {
+    const std::string_view channels = ChannelsText(catalogueText);
+    std::deque<std::string> joined;
+    CollatedNames names(collator);
+    names.Reserve(channels.size() / kRecordBytes);
+    Select(catalogueText, channels, kind, filters, joined,
+           [&names](std::string_view, std::string_view name) { names.Add(name); });
+    names.Sort();
+    ChannelNames out;
+    out.storage = names.TakeBuffer();
+    out.rows.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        out.rows.push_back(names.NameIn(out.storage, i));
+    }
+    return out;
 }
 
 std::vector<std::string> FillCountries(std::string_view catalogueText) {
@@ -419,12 +483,15 @@ int FindRowByName(const std::vector<std::string>& rows, std::string_view name, b
 }
 
 void SortNames(std::vector<std::string>& names, const LocaleCollator& collator) {
-    const std::vector<std::string_view> views(names.begin(), names.end());
-    const std::vector<std::size_t> order = SortedOrder(views, collator);
+    CollatedNames collated(collator);
+    for (const std::string& name : names) {
+        collated.Add(name);
+    }
+    collated.Sort();
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t i : order) {
-        sorted.push_back(std::move(names[i]));
+    for (std::size_t i = 0; i < collated.size(); ++i) {
+        sorted.push_back(std::move(names[collated.AddedAt(i)]));
     }
     names = std::move(sorted);
 }

@@ -32,14 +32,19 @@ struct ChannelList {
     std::vector<std::string> names;  // the rows: names in stored form, sorted
 };
 
-// Which parts of a channel list to make.
-enum class ListParts { RecordsAndNames, NamesOnly };
-
 // The records of kind and status "True" that pass the filters, and their sorted names.
-// With ListParts::NamesOnly the records are left empty (the names are the same).
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
-                             const ChannelFilters& filters, const LocaleCollator& collator,
-                             ListParts parts = ListParts::RecordsAndNames);
+                             const ChannelFilters& filters, const LocaleCollator& collator);
+
+// The rows of a channel list alone, for a caller that reads each row once.
+struct ChannelNames {
+    std::vector<std::string_view> rows;  // as BuildChannelList's names, viewing into storage
+    std::string storage;
+};
+
+// BuildChannelList's names, without the records and without a string for each row.
+ChannelNames BuildChannelNames(std::string_view catalogueText, ChannelKind kind,
+                               const ChannelFilters& filters, const LocaleCollator& collator);
 
 // "All countries" and the Countries names in document order.
 std::vector<std::string> FillCountries(std::string_view catalogueText);

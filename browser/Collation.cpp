@@ -64,14 +64,21 @@ std::string LocaleCollator::SortKey(std::string_view text) const {
 }
 
 void LocaleCollator::AppendSortKey(std::string_view text, std::string& out) const {
-    // UTF-16 needs at most one unit per byte of UTF-8; ill-formed bytes become U+FFFD.
+    // UTF-16 needs at most one unit per byte of UTF-8; ill-formed bytes become U+FFFD. A key
+    // takes at most three bytes for each unit and a few more; it is made in scratch space and
+    // appended at its size.
     constexpr std::size_t kShort = 256;
     UChar shortBuffer[kShort];
+    uint8_t shortKey[3 * kShort + 16];
     std::u16string longBuffer;
+    std::string longKey;
     UChar* wide = shortBuffer;
+    uint8_t* key = shortKey;
     if (text.size() > kShort) {
         longBuffer.resize(text.size());
         wide = reinterpret_cast<UChar*>(longBuffer.data());
+        longKey.resize(3 * text.size() + 16);
+        key = reinterpret_cast<uint8_t*>(longKey.data());
     }
     int32_t wideLength = 0;
     UErrorCode status = U_ZERO_ERROR;
@@ -81,20 +88,16 @@ void LocaleCollator::AppendSortKey(std::string_view text, std::string& out) cons
         out.append(text);
         return;
     }
-    const std::size_t at = out.size();
-    std::size_t room = static_cast<std::size_t>(wideLength) * 3 + 16;
-    out.resize(at + room);
-    int32_t needed =
-        ucol_getSortKey(impl_->collator, wide, wideLength,
-                        reinterpret_cast<uint8_t*>(out.data() + at), static_cast<int32_t>(room));
-    if (needed > static_cast<int32_t>(room)) {
-        room = static_cast<std::size_t>(needed);
-        out.resize(at + room);
-        needed = ucol_getSortKey(impl_->collator, wide, wideLength,
-                                 reinterpret_cast<uint8_t*>(out.data() + at), needed);
+    const auto room = static_cast<int32_t>(3 * std::max(text.size(), kShort) + 16);
+    int32_t needed = ucol_getSortKey(impl_->collator, wide, wideLength, key, room);
+    if (needed > room) {
+        longKey.resize(static_cast<std::size_t>(needed));
+        key = reinterpret_cast<uint8_t*>(longKey.data());
+        needed = ucol_getSortKey(impl_->collator, wide, wideLength, key, needed);
     }
     // The key ends with a zero byte, which plain string comparison does not need.
-    out.resize(at + (needed > 0 ? static_cast<std::size_t>(needed) - 1 : 0));
+    out.append(reinterpret_cast<const char*>(key),
+               needed > 0 ? static_cast<std::size_t>(needed) - 1 : 0);
 }
 
 }  // namespace pelnatro

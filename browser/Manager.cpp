@@ -37,14 +37,14 @@ void CPelnatroManager::CheckCatalogue(const std::filesystem::path& folder) {
     if (std::filesystem::status(file, ec).type() == std::filesystem::file_type::not_found) {
         return;
     }
-    {
-        const MappedFile text(file);
-        const CatalogueOutline outline = OutlineCatalogue(text.bytes());
-        if (outline.wellFormed && outline.hasDataRoot) {
-            return;
-        }
+    CheckCatalogue(folder, MappedFile(file).bytes());
+}
+
+void CPelnatroManager::CheckCatalogue(const std::filesystem::path& folder, std::string_view bytes) {
+    const CatalogueOutline outline = OutlineCatalogue(bytes);
+    if (!outline.wellFormed || !outline.hasDataRoot) {
+        CPelnatroManager check(folder);
     }
-    CPelnatroManager check(folder);
 }
 
 }  // namespace pelnatro

@@ -3,6 +3,7 @@
 // ADD sections.
 
 #include <filesystem>
+#include <string_view>
 
 #include "catalogue/XmlDom.h"
 
@@ -18,6 +19,8 @@ public:
     // Throws as the constructor would for folder's catalogue, without keeping its document:
     // a text whose one-pass outline shows it well-formed with a data root needs no document.
     static void CheckCatalogue(const std::filesystem::path& folder);
+    // The same for a catalogue whose bytes, as stored in folder, the caller has read.
+    static void CheckCatalogue(const std::filesystem::path& folder, std::string_view bytes);
 
     // The kept ADD sections; null nodes when there was no file.
     XmlNode Countries() const { return countries_; }

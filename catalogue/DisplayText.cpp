@@ -130,6 +130,11 @@ void AppendEscaped(std::string& out, std::string_view text, const EscapeTable& t
 std::string DisplayForm(std::string_view stored) {
     std::string out;
     out.reserve(stored.size());
+    AppendDisplayForm(out, stored);
+    return out;
+}
+
+void AppendDisplayForm(std::string& out, std::string_view stored) {
     std::size_t i = 0;
     while (i < stored.size()) {
         std::size_t amp = stored.find('&', i);
@@ -167,7 +172,6 @@ std::string DisplayForm(std::string_view stored) {
         AppendUtf8(out, cp);
         i += semi + 1;
     }
-    return out;
 }
 
 std::string StoredForm(std::string_view display) {

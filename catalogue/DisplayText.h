@@ -11,6 +11,8 @@ namespace pelnatro {
 // Resolves character references (&amp; &lt; &gt; &quot; &apos; &#NN; &#xHH;) into UTF-8.
 // Anything that is not a well-formed reference stays as it stands.
 std::string DisplayForm(std::string_view stored);
+// Appends DisplayForm(stored) to out.
+void AppendDisplayForm(std::string& out, std::string_view stored);
 
 // Escapes a display text as the DOM writes element text: & < > and control characters
 // other than tab, CR and LF. StoredForm(DisplayForm(s)) == s for every text the DOM wrote.

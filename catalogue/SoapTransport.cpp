@@ -1,6 +1,6 @@
 #include "catalogue/SoapTransport.h"
 
-#include <curl/curl.h>
+#include "catalogue/CurlLibrary.h"
 
 #include <cstring>
 #include <memory>
@@ -38,8 +38,8 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
         // many megabytes then never exists twice while the buffer grows.
         reply->sized = true;
         curl_off_t length = -1;
-        if (curl_easy_getinfo(reply->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-                CURLE_OK &&
+        if (CurlLibrary::Get().easy_getinfo(reply->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                                            &length) == CURLE_OK &&
             length > 0 && length < (curl_off_t{1} << 32)) {
             reply->body.reserve(static_cast<std::size_t>(length));
         }
@@ -49,16 +49,17 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { CurlLibrary::Get().easy_cleanup(curl); }
 };
 struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { CurlLibrary::Get().slist_free_all(list); }
 };
 
 curl_slist* AddHeader(curl_slist* list, const std::string& header) {
-    curl_slist* grown = curl_slist_append(list, header.c_str());
+    const CurlLibrary& lib = CurlLibrary::Get();
+    curl_slist* grown = lib.slist_append(list, header.c_str());
     if (grown == nullptr) {
-        curl_slist_free_all(list);
+        lib.slist_free_all(list);
         throw std::bad_alloc();
     }
     return grown;
@@ -91,7 +92,8 @@ SoapTransport::SoapTransport(std::string endpoint, std::string action)
 
 std::string SoapTransport::Post(std::string_view body) const {
     const std::string service = "the catalogue service at " + endpoint_;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlLibrary& lib = CurlLibrary::Get();
+    std::unique_ptr<CURL, CurlDeleter> curl(lib.easy_init());
     if (!curl) {
         throw UpdateError("cannot call " + service + ": libcurl could not be initialised");
     }
@@ -105,35 +107,35 @@ std::string SoapTransport::Post(std::string_view body) const {
     Reply received{h, {}};
     std::string& reply = received.body;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_URL, endpoint_.c_str());
+    lib.easy_setopt(h, CURLOPT_URL, endpoint_.c_str());
     // Whatever mod64.dll names, only web addresses are ever contacted.
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(h, CURLOPT_POST, 1L);
+    lib.easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    lib.easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    lib.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     if (acceptCompressed_) {
         // "" offers every coding this libcurl decodes; a catalogue compresses about tenfold.
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+        lib.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     }
     if (!userAgent_.empty()) {
-        curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
+        lib.easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
     }
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &received);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTimeout_.count()));
+    lib.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
+    lib.easy_setopt(h, CURLOPT_WRITEDATA, &received);
+    lib.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
+    lib.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTimeout_.count()));
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = lib.easy_perform(h);
     if (rc != CURLE_OK) {
-        std::string detail = error[0] != '\0' ? error : curl_easy_strerror(rc);
+        std::string detail = error[0] != '\0' ? error : lib.easy_strerror(rc);
         long osError = 0;
-        curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
+        lib.easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
         curl_off_t connectTime = 0;
-        curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+        lib.easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
         switch (rc) {
             case CURLE_UNSUPPORTED_PROTOCOL:
             case CURLE_URL_MALFORMAT:
@@ -171,7 +173,7 @@ std::string SoapTransport::Post(std::string_view body) const {
     }
 
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) {
         if (std::optional<std::string> fault = SoapFaultString(reply)) {
             throw UpdateError(service + " answered with a SOAP fault: " +

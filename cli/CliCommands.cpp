@@ -11,6 +11,7 @@
 #include "browser/Manager.h"
 #include "catalogue/CatalogueText.h"
 #include "catalogue/DisplayText.h"
+#include "catalogue/MappedText.h"
 #include "catalogue/TextFile.h"
 #include "catalogue/XmlDom.h"
 #include "cli/CliArguments.h"
@@ -23,22 +24,23 @@ namespace pelnatro::cli {
 
 namespace {
 
-// The catalogue text, refused as the window refuses it at start: a missing or unreadable
-// file (FileError), or one that does not read as a catalogue document (XmlError).
-std::string LoadCatalogue(const CliContext& context) {
-    // The check reads the file beside the reading of the text.
-    std::future<void> check = std::async(std::launch::async, [folder = context.folder] {
-        CPelnatroManager::CheckCatalogue(folder);
+// Runs work over the catalogue text while the stored file is checked on a second core, as
+// the window checks it at start. The check's refusal comes first (a missing or unreadable
+// file: FileError; one that does not read as a catalogue document: XmlError); work's own
+// exception counts only for a catalogue that passes.
+template <typename Work>
+void OverCatalogue(const CliContext& context, Work&& work) {
+    const MappedText catalogue(context.folder / "DataTV.xml");
+    std::future<void> check = std::async(std::launch::async, [&context, &catalogue] {
+        CPelnatroManager::CheckCatalogue(context.folder, catalogue.bytes());
     });
-    std::string text;
     try {
-        text = LoadTextFile(context.folder / "DataTV.xml");
+        work(catalogue.text());
     } catch (...) {
-        check.wait();
+        check.get();
         throw;
     }
     check.get();
-    return text;
 }
 
 std::filesystem::path FavouritesFile(const CliContext& context) {
@@ -191,23 +193,26 @@ std::string ChooseRecord(std::string_view catalogue, const std::vector<std::stri
 void AddFavourite(const CliContext& context, const std::vector<std::string>& args) {
     ParsedOptions options = ParseOptions(args, {{"--radio"}, {"--id"}, 1, 1});
     const std::string& typed = options.positionals[0];
-    std::string catalogue = LoadCatalogue(context);
     const ChannelKind kind = KindOf(options);
-    const std::vector<std::string> records = RecordsNamed(catalogue, kind, typed);
-    if (records.empty()) {
-        std::string message = "\"" + typed + "\" is not in the " + ListName(kind) + " list";
-        if (!RecordsNamed(catalogue, OtherKind(kind), typed).empty()) {
-            message += kind == ChannelKind::Tv ? "; it is a radio station: add --radio"
-                                               : "; it is a TV channel: leave out --radio";
-        } else {
-            std::vector<std::string> names = BuildChannelList(catalogue, kind, ChannelFilters{},
-                                                              LocaleCollator(UserCollationLocale()))
-                                                 .names;
-            message += DidYouMean(typed, DisplayForms(names));
+    std::string record;
+    OverCatalogue(context, [&](std::string_view catalogue) {
+        const std::vector<std::string> records = RecordsNamed(catalogue, kind, typed);
+        if (records.empty()) {
+            std::string message = "\"" + typed + "\" is not in the " + ListName(kind) + " list";
+            if (!RecordsNamed(catalogue, OtherKind(kind), typed).empty()) {
+                message += kind == ChannelKind::Tv ? "; it is a radio station: add --radio"
+                                                   : "; it is a TV channel: leave out --radio";
+            } else {
+                std::vector<std::string> names =
+                    BuildChannelList(catalogue, kind, ChannelFilters{},
+                                     LocaleCollator(UserCollationLocale()))
+                        .names;
+                message += DidYouMean(typed, DisplayForms(names));
+            }
+            throw CommandError(message);
         }
-        throw CommandError(message);
-    }
-    const std::string record = ChooseRecord(catalogue, records, options, typed, kind);
+        record = ChooseRecord(catalogue, records, options, typed, kind);
+    });
     FavouritesStore store(FavouritesFile(context));
     if (store.AddToFavourites(FieldValue(record, "name"), record) ==
         FavouritesStore::AddResult::AlreadyThere) {
@@ -242,53 +247,63 @@ void CheckKnownValue(const std::string& key, const std::string& value) {
 int RunChannels(const CliContext& context, const std::vector<std::string>& args) {
     ParsedOptions options =
         ParseOptions(args, {{"--radio"}, {"--country", "--genre", "--language"}, 0, 0});
-    std::string catalogue = LoadCatalogue(context);
-    LocaleCollator collator(UserCollationLocale());
-    ChannelFilters filters;
-    filters.country = FilterText(options, catalogue, "--country", "Countries", kAllCountries);
-    filters.genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
-    filters.language = FilterText(options, catalogue, "--language", "Languages", kAllLanguages);
-    PrintItems(context.out,
-               BuildChannelList(catalogue, KindOf(options), filters, collator, ListParts::NamesOnly)
-                   .names);
+    ChannelNames names;
+    OverCatalogue(context, [&](std::string_view catalogue) {
+        LocaleCollator collator(UserCollationLocale());
+        ChannelFilters filters;
+        filters.country = FilterText(options, catalogue, "--country", "Countries", kAllCountries);
+        filters.genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
+        filters.language = FilterText(options, catalogue, "--language", "Languages", kAllLanguages);
+        names = BuildChannelNames(catalogue, KindOf(options), filters, collator);
+    });
+    std::string shown;
+    shown.reserve(names.storage.size());
+    for (std::string_view row : names.rows) {
+        AppendDisplayForm(shown, row);
+        shown.push_back('\n');
+    }
+    context.out << shown;
     return 0;
 }
 
 int RunFilters(const CliContext& context, const std::vector<std::string>& args) {
     ParsedOptions options = ParseOptions(args, {{"--radio"}, {"--country", "--genre"}, 0, 0});
-    std::string catalogue = LoadCatalogue(context);
-    const std::string country =
-        FilterText(options, catalogue, "--country", "Countries", kAllCountries);
-    const std::string genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
-    LocaleCollator collator(UserCollationLocale());
-    ChannelKind kind = KindOf(options);
+    std::vector<std::string> countries;
+    std::vector<std::string> genres;
+    std::vector<std::string> languages;
+    OverCatalogue(context, [&](std::string_view catalogue) {
+        const std::string country =
+            FilterText(options, catalogue, "--country", "Countries", kAllCountries);
+        const std::string genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
+        LocaleCollator collator(UserCollationLocale());
+        ChannelKind kind = KindOf(options);
 
-    // The TV or radio box is clicked: every box back to its first item, then the list and
-    // all three boxes are filled again.
-    ChannelFilters filters;
-    ChannelList list = BuildChannelList(catalogue, kind, filters, collator);
-    std::vector<std::string> countries = FillCountries(catalogue);
-    std::vector<std::string> genres =
-        FillGenres(catalogue, list.listedRecords, filters.country, collator);
-    std::vector<std::string> languages = FillLanguages(catalogue, list.listedRecords, collator);
-
-    // A country is picked: genre and language go back to their first items; the list, the
-    // genres and the languages follow.
-    if (options.Value("--country")) {
-        filters = ChannelFilters{};
-        filters.country = country;
-        list = BuildChannelList(catalogue, kind, filters, collator);
+        // The TV or radio box is clicked: every box back to its first item, then the list and
+        // all three boxes are filled again.
+        ChannelFilters filters;
+        ChannelList list = BuildChannelList(catalogue, kind, filters, collator);
+        countries = FillCountries(catalogue);
         genres = FillGenres(catalogue, list.listedRecords, filters.country, collator);
         languages = FillLanguages(catalogue, list.listedRecords, collator);
-    }
-    // A genre is picked: the language goes back to its first item; the list and the
-    // languages follow.
-    if (options.Value("--genre")) {
-        filters.genre = genre;
-        filters.language = std::string(kAllLanguages);
-        list = BuildChannelList(catalogue, kind, filters, collator);
-        languages = FillLanguages(catalogue, list.listedRecords, collator);
-    }
+
+        // A country is picked: genre and language go back to their first items; the list, the
+        // genres and the languages follow.
+        if (options.Value("--country")) {
+            filters = ChannelFilters{};
+            filters.country = country;
+            list = BuildChannelList(catalogue, kind, filters, collator);
+            genres = FillGenres(catalogue, list.listedRecords, filters.country, collator);
+            languages = FillLanguages(catalogue, list.listedRecords, collator);
+        }
+        // A genre is picked: the language goes back to its first item; the list and the
+        // languages follow.
+        if (options.Value("--genre")) {
+            filters.genre = genre;
+            filters.language = std::string(kAllLanguages);
+            list = BuildChannelList(catalogue, kind, filters, collator);
+            languages = FillLanguages(catalogue, list.listedRecords, collator);
+        }
+    });
 
     context.out << "[countries]\n";
     PrintItems(context.out, countries);

@@ -417,10 +417,9 @@ void CompareWithReference(const std::string& catalogue, std::vector<ChannelKind>
                 reference::Build(catalogue, kind, Filters(countries[i]), collator);
             ASSERT_EQ(list.names, expected.names);
             ASSERT_EQ(list.listedRecords, expected.listedRecords);
-            const ChannelList namesOnly = BuildChannelList(catalogue, kind, Filters(countries[i]),
-                                                           collator, ListParts::NamesOnly);
-            ASSERT_EQ(namesOnly.names, expected.names);
-            ASSERT_TRUE(namesOnly.listedRecords.empty());
+            const ChannelNames rows =
+                BuildChannelNames(catalogue, kind, Filters(countries[i]), collator);
+            ASSERT_EQ(Strings(rows.rows.begin(), rows.rows.end()), expected.names);
             const Strings genres =
                 FillGenres(catalogue, list.listedRecords, countries[i], collator);
             ASSERT_EQ(genres,

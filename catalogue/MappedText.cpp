@@ -1,0 +1,119 @@
+#include "catalogue/MappedText.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "catalogue/TextFile.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pelnatro {
+
+bool HasOnlyCrLfBreaks(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    // carry: the byte before i is a CR. A block is right when its LFs stand exactly one
+    // place after its CRs (the carry counting as a CR before it).
+    unsigned carry = 0;
+#if defined(__SSE2__)
+    unsigned wrong = 0;
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, cr)));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)));
+        wrong |= lfs ^ (((crs << 1) | carry) & 0xFFFFu);
+        carry = crs >> 15;
+    }
+    if (wrong != 0) {
+        return false;
+    }
+#endif
+    for (; i < size; ++i) {
+        const unsigned isLf = p[i] == '\n';
+        if (isLf != carry) {
+            return false;
+        }
+        carry = p[i] == '\r';
+    }
+    return carry == 0;
+}
+
+MappedText::MappedText(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw FileError(file, std::strerror(errno));
+    }
+    const bool mapped = Map(fd);
+    ::close(fd);
+    if (!mapped) {
+        read_ = ReadFileBytes(file);
+        bytes_ = read_;
+    }
+    if (mapped && HasOnlyCrLfBreaks(bytes_)) {
+        if (bytes_.empty() || bytes_.back() == '\n') {
+            mapText_ = bytes_;
+        } else {
+            // The mapping has room for it: the bytes past the file's end are private zeros,
+            // made writable for its last page alone (a writable mapping of the whole file
+            // would be copied page by page as it is read in).
+            const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+            char* last = map_ + bytes_.size() / page * page;
+            if (::mprotect(last, static_cast<std::size_t>(map_ + mapSize_ - last),
+                           PROT_READ | PROT_WRITE) != 0) {
+                throw FileError(file, std::strerror(errno));
+            }
+            map_[bytes_.size()] = '\r';
+            map_[bytes_.size() + 1] = '\n';
+            mapText_ = {map_, bytes_.size() + 2};
+        }
+        return;
+    }
+    joined_ = true;
+    joinedText_ = JoinLinesCrLf(bytes_);
+}
+
+MappedText::~MappedText() {
+    if (map_ != nullptr) {
+        ::munmap(map_, mapSize_);
+    }
+}
+
+bool MappedText::Map(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // Two bytes more than the file, in whole pages: reserved as private anonymous memory,
+    // and the file mapped over its start, so the bytes after the file's end can be written
+    // even when the file ends on a page boundary.
+    const std::size_t length = (size + 2 + page - 1) / page * page;
+    void* area =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) {
+        return false;
+    }
+    void* data = ::mmap(area, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
+    if (data == MAP_FAILED) {
+        ::munmap(area, length);
+        return false;
+    }
+    map_ = static_cast<char*>(data);
+    mapSize_ = length;
+    bytes_ = {map_, size};
+    return true;
+}
+
+}  // namespace pelnatro

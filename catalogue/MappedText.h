@@ -1,0 +1,46 @@
+#pragma once
+// A large text file read as lines joined by CR LF (as LoadTextFile gives it) without copying
+// it, when the file already stands in that form: the program's own catalogue files do.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pelnatro {
+
+// True when every CR in text is followed by LF and every LF follows a CR.
+bool HasOnlyCrLfBreaks(std::string_view text);
+
+// The text of a file as LoadTextFile returns it. A regular file whose line breaks are all
+// CR LF is mapped, and the text is the mapping itself (with the final CR LF that a file
+// without one is given written into the mapping's private last page); any other file is
+// joined into memory. Files are replaced by rename, never rewritten in place, so the
+// mapping stays whole while it is read.
+class MappedText {
+public:
+    // Opens and reads file. Throws FileError when it cannot be opened or read.
+    explicit MappedText(const std::filesystem::path& file);
+    ~MappedText();
+    MappedText(const MappedText&) = delete;
+    MappedText& operator=(const MappedText&) = delete;
+
+    // The lines joined by CR LF; valid while this object lives.
+    std::string_view text() const { return joined_ ? std::string_view(joinedText_) : mapText_; }
+    // The file's bytes as stored; valid while this object lives.
+    std::string_view bytes() const { return bytes_; }
+    // Whether text() is the mapping (no copy was made).
+    bool shared() const { return !joined_; }
+
+private:
+    bool Map(int fd);
+
+    char* map_ = nullptr;
+    std::size_t mapSize_ = 0;
+    std::string_view mapText_;
+    std::string_view bytes_;
+    std::string read_;  // the bytes of a file that could not be mapped
+    bool joined_ = false;
+    std::string joinedText_;
+};
+
+}  // namespace pelnatro
