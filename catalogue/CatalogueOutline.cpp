@@ -1,6 +1,8 @@
 #include "catalogue/CatalogueOutline.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace pelnatro {
@@ -15,33 +17,51 @@ constexpr bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-constexpr bool IsNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-}
+// What each byte is to the pass, as bits of one table.
+enum ByteClass : std::uint8_t {
+    kNameStart = 1,
+    kNameChar = 2,
+    kNonBlank = 4,
+    kNul = 8,
+    kTextSpecial = 16,       // in text, not written back as it stands
+    kAttributeSpecial = 32,  // the same in an attribute value (saving turns blanks into
+                             // spaces and escapes '"')
+    kLess = 64,
+};
 
-constexpr bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// Bytes of text that saving does not write back as they stand (or that end the text).
-constexpr std::array<bool, 256> kTextSpecial = [] {
-    std::array<bool, 256> special{};
-    for (int c = 0; c < 32; ++c) {
-        special[c] = c != '\t' && c != '\n';
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+        std::uint8_t bits = 0;
+        if (start) {
+            bits |= kNameStart | kNameChar;
+        }
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') {
+            bits |= kNameChar;
+        }
+        if (!IsBlank(static_cast<char>(c))) {
+            bits |= kNonBlank;
+        }
+        if (c < 32) {
+            bits |= kAttributeSpecial;
+            if (c != '\t' && c != '\n') {
+                bits |= kTextSpecial;
+            }
+        }
+        table[static_cast<std::size_t>(c)] = bits;
     }
-    special['&'] = special['>'] = special['<'] = true;
-    return special;
+    table[0] |= kNul;
+    table['&'] |= kTextSpecial | kAttributeSpecial;
+    table['>'] |= kTextSpecial;
+    table['<'] |= kTextSpecial | kAttributeSpecial | kLess;
+    table['"'] |= kAttributeSpecial;
+    return table;
 }();
 
-// The same for an attribute value: saving turns blanks into spaces and escapes '"'.
-constexpr std::array<bool, 256> kAttributeSpecial = [] {
-    std::array<bool, 256> special{};
-    for (int c = 0; c < 32; ++c) {
-        special[c] = true;
-    }
-    special['&'] = special['<'] = special['"'] = true;
-    return special;
-}();
+constexpr std::uint8_t ClassOf(char c) {
+    return kClass[static_cast<unsigned char>(c)];
+}
 
 // Whether the reference at p (an '&') is one that saving writes back the same way.
 bool KeptReference(std::string_view rest, bool attribute) {
@@ -49,32 +69,66 @@ bool KeptReference(std::string_view rest, bool attribute) {
            (attribute ? rest.starts_with("&quot;") : rest.starts_with("&gt;"));
 }
 
-enum class Role { Other, Root, Body, Reply, Result, Data, Versions, VersionRecord, VersionId };
+// Whether the size bytes at a and at b are the same; b lies before a in the same text.
+bool SameName(const char* a, const char* b, std::size_t size, const char* end) {
+    // Names are short: eight bytes at a time while both can be read whole.
+    while (size >= 8 || (size > 0 && end - a >= 8)) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (size < 8) {
+            // The first size bytes: the low ones on a little-endian machine.
+            const std::uint64_t low = (std::uint64_t{1} << (8 * size)) - 1;
+            const std::uint64_t mask = std::endian::native == std::endian::little
+                                           ? low
+                                           : ~(~std::uint64_t{0} >> (8 * size));
+            return ((x ^ y) & mask) == 0;
+        }
+        if (x != y) {
+            return false;
+        }
+        a += 8;
+        b += 8;
+        size -= 8;
+    }
+    return std::memcmp(a, b, size) == 0;
+}
 
+enum class Role : std::uint8_t {
+    Other,
+    Root,
+    Body,
+    Reply,
+    Result,
+    Data,
+    Versions,
+    VersionRecord,
+    VersionId
+};
+
+// An open element. What only one element can be (the data root, its first Versions, ...)
+// is kept by the scanner instead.
 struct Frame {
-    std::string_view name;
-    Role role = Role::Other;
-    const char* start = nullptr;
-    std::size_t elementChildren = 0;
-    bool hasContent = false;
-    bool foundBody = false;      // Root: its soap:Body child is known
-    bool foundVersions = false;  // Data
-    bool foundHelpLink = false;  // Data
-    bool foundAdd = false;       // Data
-    bool foundId = false;        // VersionRecord
-    bool isAdd = false;          // the data root's first ADD child
-    std::string_view lastChild;
-    std::string_view childBeforeLast;
+    const char* start;
+    const char* name;
+    std::uint32_t nameSize;
+    Role role;
+    bool hasContent;
+    bool hasChild;  // an element child was opened
+    bool isAdd;     // the data root's first ADD child
 };
 
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    explicit Scanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {
+        stack_.reserve(32);
+    }
 
     CatalogueOutline Run() {
         if (Remaining().starts_with("<?xml") && Remaining().size() > 5 && IsBlank(p_[5])) {
             p_ += 5;
-            if (!Attributes("?>")) {
+            if (!Attributes<true>()) {
                 return {};
             }
             p_ += 2;
@@ -114,23 +168,28 @@ private:
     }
 
     bool Name(std::string_view* name) {
-        if (p_ >= end_ || !IsNameStart(*p_)) {
+        if (p_ >= end_ || (ClassOf(*p_) & kNameStart) == 0) {
             return false;
         }
         const char* from = p_;
-        while (p_ < end_ && IsNameChar(*p_)) {
+        ++p_;
+        while (p_ < end_ && (ClassOf(*p_) & kNameChar) != 0) {
             ++p_;
         }
         *name = {from, static_cast<std::size_t>(p_ - from)};
         return true;
     }
 
-    // Attributes up to close ("?>" or, for an element, "/>" or ">"); false when not followed.
-    bool Attributes(std::string_view close) {
+    // Attributes up to the declaration's "?>" or an element's "/>" or ">"; false when not
+    // followed.
+    template <bool declaration>
+    bool Attributes() {
         for (;;) {
             const char* blankStart = p_;
             const std::size_t blanks = SkipBlanks();
-            if (Remaining().starts_with(close) || (close != "?>" && At(0) == '>')) {
+            const bool closed = declaration ? Remaining().starts_with("?>")
+                                            : At(0) == '>' || (At(0) == '/' && At(1) == '>');
+            if (closed) {
                 canonical_ = canonical_ && blanks == 0;
                 return true;
             }
@@ -160,12 +219,13 @@ private:
             }
             const auto* valueEnd = static_cast<const char*>(found);
             for (; p_ < valueEnd; ++p_) {
-                const auto c = static_cast<unsigned char>(*p_);
+                const char c = *p_;
                 // The reader ends a declaration at its first "?>", quoted or not.
-                if (c == '<' || c == '\0' || (close == "?>" && (c == '?' || c == '>'))) {
+                if (c == '<' || c == '\0' || (declaration && (c == '?' || c == '>'))) {
                     return false;
                 }
-                if (kAttributeSpecial[c] && !(c == '&' && KeptReference(Remaining(), true))) {
+                if ((ClassOf(c) & kAttributeSpecial) != 0 &&
+                    !(c == '&' && KeptReference(Remaining(), true))) {
                     canonical_ = false;
                 }
             }
@@ -177,10 +237,10 @@ private:
         const char* start = p_;
         ++p_;
         std::string_view name;
-        if (!Name(&name) || !Attributes("/>")) {
+        if (!Name(&name) || !Attributes<false>()) {
             return false;
         }
-        const bool empty = At(0) == '/';
+        const bool empty = *p_ == '/';
         p_ += empty ? 2 : 1;
         Open(name, start);
         if (empty) {
@@ -192,10 +252,18 @@ private:
 
     bool EndTag() {
         p_ += 2;
-        std::string_view name;
-        if (!Name(&name) || stack_.empty() || name != stack_.back().name) {
+        // The end tag's name is the open element's when it starts with that name and no
+        // name byte follows.
+        if (stack_.empty()) {
             return false;
         }
+        const Frame& open = stack_.back();
+        const std::size_t size = open.nameSize;
+        if (static_cast<std::size_t>(end_ - p_) < size || !SameName(p_, open.name, size, end_) ||
+            (p_ + size < end_ && (ClassOf(p_[size]) & kNameChar) != 0)) {
+            return false;
+        }
+        p_ += size;
         canonical_ = canonical_ && SkipBlanks() == 0;
         if (At(0) != '>') {
             return false;
@@ -205,24 +273,38 @@ private:
         return true;
     }
 
+    // Moves to the next '<' (or the end) and tells which of kNul, kNonBlank and kTextSpecial
+    // the bytes passed have.
+    std::uint8_t SkipText() {
+        std::uint8_t seen = 0;
+        while (p_ < end_ && (ClassOf(*p_) & kLess) == 0) {
+            seen |= ClassOf(*p_);
+            ++p_;
+        }
+        return seen;
+    }
+
     bool Text() {
         const char* from = p_;
-        const void* found = std::memchr(p_, '<', static_cast<std::size_t>(end_ - p_));
-        const char* to = found ? static_cast<const char*>(found) : end_;
-        bool blankOnly = true;
-        bool kept = true;
-        for (const char* q = from; q < to; ++q) {
-            const auto c = static_cast<unsigned char>(*q);
-            if (c == '\0') {
-                return false;
-            }
-            blankOnly = blankOnly && IsBlank(static_cast<char>(c));
-            if (kTextSpecial[c] &&
-                !(c == '&' && KeptReference({q, static_cast<std::size_t>(to - q)}, false))) {
-                kept = false;
-            }
+        const std::uint8_t seen = SkipText();
+        if ((seen & kNul) != 0) {
+            return false;
         }
-        p_ = to;
+        const std::string_view text(from, static_cast<std::size_t>(p_ - from));
+        const bool blankOnly = (seen & kNonBlank) == 0;
+        // Whether saving writes the text back as it stands; asked only while it can matter.
+        auto kept = [&] {
+            if ((seen & kTextSpecial) == 0) {
+                return true;
+            }
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if ((ClassOf(text[i]) & kTextSpecial) != 0 &&
+                    !(text[i] == '&' && KeptReference(text.substr(i), false))) {
+                    return false;
+                }
+            }
+            return true;
+        };
         if (stack_.empty()) {
             // Only blanks may stand outside the document element, and saving drops them.
             canonical_ = false;
@@ -231,13 +313,14 @@ private:
         Frame& frame = stack_.back();
         frame.hasContent = true;
         // Text between the data root's children parts them.
-        frame.lastChild = frame.childBeforeLast = {};
+        if (frame.role == Role::Data) {
+            dataLastChild_ = dataChildBeforeLast_ = {};
+        }
         // Text of blanks only is dropped by the reader.
-        canonical_ = canonical_ && kept && !blankOnly;
+        canonical_ = canonical_ && !blankOnly && kept();
         if (frame.role == Role::VersionId) {
-            const std::string_view text(from, static_cast<std::size_t>(to - from));
             idText_ = text;
-            idPlain_ = idPlain_ && !idSeen_ && kept &&
+            idPlain_ = idPlain_ && !idSeen_ && kept() &&
                        text.find_first_of(" \t\r\n&") == std::string_view::npos;
             idSeen_ = true;
         }
@@ -245,19 +328,17 @@ private:
     }
 
     void Open(std::string_view name, const char* start) {
-        Frame frame;
-        frame.name = name;
-        frame.start = start;
+        Role role = Role::Root;
+        bool isAdd = false;
         if (stack_.empty()) {
             ++roots_;
-            frame.role = Role::Root;
         } else {
             Frame& parent = stack_.back();
             parent.hasContent = true;
-            frame.role = RoleIn(parent, name);
-            frame.isAdd = parent.role == Role::Data && name == "ADD" && !parent.foundAdd;
-            if (frame.isAdd) {
-                parent.foundAdd = true;
+            role = RoleIn(parent, name);
+            isAdd = parent.role == Role::Data && name == "ADD" && !foundAdd_;
+            if (isAdd) {
+                foundAdd_ = true;
                 out_.hasAdd = true;
             }
             if (parent.isAdd) {
@@ -266,20 +347,29 @@ private:
             if (parent.role == Role::VersionId) {
                 idPlain_ = false;
             }
-            ++parent.elementChildren;
+            parent.hasChild = true;
         }
-        if (frame.role == Role::Data) {
+        if (role == Role::Data) {
             out_.hasDataRoot = true;
         }
-        stack_.push_back(frame);
+        // Written field by field where it stays: a frame put together aside and copied in
+        // would be read back wider than it was written, which stalls the processor.
+        Frame& frame = stack_.emplace_back();
+        frame.start = start;
+        frame.name = name.data();
+        frame.nameSize = static_cast<std::uint32_t>(name.size());
+        frame.role = role;
+        frame.hasContent = false;
+        frame.hasChild = false;
+        frame.isAdd = isAdd;
     }
 
-    static Role RoleIn(Frame& parent, std::string_view name) {
-        const bool first = parent.elementChildren == 0;
+    Role RoleIn(const Frame& parent, std::string_view name) {
+        const bool first = !parent.hasChild;
         switch (parent.role) {
             case Role::Root:
-                if (name == "soap:Body" && !parent.foundBody) {
-                    parent.foundBody = true;
+                if (name == "soap:Body" && !foundBody_) {
+                    foundBody_ = true;
                     return Role::Body;
                 }
                 return Role::Other;
@@ -290,16 +380,16 @@ private:
             case Role::Result:
                 return first ? Role::Data : Role::Other;
             case Role::Data:
-                if (name == "Versions" && !parent.foundVersions) {
-                    parent.foundVersions = true;
+                if (name == "Versions" && !foundVersions_) {
+                    foundVersions_ = true;
                     return Role::Versions;
                 }
                 return Role::Other;
             case Role::Versions:
                 return first ? Role::VersionRecord : Role::Other;
             case Role::VersionRecord:
-                if (name == "ID" && !parent.foundId) {
-                    parent.foundId = true;
+                if (name == "ID" && !foundId_) {
+                    foundId_ = true;
                     return Role::VersionId;
                 }
                 return Role::Other;
@@ -309,29 +399,34 @@ private:
     }
 
     void Close() {
-        const Frame frame = stack_.back();
-        stack_.pop_back();
+        const Frame& frame = stack_.back();
+        const Role role = frame.role;
+        const char* const start = frame.start;
+        const std::string_view name(frame.name, frame.nameSize);
         // "<a></a>" is written back as "<a/>".
         canonical_ = canonical_ && frame.hasContent;
-        const std::string_view whole(frame.start, static_cast<std::size_t>(p_ - frame.start));
-        if (frame.role == Role::Versions) {
+        stack_.pop_back();
+        if (role == Role::Other && (stack_.empty() || stack_.back().role != Role::Data)) {
+            return;
+        }
+        const std::string_view whole(start, static_cast<std::size_t>(p_ - start));
+        if (role == Role::Versions) {
             out_.versions = whole;
         }
-        if (frame.role == Role::Data) {
-            out_.lastChild = frame.lastChild;
-            out_.childBeforeLast = frame.childBeforeLast;
+        if (role == Role::Data) {
+            out_.lastChild = dataLastChild_;
+            out_.childBeforeLast = dataChildBeforeLast_;
         }
         if (stack_.empty()) {
             return;
         }
-        Frame& parent = stack_.back();
-        if (parent.role == Role::Data) {
-            if (frame.name == "HelpLink" && !parent.foundHelpLink) {
-                parent.foundHelpLink = true;
+        if (stack_.back().role == Role::Data) {
+            if (name == "HelpLink" && !foundHelpLink_) {
+                foundHelpLink_ = true;
                 out_.helpLink = whole;
             }
-            parent.childBeforeLast = parent.lastChild;
-            parent.lastChild = whole;
+            dataChildBeforeLast_ = dataLastChild_;
+            dataLastChild_ = whole;
         }
     }
 
@@ -340,6 +435,15 @@ private:
     std::vector<Frame> stack_;
     int roots_ = 0;
     bool canonical_ = true;
+    // Found once: the envelope's soap:Body; the data root's Versions, HelpLink and ADD; the
+    // version record's ID.
+    bool foundBody_ = false;
+    bool foundVersions_ = false;
+    bool foundHelpLink_ = false;
+    bool foundAdd_ = false;
+    bool foundId_ = false;
+    std::string_view dataLastChild_;
+    std::string_view dataChildBeforeLast_;
     std::string_view idText_;
     bool idPlain_ = true;
     bool idSeen_ = false;
