@@ -32,7 +32,7 @@ std::string Element(std::string_view name, std::string_view value) {
 }
 
 bool Contains(std::string_view text, std::string_view needle) {
-    return FindBytes(text, needle) != std::string_view::npos;
+    return ContainsBytes(text, needle);
 }
 
 // Calls found(v) for every v such that text contains "<F>" + v + "</F>" and v holds no
@@ -186,94 +186,6 @@ std::vector<std::string> FieldValues(std::string_view text, std::string_view nam
     return values;
 }
 
-// Names (stored form) ordered by the collation of their display form, equal keys by bytes.
-// Each name's key is made as the name is added (while its record is still in the cache) and
-// followed by the name in one buffer; the first sixteen bytes of the key, held as two
-// numbers in the entry, settle nearly every comparison without a look into the buffer.
-class CollatedNames {
-public:
-    explicit CollatedNames(const LocaleCollator& collator) : collator_(collator) {}
-
-    // Makes room for about count names at once, on huge pages when it is large: a list of
-    // many names would otherwise fault in and copy its memory as it grows.
-    void Reserve(std::size_t count) {
-        buffer_.reserve(count * 48);
-        AdviseHugePages(buffer_.data(), buffer_.capacity());
-        entries_.reserve(count);
-        AdviseHugePages(reinterpret_cast<char*>(entries_.data()),
-                        entries_.capacity() * sizeof(Entry));
-    }
-
-    void Add(std::string_view name) {
-        const std::size_t at = buffer_.size();
-        if (name.find('&') == std::string_view::npos) {
-            collator_.AppendSortKey(name, buffer_);
-        } else {
-            shown_.clear();
-            AppendDisplayForm(shown_, name);
-            collator_.AppendSortKey(shown_, buffer_);
-        }
-        const std::size_t keySize = buffer_.size() - at;
-        buffer_.append(name);
-        Entry entry{{0, 0},
-                    static_cast<std::uint32_t>(at),
-                    static_cast<std::uint32_t>(keySize),
-                    static_cast<std::uint32_t>(name.size()),
-                    static_cast<std::uint32_t>(entries_.size())};
-        for (std::size_t k = 0; k < 16; ++k) {
-            const unsigned byte = k < keySize ? static_cast<unsigned char>(buffer_[at + k]) : 0u;
-            entry.head[k / 8] = entry.head[k / 8] << 8 | byte;
-        }
-        entries_.push_back(entry);
-    }
-
-    // Puts the names added so far in order.
-    void Sort() {
-        const std::string_view buffer = buffer_;
-        std::sort(entries_.begin(), entries_.end(), [buffer](const Entry& a, const Entry& b) {
-            if (a.head[0] != b.head[0]) {
-                return a.head[0] < b.head[0];
-            }
-            if (a.head[1] != b.head[1]) {
-                return a.head[1] < b.head[1];
-            }
-            const int byKey =
-                buffer.substr(a.at, a.keySize).compare(buffer.substr(b.at, b.keySize));
-            if (byKey != 0) {
-                return byKey < 0;
-            }
-            return buffer.substr(a.at + a.keySize, a.nameSize) <
-                   buffer.substr(b.at + b.keySize, b.nameSize);
-        });
-    }
-
-    std::size_t size() const { return entries_.size(); }
-    // The i-th name (in order once sorted) and the place it was added at.
-    std::string_view Name(std::size_t i) const { return NameIn(buffer_, i); }
-    std::size_t AddedAt(std::size_t i) const { return entries_[i].index; }
-
-    // Hands the buffer over; NameIn(the buffer, i) gives the names from it.
-    std::string TakeBuffer() { return std::move(buffer_); }
-    std::string_view NameIn(std::string_view buffer, std::size_t i) const {
-        const Entry& entry = entries_[i];
-        return buffer.substr(entry.at + entry.keySize, entry.nameSize);
-    }
-
-private:
-    struct Entry {
-        std::uint64_t head[2];
-        std::uint32_t at;  // the key's offset in buffer_; the name follows it
-        std::uint32_t keySize;
-        std::uint32_t nameSize;
-        std::uint32_t index;  // the order of addition
-    };
-
-    const LocaleCollator& collator_;
-    std::string buffer_;
-    std::vector<Entry> entries_;
-    std::string shown_;
-};
-
 // The text strictly between the TvChannels tags; empty when they are missing.
 std::string_view ChannelsText(std::string_view catalogueText) {
     constexpr std::string_view kOpen = "<TvChannels>";
@@ -285,9 +197,6 @@ std::string_view ChannelsText(std::string_view catalogueText) {
     const std::size_t e = FindBytes(catalogueText, "</TvChannels>", from);
     return e == std::string_view::npos ? std::string_view{} : catalogueText.substr(from, e - from);
 }
-
-// Records rarely take fewer bytes than this; it sizes the first reservation for a list.
-constexpr std::size_t kRecordBytes = 128;
 
 // Calls found(record, name) for each record of channels (see ChannelsText) of kind and
 // status "True" that passes the filters, in catalogue order. The record is a view into
@@ -346,14 +255,12 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
                              const ChannelFilters& filters, const LocaleCollator& collator) {
     const std::string_view channels = ChannelsText(catalogueText);
     std::vector<std::string_view> records;
-    records.reserve(channels.size() / kRecordBytes);
+    std::vector<std::string_view> names;
     std::deque<std::string> joined;
-    CollatedNames names(collator);
-    names.Reserve(channels.size() / kRecordBytes);
     Select(catalogueText, channels, kind, filters, joined,
            [&](std::string_view record, std::string_view name) {
                records.push_back(record);
-               names.Add(name);
+               names.push_back(name);
            });
     ChannelList list;
     std::size_t size = 0;
@@ -365,30 +272,21 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
     for (std::string_view record : records) {
         list.listedRecords.append(record);
     }
-    names.Sort();
-    list.names.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        list.names.emplace_back(names.Name(i));
+    const CollatedNames sorted(names, collator);
+    list.names.reserve(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        list.names.emplace_back(sorted.Name(i));
     }
     return list;
 }
 
-ChannelNames BuildChannelNames(std::string_view catalogueText, ChannelKind kind,
-                               const ChannelFilters& filters, const LocaleCollator& collator) {
-    const std::string_view channels = ChannelsText(catalogueText);
+CollatedNames BuildChannelNames(std::string_view catalogueText, ChannelKind kind,
+                                const ChannelFilters& filters, const LocaleCollator& collator) {
+    std::vector<std::string_view> names;
     std::deque<std::string> joined;
-    CollatedNames names(collator);
-    names.Reserve(channels.size() / kRecordBytes);
-    Select(catalogueText, channels, kind, filters, joined,
-           [&names](std::string_view, std::string_view name) { names.Add(name); });
-    names.Sort();
-    ChannelNames out;
-    out.storage = names.TakeBuffer();
-    out.rows.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        out.rows.push_back(names.NameIn(out.storage, i));
-    }
-    return out;
+    Select(catalogueText, ChannelsText(catalogueText), kind, filters, joined,
+           [&names](std::string_view, std::string_view name) { names.push_back(name); });
+    return CollatedNames(names, collator);
 }
 
 std::vector<std::string> FillCountries(std::string_view catalogueText) {
@@ -483,15 +381,11 @@ int FindRowByName(const std::vector<std::string>& rows, std::string_view name, b
 }
 
 void SortNames(std::vector<std::string>& names, const LocaleCollator& collator) {
-    CollatedNames collated(collator);
-    for (const std::string& name : names) {
-        collated.Add(name);
-    }
-    collated.Sort();
+    const CollatedNames order(std::vector<std::string_view>(names.begin(), names.end()), collator);
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (std::size_t i = 0; i < collated.size(); ++i) {
-        sorted.push_back(std::move(names[collated.AddedAt(i)]));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(names[order.Position(i)]));
     }
     names = std::move(sorted);
 }

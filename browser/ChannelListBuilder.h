@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/CollatedNames.h"
 #include "browser/Collation.h"
 
 namespace pelnatro {
@@ -36,15 +37,10 @@ struct ChannelList {
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
                              const ChannelFilters& filters, const LocaleCollator& collator);
 
-// The rows of a channel list alone, for a caller that reads each row once.
-struct ChannelNames {
-    std::vector<std::string_view> rows;  // as BuildChannelList's names, viewing into storage
-    std::string storage;
-};
-
-// BuildChannelList's names, without the records and without a string for each row.
-ChannelNames BuildChannelNames(std::string_view catalogueText, ChannelKind kind,
-                               const ChannelFilters& filters, const LocaleCollator& collator);
+// BuildChannelList's names alone, for a caller that reads each row once: no records and no
+// string for each row.
+CollatedNames BuildChannelNames(std::string_view catalogueText, ChannelKind kind,
+                                const ChannelFilters& filters, const LocaleCollator& collator);
 
 // "All countries" and the Countries names in document order.
 std::vector<std::string> FillCountries(std::string_view catalogueText);

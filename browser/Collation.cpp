@@ -45,6 +45,16 @@ LocaleCollator::LocaleCollator(std::string_view locale) : impl_(std::make_unique
     ucol_setStrength(impl_->collator, UCOL_SECONDARY);
 }
 
+LocaleCollator::LocaleCollator(const LocaleCollator& other) : impl_(std::make_unique<Impl>()) {
+    UErrorCode status = U_ZERO_ERROR;
+    impl_->collator = ucol_clone(other.impl_->collator, &status);
+    if (U_FAILURE(status) || impl_->collator == nullptr) {
+        throw std::runtime_error(std::string("cannot copy a collator: ") + u_errorName(status));
+    }
+}
+
+LocaleCollator::LocaleCollator(LocaleCollator&&) noexcept = default;
+
 LocaleCollator::~LocaleCollator() = default;
 
 int LocaleCollator::Compare(std::string_view a, std::string_view b) const {

@@ -14,8 +14,10 @@ public:
     // locale: an ICU/POSIX locale name such as "de_DE.UTF-8"; "" or "C"/"POSIX" uses
     // ICU's root order.
     explicit LocaleCollator(std::string_view locale);
+    // The same order, for use on another thread (one collator serves one thread at a time).
+    LocaleCollator(const LocaleCollator& other);
+    LocaleCollator(LocaleCollator&&) noexcept;
     ~LocaleCollator();
-    LocaleCollator(const LocaleCollator&) = delete;
     LocaleCollator& operator=(const LocaleCollator&) = delete;
 
     // Negative, zero or positive as a sorts before, with or after b.

@@ -73,6 +73,49 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const char* s, std::size_t 
     return FindSse2(s, size, needle, n, i);
 }
 
+// The candidates at positions [0, end) from the end backwards, a vector at a time; those
+// left at the front one by one.
+bool ContainsSse2(const char* s, const char* needle, std::size_t n, std::size_t end) {
+    const __m128i first = _mm_set1_epi8(needle[1]);
+    const __m128i last = _mm_set1_epi8(needle[n - 2]);
+    while (end >= 16) {
+        const std::size_t i = end - 16;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + n - 2));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, first), _mm_cmpeq_epi8(y, last))));
+        while (mask != 0) {
+            if (SameBytes(s + i + static_cast<std::size_t>(__builtin_ctz(mask)), needle, n)) {
+                return true;
+            }
+            mask &= mask - 1;
+        }
+        end = i;
+    }
+    return FindTail(s, end + n - 1, needle, n, 0) != std::string_view::npos;
+}
+
+__attribute__((target("avx2"))) bool ContainsAvx2(const char* s, const char* needle, std::size_t n,
+                                                  std::size_t end) {
+    const __m256i first = _mm256_set1_epi8(needle[1]);
+    const __m256i last = _mm256_set1_epi8(needle[n - 2]);
+    while (end >= 32) {
+        const std::size_t i = end - 32;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 1));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + n - 2));
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(x, first), _mm256_cmpeq_epi8(y, last))));
+        while (mask != 0) {
+            if (SameBytes(s + i + static_cast<std::size_t>(__builtin_ctz(mask)), needle, n)) {
+                return true;
+            }
+            mask &= mask - 1;
+        }
+        end = i;
+    }
+    return ContainsSse2(s, needle, n, end);
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 #endif
@@ -95,6 +138,26 @@ std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_
     return FindSse2(text.data(), size, needle.data(), n, from);
 #else
     return FindTail(text.data(), size, needle.data(), n, from);
+#endif
+}
+
+bool ContainsBytes(std::string_view text, std::string_view needle) {
+    const std::size_t n = needle.size();
+    if (n > text.size()) {
+        return false;
+    }
+    if (n < 4) {
+        return text.find(needle) != std::string_view::npos;
+    }
+    // Candidates start at [0, end); a vector step reads at most up to the text's last byte.
+    const std::size_t end = text.size() - n + 1;
+#ifdef PELNATRO_X86
+    if (kHasAvx2) {
+        return ContainsAvx2(text.data(), needle.data(), n, end);
+    }
+    return ContainsSse2(text.data(), needle.data(), n, end);
+#else
+    return FindTail(text.data(), text.size(), needle.data(), n, 0) != std::string_view::npos;
 #endif
 }
 

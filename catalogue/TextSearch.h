@@ -11,4 +11,8 @@ namespace pelnatro {
 // Same results as text.find(needle, from).
 std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_t from = 0);
 
+// Whether needle stands anywhere in text (an empty needle does). It looks from the end
+// backwards: a record's tested fields (type, status, country, language) stand at its end.
+bool ContainsBytes(std::string_view text, std::string_view needle);
+
 }  // namespace pelnatro

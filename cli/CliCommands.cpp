@@ -247,19 +247,18 @@ void CheckKnownValue(const std::string& key, const std::string& value) {
 int RunChannels(const CliContext& context, const std::vector<std::string>& args) {
     ParsedOptions options =
         ParseOptions(args, {{"--radio"}, {"--country", "--genre", "--language"}, 0, 0});
-    ChannelNames names;
+    std::optional<CollatedNames> names;
     OverCatalogue(context, [&](std::string_view catalogue) {
         LocaleCollator collator(UserCollationLocale());
         ChannelFilters filters;
         filters.country = FilterText(options, catalogue, "--country", "Countries", kAllCountries);
         filters.genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
         filters.language = FilterText(options, catalogue, "--language", "Languages", kAllLanguages);
-        names = BuildChannelNames(catalogue, KindOf(options), filters, collator);
+        names.emplace(BuildChannelNames(catalogue, KindOf(options), filters, collator));
     });
     std::string shown;
-    shown.reserve(names.storage.size());
-    for (std::string_view row : names.rows) {
-        AppendDisplayForm(shown, row);
+    for (std::size_t i = 0; i < names->size(); ++i) {
+        AppendDisplayForm(shown, names->Name(i));
         shown.push_back('\n');
     }
     context.out << shown;

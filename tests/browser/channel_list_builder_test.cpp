@@ -417,9 +417,13 @@ void CompareWithReference(const std::string& catalogue, std::vector<ChannelKind>
                 reference::Build(catalogue, kind, Filters(countries[i]), collator);
             ASSERT_EQ(list.names, expected.names);
             ASSERT_EQ(list.listedRecords, expected.listedRecords);
-            const ChannelNames rows =
+            const CollatedNames rows =
                 BuildChannelNames(catalogue, kind, Filters(countries[i]), collator);
-            ASSERT_EQ(Strings(rows.rows.begin(), rows.rows.end()), expected.names);
+            Strings shown;
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                shown.emplace_back(rows.Name(row));
+            }
+            ASSERT_EQ(shown, expected.names);
             const Strings genres =
                 FillGenres(catalogue, list.listedRecords, countries[i], collator);
             ASSERT_EQ(genres,

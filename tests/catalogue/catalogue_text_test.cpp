@@ -137,7 +137,7 @@ TEST(CatalogueTextTest, InsertText) {
 
 // The vector search against the plain one: every needle length, every start, haystacks
 // short and long, matches at the very end, and bytes above 127.
-TEST(CatalogueTextTest, FindBytesAgreesWithPlainSearch) {
+TEST(CatalogueTextTest, FindBytesAndContainsBytesAgreeWithPlainSearch) {
     std::mt19937 random(99);
     const std::string alphabet = "<>/Rrecod\xD0\xFF";
     auto text = [&](std::size_t size) {
@@ -162,11 +162,18 @@ TEST(CatalogueTextTest, FindBytesAgreesWithPlainSearch) {
                       std::string_view(haystack).find(needle, from))
                 << haystack << " / " << needle << " / " << from;
         }
+        ASSERT_EQ(ContainsBytes(haystack, needle), haystack.find(needle) != std::string::npos)
+            << haystack << " / " << needle;
     }
     const std::string big = std::string(100000, 'x') + "</Record>";
     EXPECT_EQ(FindBytes(big, "</Record>"), 100000u);
     EXPECT_EQ(FindBytes(big, "</Record>", 100001), std::string_view::npos);
     EXPECT_EQ(FindBytes(big, "", 7), 7u);
+    // The backward search finds a needle at the very front and at the very end.
+    EXPECT_TRUE(ContainsBytes("</Record>" + std::string(100000, 'x'), "</Record>"));
+    EXPECT_TRUE(ContainsBytes(big, "</Record>"));
+    EXPECT_FALSE(ContainsBytes(big, "</Records>"));
+    EXPECT_TRUE(ContainsBytes(big, ""));
 }
 
 // ---- Composite operations
