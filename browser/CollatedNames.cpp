@@ -100,7 +100,12 @@ CollatedNames::Part CollatedNames::MakePart(const std::vector<std::string_view>&
     AdviseHugePages(reinterpret_cast<char*>(part.entries.data()),
                     part.entries.capacity() * sizeof(Entry));
     std::string shown;
+    // The names lie scattered through the catalogue: each is asked for a few names ahead.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = from; i < to; ++i) {
+        if (i + kAhead < to) {
+            __builtin_prefetch(names[i + kAhead].data());
+        }
         const std::string_view name = names[i];
         const std::size_t at = part.buffer.size();
         if (name.find('&') == std::string_view::npos) {
@@ -126,6 +131,17 @@ CollatedNames::Part CollatedNames::MakePart(const std::vector<std::string_view>&
     }
     std::sort(part.entries.begin(), part.entries.end(),
               [&part](const Entry& a, const Entry& b) { return Less(part, a, part, b); });
+    // The keys and names rewritten in their order, so that merging and reading them walks
+    // the buffer from start to end.
+    std::string ordered;
+    ordered.reserve(part.buffer.size());
+    AdviseHugePages(ordered.data(), ordered.capacity());
+    for (Entry& entry : part.entries) {
+        const std::size_t at = ordered.size();
+        ordered.append(part.buffer, entry.at, entry.keySize + entry.nameSize);
+        entry.at = static_cast<std::uint32_t>(at);
+    }
+    part.buffer = std::move(ordered);
     return part;
 }
 
