@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 #include "catalogue/TextFile.h"
 
@@ -49,6 +50,29 @@ bool HasOnlyCrLfBreaks(std::string_view text) {
     return carry == 0;
 }
 
+namespace {
+
+// Large texts are looked at in two halves on two cores: the first reading of a fresh
+// mapping is slow, far slower than the test itself.
+constexpr std::size_t kTwoCores = std::size_t{8} << 20;
+
+bool OnlyCrLfBreaks(std::string_view text) {
+    if (text.size() < kTwoCores) {
+        return HasOnlyCrLfBreaks(text);
+    }
+    // A CR LF pair is never split between the halves.
+    std::size_t middle = text.size() / 2;
+    if (text[middle - 1] == '\r') {
+        ++middle;
+    }
+    std::future<bool> second = std::async(
+        std::launch::async, [text, middle] { return HasOnlyCrLfBreaks(text.substr(middle)); });
+    const bool first = HasOnlyCrLfBreaks(text.substr(0, middle));
+    return second.get() && first;
+}
+
+}  // namespace
+
 MappedText::MappedText(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -60,7 +84,7 @@ MappedText::MappedText(const std::filesystem::path& file) {
         read_ = ReadFileBytes(file);
         bytes_ = read_;
     }
-    if (mapped && HasOnlyCrLfBreaks(bytes_)) {
+    if (mapped && OnlyCrLfBreaks(bytes_)) {
         if (bytes_.empty() || bytes_.back() == '\n') {
             mapText_ = bytes_;
         } else {

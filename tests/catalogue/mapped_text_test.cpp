@@ -52,6 +52,35 @@ TEST(MappedTextTest, GivesLoadTextFileTextAndMapsOnlyCrLfFiles) {
     }
 }
 
+// A large file is looked at in two halves: line breaks where they meet count as anywhere.
+TEST(MappedTextTest, LargeFilesLineBreaksWhereTheHalvesMeet) {
+    const std::size_t size = std::size_t{16} << 20;
+    const std::size_t middle = size / 2;
+    struct Case {
+        std::size_t at;
+        std::string breaks;
+        bool shared;
+    };
+    const Case cases[] = {
+        {middle - 1, "\r\n", true},  // CR last in the first half, LF first in the second
+        {middle - 2, "\r\n", true}, {middle, "\r\n", true},      {middle - 1, "\r", false},
+        {middle, "\n", false},      {middle - 1, "\r\r", false}, {middle - 1, "\n\n", false},
+        {size - 1, "\r", false},
+    };
+    test::TempDir dir;
+    const auto file = dir / "DataTV.xml";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.breaks) + " at " + std::to_string(c.at));
+        std::string bytes(size, 'x');
+        bytes.replace(c.at, c.breaks.size(), c.breaks);
+        test::WriteFile(file, bytes);
+        const MappedText text(file);
+        EXPECT_EQ(text.shared(), c.shared);
+        EXPECT_EQ(HasOnlyCrLfBreaks(bytes), c.shared);
+        EXPECT_TRUE(text.text() == LoadTextFile(file));
+    }
+}
+
 TEST(MappedTextTest, EmptyAndUnmappableFilesAreRead) {
     test::TempDir dir;
     test::WriteFile(dir / "empty.xml", "");
