@@ -147,9 +147,21 @@ bool HasValue(std::string_view record, std::string_view name, std::string_view v
 namespace detail {
 
 void CutGaps::Append(std::string_view piece) {
-    if (!piece.empty()) {
-        pieces_.push_back(piece);
-        size_ += piece.size();
+    if (piece.empty()) {
+        return;
+    }
+    pieces_.push_back(piece);
+    size_ += piece.size();
+    // Now and then, when no start byte stands in the last keep bytes, the pieces wholly
+    // before them go.
+    constexpr std::size_t kLetGoAfter = 64;
+    if (pieces_.size() >= kLetGoAfter && !TailHas(start_, keep_)) {
+        std::size_t kept = 0;
+        std::size_t first = pieces_.size();
+        while (first > 0 && kept < keep_) {
+            kept += pieces_[--first].size();
+        }
+        pieces_.erase(pieces_.begin(), pieces_.begin() + static_cast<std::ptrdiff_t>(first));
     }
 }
 
@@ -199,7 +211,8 @@ void CutGaps::Truncate(std::size_t size) {
 // (rest_). gaps_ never holds a whole "<Record>", so a start tag either lies in rest_ or
 // reaches across the join; the end tag is searched after the start tag and so always lies
 // in rest_.
-RecordScanner::RecordScanner(std::string_view text) : rest_(text) {}
+RecordScanner::RecordScanner(std::string_view text)
+    : rest_(text), gaps_(kRecordOpen.size() - 1, kRecordOpen.front()) {}
 
 bool RecordScanner::Next(std::string_view& record) {
     TagHit hit = FindAcrossJoin(gaps_, rest_, kRecordOpen);
@@ -223,7 +236,10 @@ bool RecordScanner::Next(std::string_view& record) {
 }
 
 FieldValueScanner::FieldValueScanner(std::string_view text, std::string_view name)
-    : open_(OpenTag(name)), close_(CloseTag(name)), rest_(text) {}
+    : open_(OpenTag(name)),
+      close_(CloseTag(name)),
+      rest_(text),
+      gaps_(open_.size() - 1, open_.front()) {}
 
 bool FieldValueScanner::Next(std::string_view& value) {
     TagHit hit = FindAcrossJoin(gaps_, rest_, open_);

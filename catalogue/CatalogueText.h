@@ -50,18 +50,23 @@ bool HasValue(std::string_view record, std::string_view name, std::string_view v
 namespace detail {
 
 // The text that earlier cuts left before a scanner's cursor, kept as pieces of the scanned
-// text rather than copies.
+// text rather than copies. The scanner reads at most the last keep bytes, and cuts back only
+// to a start byte among them; so once the last keep bytes hold no start byte, nothing before
+// them is ever read or uncovered again, and those pieces are let go.
 class CutGaps {
 public:
+    CutGaps(std::size_t keep, char start) : keep_(keep), start_(start) {}
     void Append(std::string_view piece);
     std::size_t size() const { return size_; }
-    // The bytes from position from to the end (a scanner asks for a few only).
+    // The bytes from position from to the end (from within the last keep bytes).
     std::string From(std::size_t from) const;
-    // True when byte c is among the last n bytes.
+    // True when byte c is among the last n bytes (n at most keep).
     bool TailHas(char c, std::size_t n) const;
     void Truncate(std::size_t size);
 
 private:
+    std::size_t keep_;
+    char start_;
     std::vector<std::string_view> pieces_;
     std::size_t size_ = 0;
 };

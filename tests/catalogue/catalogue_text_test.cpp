@@ -375,6 +375,27 @@ TEST(CatalogueTextTest, ScannersMatchTheLoopsOnRandomTexts) {
     EXPECT_GT(joinedValues, 500);
 }
 
+// Long texts of many random pieces: the scanners keep only the last of many gaps, and a cut
+// far into the text must still find what it joins.
+TEST(CatalogueTextTest, ScannersMatchTheLoopsOnLongRandomTexts) {
+    std::mt19937 random(7);
+    int joinedRecords = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int part = 0; part < 150; ++part) {
+            text += RandomText(random, 0);
+            text += random() % 2 == 0 ? "\r\n" : "<Record>x</Record>";
+        }
+        const Strings records = ScanRecords(text);
+        ASSERT_EQ(records, NaiveRecords(text)) << text;
+        ASSERT_EQ(ScanValues(text, "ID"), NaiveFieldValues(text, "ID")) << text;
+        for (const std::string& record : records) {
+            joinedRecords += text.find(record) == std::string::npos ? 1 : 0;
+        }
+    }
+    EXPECT_GT(joinedRecords, 500);
+}
+
 TEST(CatalogueTextTest, ScannersMatchTheLoopsOnRealCatalogues) {
     const std::filesystem::path files[] = {test::SampleCatalogue(),
                                            test::SharedTestData() / "iptvorg-2k.xml"};
