@@ -122,7 +122,6 @@ void MainFormControls::ChannelStarted() {
     // Before any mode box was clicked the list shows the TV channels.
     const int mode = state.playMode == kModeNone ? kModeTv : state.playMode;
     history_.Started({state.playingName, mode});
-    paused_ = false;
     // A channel the user started comes before the stored one.
     startChannelTried_ = true;
     PlayerLoaded();
@@ -138,6 +137,9 @@ void MainFormControls::PlayerLoaded() {
     }
     if (!volumeRestored_) {
         volumeRestored_ = true;
+        // However it is paused or resumed (a key, the bus, the player's own bar), the bus
+        // hears it from the player.
+        connect(player, &MediaPlayer::PauseChanged, this, [this] { mpris_->Changed(); });
         CSettings& settings = form_.Settings();
         if (const std::optional<int> volume = ParseVolume(settings.ReadValue(kVolumeKey))) {
             player->SetVolume(*volume);
@@ -217,9 +219,7 @@ bool MainFormControls::TogglePause() {
     if (player == nullptr || player->URL().isEmpty()) {
         return false;
     }
-    player->TogglePause();
-    paused_ = !paused_;
-    mpris_->Changed();
+    player->TogglePause();  // the player tells the bus through PauseChanged
     return true;
 }
 
@@ -255,7 +255,7 @@ MprisTarget::Status MainFormControls::PlaybackStatus() const {
     if (player == nullptr || player->URL().isEmpty()) {
         return Status::Stopped;
     }
-    return paused_ ? Status::Paused : Status::Playing;
+    return player->Paused() ? Status::Paused : Status::Playing;
 }
 
 QString MainFormControls::ChannelTitle() const {
@@ -305,7 +305,6 @@ void MainFormControls::Stop() {
     }
     form_.Player().SetURL("");
     form_.Panel1->hide();
-    paused_ = false;
 }
 
 void MainFormControls::Next() {

@@ -83,7 +83,6 @@ private:
 
     TPelnatroMainForm& form_;
     ChannelHistory history_;
-    bool paused_ = false;
     bool volumeRestored_ = false;
     bool startChannelTried_ = false;
     KeyboardControl* keyboard_ = nullptr;

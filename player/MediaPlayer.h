@@ -31,6 +31,8 @@ public:
     virtual QString URL() const = 0;
     // Pauses or resumes what plays.
     virtual void TogglePause() = 0;
+    // Whether what plays is paused, whoever paused it (the bar's button, a key, the bus).
+    virtual bool Paused() const = 0;
     // Volume in percent (0 to 100; 50 at creation) and mute.
     virtual void SetVolume(int percent) = 0;
     virtual int Volume() const = 0;
@@ -59,6 +61,8 @@ signals:
     void CurrentItemChange(const QString& url);
     // The full-screen display was switched on or off.
     void FullScreenChanged(bool fullScreen);
+    // What plays was paused or resumed; a new link always starts unpaused.
+    void PauseChanged(bool paused);
 };
 
 // The module's entry, resolved by name: creates the player in parent, or returns null

@@ -217,6 +217,7 @@ void MpvPlayer::SetURL(const QString& url) {
         return;
     }
     mpv_set_property_string(mpv_, "pause", "no");
+    SetPaused(false);
     QString error;
     state_.wanted = Load(&error);
     if (state_.wanted == 0) {
@@ -278,8 +279,16 @@ void MpvPlayer::StopPlayback() {
 }
 
 void MpvPlayer::TogglePause() {
-    if (state_.wanted != 0) {
-        Command({"cycle", "pause"});
+    if (state_.wanted != 0 && Command({"cycle", "pause"}) >= 0) {
+        SetPaused(!paused_);
+    }
+}
+
+void MpvPlayer::SetPaused(bool paused) {
+    if (paused != paused_) {
+        paused_ = paused;
+        bar_->ShowPlaying(!paused_ && state_.wanted != 0);
+        emit PauseChanged(paused_);
     }
 }
 
@@ -380,7 +389,11 @@ void MpvPlayer::DrainEvents() {
 void MpvPlayer::HandleEvent(const mpv_event& event) {
     const MpvEventFacts facts = FactsOf(event);
     if (facts.property == "pause") {
-        paused_ = facts.flag;
+        const QPointer<MpvPlayer> alive(this);
+        SetPaused(facts.flag);
+        if (!alive) {
+            return;  // a receiver of PauseChanged destroyed the player
+        }
     } else if (facts.property == "vo-configured") {
         pictureShown_ = facts.flag;
     }

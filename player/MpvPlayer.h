@@ -29,6 +29,7 @@ public:
     void SetURL(const QString& url) override;
     QString URL() const override { return url_; }
     void TogglePause() override;
+    bool Paused() const override { return paused_; }
     void SetVolume(int percent) override;
     int Volume() const override { return volume_; }
     void SetMuted(bool muted) override;
@@ -58,6 +59,9 @@ private:
     // Stops what plays; no event of the stopped item is reported.
     void StopPlayback();
     void PlayOrPause();
+    // Notes the pause state libmpv was asked for or reports, and tells the window when it
+    // changed.
+    void SetPaused(bool paused);
     void EnterFullScreen();
     void LeaveFullScreen();
 

@@ -29,6 +29,7 @@ TransportBar::TransportBar(QWidget* parent)
       mute_(Button(this, tr("Mute"))),
       volume_(new QSlider(Qt::Horizontal, this)),
       fullScreen_(Button(this, tr("Full screen"))) {
+    playPause_->setObjectName("playPause");
     mute_->setCheckable(true);
     volume_->setRange(0, 100);
     volume_->setValue(50);

@@ -8,6 +8,9 @@
 #include <QDBusReply>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QToolButton>
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
@@ -55,6 +58,7 @@ class MprisTest : public QObject {
     Q_OBJECT
 
 private:
+    QTcpServer holder_;
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
 
@@ -99,7 +103,23 @@ private:
 
 private slots:
     void initTestCase() {
+        // The channels' links lead to a server that takes the connection and sends nothing:
+        // the player keeps loading them, so pausing is real (a link that fails would stop).
+        QVERIFY(holder_.listen(QHostAddress::LocalHost));
+        connect(&holder_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = holder_.nextPendingConnection()) {
+                socket->setParent(&holder_);
+            }
+        });
         dir_ = test::SampleCatalogueFolder();
+        std::string catalogue = test::ReadFile(dir_->path() / "DataTV.xml");
+        const std::string from = "http://127.0.0.1:8080/";
+        const std::string to = "http://127.0.0.1:" + std::to_string(holder_.serverPort()) + "/";
+        for (std::size_t at = catalogue.find(from); at != std::string::npos;
+             at = catalogue.find(from, at + to.size())) {
+            catalogue.replace(at, from.size(), to);
+        }
+        test::WriteFile(dir_->path() / "DataTV.xml", catalogue);
         form_ = test::StartedMainForm(dir_->path());
         form_->show();
         try {
@@ -110,7 +130,10 @@ private slots:
         QVERIFY(form_->Controls().Mpris().Registered());
         QCOMPARE(form_->Controls().Mpris().BusName(), QString(MprisService::kBusName));
     }
-    void cleanupTestCase() { form_.reset(); }
+    void cleanupTestCase() {
+        form_.reset();
+        holder_.close();
+    }
 
     void theProgramIsKnownOnTheBus() {
         QCOMPARE(Property(kRoot, "Identity").toString(), QStringLiteral("Pelnatro"));
@@ -146,6 +169,19 @@ private slots:
         Call("Pause");
         Call("Pause");
         QCOMPARE(Property(kPlayer, "PlaybackStatus").toString(), QStringLiteral("Paused"));
+        // The player's own bar pauses and resumes too: the bus hears it from the player.
+        auto* barButton = Player()->findChild<QToolButton*>("playPause");
+        QVERIFY(barButton != nullptr);
+        watcher.changes.clear();
+        barButton->click();
+        QCOMPARE(Property(kPlayer, "PlaybackStatus").toString(), QStringLiteral("Playing"));
+        QTRY_VERIFY(
+            std::any_of(watcher.changes.begin(), watcher.changes.end(), [](const QVariantMap& c) {
+                return c.value("PlaybackStatus").toString() == "Playing";
+            }));
+        barButton->click();
+        QCOMPARE(Property(kPlayer, "PlaybackStatus").toString(), QStringLiteral("Paused"));
+        QVERIFY(Player()->Paused());
         Call("Stop");
         QCOMPARE(Property(kPlayer, "PlaybackStatus").toString(), QStringLiteral("Stopped"));
         QVERIFY(Player()->URL().isEmpty());
