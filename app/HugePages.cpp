@@ -10,6 +10,8 @@
 #include <new>
 #include <pugixml.hpp>
 
+#include "catalogue/TextFile.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define PELNATRO_OWN_ALLOCATION 0
 #else
@@ -62,23 +64,11 @@ constexpr std::size_t kHeader = sizeof(BlockHeader);
 std::mutex regionMutex;
 
 Region* NewRegion() {
-    // Mapped one huge page larger, then trimmed to start on a huge page boundary.
-    const std::size_t mapped = kRegionSize + kHugePage;
-    void* memory =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
+    char* const aligned = MapHugePageAligned(kRegionSize);
+    if (aligned == nullptr) {
         return nullptr;
     }
-    char* const start = static_cast<char*>(memory);
-    char* const aligned = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
-    if (aligned > start) {
-        ::munmap(start, static_cast<std::size_t>(aligned - start));
-    }
     char* const end = aligned + kRegionSize;
-    if (start + mapped > end) {
-        ::munmap(end, static_cast<std::size_t>(start + mapped - end));
-    }
     ::madvise(aligned, kRegionSize, MADV_HUGEPAGE);
     auto* region = reinterpret_cast<Region*>(aligned);
     region->next = aligned + kHeader;

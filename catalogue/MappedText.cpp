@@ -123,24 +123,11 @@ bool MappedText::Map(int fd) {
     // Two bytes more than the file, in whole pages: reserved as private anonymous memory,
     // and the file mapped over its start, so the bytes after the file's end can be written
     // even when the file ends on a page boundary. The file starts on a huge-page boundary,
-    // where the kernel can map the page cache's large pieces whole (reading a mapping of
-    // small pages takes twice as long).
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    // which makes the first reading of the mapping quicker.
     const std::size_t length = (size + 2 + page - 1) / page * page;
-    void* area = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (area == MAP_FAILED) {
+    char* const start = MapHugePageAligned(length);
+    if (start == nullptr) {
         return false;
-    }
-    char* const reserved = static_cast<char*>(area);
-    char* const start = reinterpret_cast<char*>(
-        (reinterpret_cast<std::uintptr_t>(reserved) + kHugePage - 1) & ~(kHugePage - 1));
-    if (start > reserved) {
-        ::munmap(reserved, static_cast<std::size_t>(start - reserved));
-    }
-    char* const reservedEnd = reserved + length + kHugePage;
-    if (reservedEnd > start + length) {
-        ::munmap(start + length, static_cast<std::size_t>(reservedEnd - (start + length)));
     }
     void* data = ::mmap(start, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
     if (data == MAP_FAILED) {

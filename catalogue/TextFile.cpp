@@ -37,6 +37,27 @@ void AdviseHugePages(char* data, std::size_t size) {
     }
 }
 
+char* MapHugePageAligned(std::size_t length) {
+    // Mapped one huge page larger, then trimmed to start on a huge page boundary.
+    const std::size_t mapped = length + kHugePage;
+    void* memory =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return nullptr;
+    }
+    char* const start = static_cast<char*>(memory);
+    char* const aligned = reinterpret_cast<char*>(
+        (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+    if (aligned > start) {
+        ::munmap(start, static_cast<std::size_t>(aligned - start));
+    }
+    char* const end = aligned + length;
+    if (start + mapped > end) {
+        ::munmap(end, static_cast<std::size_t>(start + mapped - end));
+    }
+    return aligned;
+}
+
 std::string JoinLinesCrLf(std::string_view text) {
     std::string out;
     // One line break in 32 bytes may grow by a byte; more only costs a reallocation.

@@ -24,6 +24,10 @@ private:
 // instead of one for each page. Small buffers are left alone.
 void AdviseHugePages(char* data, std::size_t size);
 
+// Maps length bytes (whole pages) of private anonymous memory starting on a huge-page
+// boundary; null when it cannot be had. Given back with munmap(memory, length).
+char* MapHugePageAligned(std::size_t length);
+
 // Splits text into lines at CR LF, CR or LF and writes every line followed by CR LF.
 // An empty text gives an empty text.
 std::string JoinLinesCrLf(std::string_view text);
