@@ -168,7 +168,6 @@ void Session::OnHead(beast::error_code ec) {
     }
     const auto& head = parser_->get();
     request_.method = std::string(head.method_string());
-    request_.target = std::string(head.target());
     const std::string_view target(head.target().data(), head.target().size());
     const std::size_t question = target.find('?');
     request_.path = DecodePath(target.substr(0, question));
@@ -178,8 +177,6 @@ void Session::OnHead(beast::error_code ec) {
     for (const auto& field : head) {
         request_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
-    request_.remoteAddress = address_;
-    request_.remotePort = port_;
     keepAlive_ = head.keep_alive();
 
     // A body in chunks, or one that runs to the end of the connection, would have to be read

@@ -18,13 +18,10 @@ namespace pelnatro::service {
 // A request as it arrived.
 struct HttpRequest {
     std::string method;
-    std::string target;  // as sent
-    std::string path;    // the target's path, %XX decoded
-    std::string query;   // what follows '?', as sent
+    std::string path;   // the target's path, %XX decoded
+    std::string query;  // what follows '?', as sent
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    std::string remoteAddress;
-    unsigned short remotePort = 0;
     // The status the server refuses the request with after reading its head (400, 411,
     // 413), its body left unread; 0 for a request read whole.
     int refusal = 0;

@@ -5,6 +5,7 @@
 #include "catalogue/TextFile.h"
 #include "service/LivePlaylist.h"
 #include "service/MediaTimeline.h"
+#include "service/StaticFiles.h"
 
 namespace pelnatro::service {
 
@@ -29,17 +30,6 @@ const char* ContentType(MediaKind kind) {
             return "audio/aac";
     }
     return "application/octet-stream";
-}
-
-// path as a relative path inside the folder, empty when it would leave it.
-std::filesystem::path Inside(const std::string& path) {
-    std::filesystem::path rel = std::filesystem::path(path).relative_path();
-    for (const auto& part : rel) {
-        if (part == "..") {
-            return {};
-        }
-    }
-    return rel;
 }
 
 HttpReply Text(int status, const std::string& text) {
@@ -105,18 +95,18 @@ LiveMedia::LiveMedia(std::filesystem::path dir) : dir_(std::move(dir)), started_
 LiveMedia::~LiveMedia() = default;
 
 std::optional<HttpReply> LiveMedia::Answer(const std::string& path) {
-    const std::filesystem::path rel = Inside(path);
-    if (rel.empty()) {
+    const std::optional<std::filesystem::path> rel = PathInsideFolder(path);
+    if (!rel || rel->empty()) {
         return std::nullopt;
     }
-    const std::filesystem::path file = dir_ / rel;
+    const std::filesystem::path file = dir_ / *rel;
     const std::filesystem::path folder = file.parent_path();
     std::error_code ec;
     const bool hlsFolder = std::filesystem::is_regular_file(folder / kHlsIndex, ec);
-    if (hlsFolder && rel.filename() == kHlsLive && !std::filesystem::exists(file, ec)) {
+    if (hlsFolder && rel->filename() == kHlsLive && !std::filesystem::exists(file, ec)) {
         return AnswerPlaylist(folder);
     }
-    if (hlsFolder || !MediaKindOf(rel.filename().string()) ||
+    if (hlsFolder || !MediaKindOf(rel->filename().string()) ||
         !std::filesystem::is_regular_file(file, ec)) {
         return std::nullopt;
     }

@@ -6,18 +6,15 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "service/BlankTrim.h"
+
 namespace pelnatro::service {
 
 namespace {
 
+// A line without its blanks and the CR of a CR LF line end.
 std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    return s;
+    return TrimBlanks(s, " \t\r");
 }
 
 }  // namespace

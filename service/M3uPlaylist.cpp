@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "catalogue/StreamLink.h"
+#include "service/BlankTrim.h"
 
 namespace pelnatro::service {
 
@@ -16,13 +17,7 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
+    return TrimBlanks(s, " \t\r\f\v");
 }
 
 // True when s is well-formed UTF-8, as every text of a catalogue must be.

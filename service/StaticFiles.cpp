@@ -132,15 +132,26 @@ std::string StaticFiles::ContentType(std::string_view fileName) {
     return "application/octet-stream";
 }
 
-std::optional<HttpReply> StaticFiles::Answer(const std::string& path,
-                                             std::string_view range) const {
-    const std::filesystem::path rel = std::filesystem::path(path).relative_path();
+std::optional<std::filesystem::path> PathInsideFolder(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::filesystem::path rel = std::filesystem::path(path).relative_path();
     for (const auto& part : rel) {
         if (part == "..") {
             return std::nullopt;
         }
     }
-    std::filesystem::path file = dir_ / rel;
+    return rel;
+}
+
+std::optional<HttpReply> StaticFiles::Answer(const std::string& path,
+                                             std::string_view range) const {
+    const std::optional<std::filesystem::path> rel = PathInsideFolder(path);
+    if (!rel) {
+        return std::nullopt;
+    }
+    std::filesystem::path file = dir_ / *rel;
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         file /= "index.html";

@@ -11,6 +11,10 @@
 
 namespace pelnatro::service {
 
+// A request's decoded path as a path relative to a served folder; none when it would leave
+// the folder ("..") or holds a NUL byte.
+std::optional<std::filesystem::path> PathInsideFolder(std::string_view path);
+
 // Safe to use from several threads.
 class StaticFiles {
 public:

@@ -230,6 +230,8 @@ TEST_F(ServiceProtocolTest, ServesMediaFilesReadOnly) {
     EXPECT_EQ(Http(port(), "GET", "/media/missing.mp4").status, 404);
     EXPECT_NE(Http(port(), "GET", "/media/../secret.txt").body, "not for clients");
     EXPECT_NE(Http(port(), "GET", "/media/%2e%2e/secret.txt").body, "not for clients");
+    // A NUL byte would end the file name early: no such path is served.
+    EXPECT_EQ(Http(port(), "GET", "/media/clip.txt%00.html").status, 404);
     EXPECT_GE(Http(port(), "PUT", "/media/clip.txt", {}, "overwritten").status, 400);
     EXPECT_GE(Http(port(), "DELETE", "/media/clip.txt").status, 400);
     EXPECT_EQ(ReadFile(dir_ / "media/clip.txt"), "clip bytes");

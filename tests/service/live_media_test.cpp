@@ -175,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(Media, LiveStreamTest,
 
 TEST(LiveMediaTest, MissingMediaAndPathsOutsideTheFolderAreNotFound) {
     LiveMediaService service;
-    for (const char* target : {"/media/nothing.ts", "/media/nothing.mp3", "/media/none/live.m3u8",
-                               "/media/../CMakeCache.txt", "/media/%2e%2e/CMakeCache.txt"}) {
+    for (const char* target :
+         {"/media/nothing.ts", "/media/nothing.mp3", "/media/none/live.m3u8",
+          "/media/../CMakeCache.txt", "/media/%2e%2e/CMakeCache.txt", "/media/page.html%00.ts"}) {
         SCOPED_TRACE(target);
         EXPECT_EQ(Http(service.port(), "GET", target).status, 404);
     }
