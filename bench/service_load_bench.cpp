@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,10 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using pelnatro::test::ChildOptions;
-using pelnatro::test::StartChild;
 using pelnatro::test::TempDir;
-using pelnatro::test::WaitForChild;
 
 constexpr int kIdleConnections = 500;
 constexpr int kHonestClients = 50;
@@ -50,19 +48,35 @@ fs::path BuildDir() {
 
 using Service = pelnatro::test::ServiceProcess;
 
-int Connect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval guard{60, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        throw std::runtime_error("cannot connect");
+// A connection to the service, closed when it goes.
+class Connection {
+public:
+    explicit Connection(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        if (fd_ < 0) {
+            throw std::runtime_error("cannot make a socket");
+        }
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval guard{60, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd_);
+            throw std::runtime_error("cannot connect");
+        }
     }
-    return fd;
-}
+    ~Connection() { close(fd_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Requests that failed anywhere: the run reports them and ends with status 1.
+std::atomic<int> failures{0};
 
 std::string CatalogueCall(const std::string& version) {
     const std::string body =
@@ -126,10 +140,10 @@ void HalfSentLoad(const fs::path& media) {
         BuildDir().parent_path() / "demo-store",
         {"--media", media.string(), "--max-per-address", "0", "--request-timeout", "120"});
     const std::string call = CatalogueCall("0");
-    std::vector<int> idle;
+    std::vector<std::unique_ptr<Connection>> idle;
     for (int i = 0; i < kIdleConnections; ++i) {
-        idle.push_back(Connect(service.port()));
-        send(idle.back(), call.data(), call.size() / 2, MSG_NOSIGNAL);
+        idle.push_back(std::make_unique<Connection>(service.port()));
+        send(idle.back()->fd(), call.data(), call.size() / 2, MSG_NOSIGNAL);
     }
     std::vector<double> latencies(kHonestClients * kHonestRequestsEach);
     std::atomic<int> failed{0};
@@ -141,9 +155,8 @@ void HalfSentLoad(const fs::path& media) {
             for (int r = 0; r < kHonestRequestsEach; ++r) {
                 const auto begin = Clock::now();
                 try {
-                    const int fd = Connect(service.port());
-                    const std::size_t n = Exchange(fd, call);
-                    close(fd);
+                    const Connection connection(service.port());
+                    const std::size_t n = Exchange(connection.fd(), call);
                     if (c == 0) {
                         bytes = n;
                     }
@@ -168,9 +181,7 @@ void HalfSentLoad(const fs::path& media) {
         latencies.size() - static_cast<std::size_t>(failed.load()), latencies.size(),
         latencies[latencies.size() / 2], latencies[latencies.size() * 99 / 100], latencies.back(),
         static_cast<double>(latencies.size()) / seconds);
-    for (int fd : idle) {
-        close(fd);
-    }
+    failures += failed;
 }
 
 std::string Record(const std::string& fields) {
@@ -210,18 +221,18 @@ void RequestsPerSecond(int port, const char* what, const std::string& request) {
     for (int c = 0; c < kLoadClients; ++c) {
         clients.emplace_back([&, c] {
             try {
-                const int fd = Connect(port);
+                const Connection connection(port);
                 while (Clock::now() < end) {
-                    const std::size_t n = Exchange(fd, request);
+                    const std::size_t n = Exchange(connection.fd(), request);
                     if (c == 0) {
                         bytes = n;
                     }
                     ++done;
                 }
-                close(fd);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s: %s\n", what, e.what());
                 failed = true;
+                ++failures;
             }
         });
     }
@@ -239,26 +250,22 @@ void Throughput(const fs::path& dir) {
     for (int v = 1; v <= 2; ++v) {
         const fs::path source = dir / ("source-" + std::to_string(v) + ".xml");
         std::ofstream(source, std::ios::binary) << BigCatalogue(v == 2);
-        ChildOptions quiet;
-        quiet.outFile = "/dev/null";
-        quiet.errFile = "/dev/null";
-        const pid_t pid = StartChild(
-            BuildDir() / "pelnatro-catalogue-service",
-            {"publish", "--init", "--store", (dir / "store").string(), source.string()}, quiet);
-        if (WaitForChild(pid) != 0) {
-            throw std::runtime_error("publish failed");
+        const pelnatro::test::ProgramResult published =
+            pelnatro::test::Publish(dir / "store", source);
+        if (published.exitCode != 0) {
+            throw std::runtime_error("publish failed: " + published.err);
         }
     }
     fs::create_directories(dir / "media");
     Service service(dir / "store", {"--media", (dir / "media").string()});
     // The same bytes as static files: what the server sends at most.
     for (const auto& [version, name] : {std::pair{"0", "full.xml"}, {"1", "changes.xml"}}) {
-        const int fd = Connect(service.port());
+        const Connection connection(service.port());
         const std::string call = CatalogueCall(version);
-        send(fd, call.data(), call.size(), MSG_NOSIGNAL);
+        send(connection.fd(), call.data(), call.size(), MSG_NOSIGNAL);
         std::string raw;
         char buf[1 << 16];
-        for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) {
+        for (ssize_t n; (n = recv(connection.fd(), buf, sizeof buf, 0)) > 0;) {
             raw.append(buf, static_cast<std::size_t>(n));
             const std::size_t headEnd = raw.find("\r\n\r\n");
             if (headEnd != std::string::npos &&
@@ -268,7 +275,6 @@ void Throughput(const fs::path& dir) {
                 break;
             }
         }
-        close(fd);
     }
     std::printf("%d keep-alive clients for %lld s each, a %d-item catalogue:\n", kLoadClients,
                 static_cast<long long>(kLoadTime.count()), kItems);
@@ -287,6 +293,10 @@ int main() {
         fs::create_directories(dir / "empty");
         HalfSentLoad(dir / "empty");
         Throughput(dir.path());
+        if (failures > 0) {
+            std::fprintf(stderr, "service_load_bench: %d requests failed\n", failures.load());
+            return 1;
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "service_load_bench: %s\n", e.what());
