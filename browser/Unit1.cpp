@@ -1207,39 +1207,30 @@ void TPelnatroMainForm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- skins
 
 void TPelnatroMainForm::Classic1Click() {
-    QApplication::setWindowIcon(Image1->pixmap());
-    ApplySkin(Skin::Blue);
-    UpdateTrayIcon();
-    SkinAboutBox(Skin::Blue, ColourFromBgr(kNavyBgr));
-    setWindowIcon(QIcon(pictures::kIconBlue));
-    settings_->WriteValue("skin", "0");
-    SkinSmallDialogs(Skin::Blue);
-    if (closeBox_ != nullptr) {
-        closeBox_->SetFormWidth(260);
-    }
-    skinIndex = 0;
-    ReselectListRows();
-    SetButtonGlyphs(Skin::Blue, state_.recordingActive);
-    SetTextColour(ChannelsHeader, ColourFromBgr(kBlueTextBgr));
-    blackSkinActive = 0;
+    SwitchSkin(Skin::Blue);
 }
 
 void TPelnatroMainForm::Vista1Click() {
-    QApplication::setWindowIcon(Image8->pixmap());
-    setWindowIcon(QIcon(pictures::kIconBlack));
-    ApplySkin(Skin::Black);
+    SwitchSkin(Skin::Black);
+}
+
+void TPelnatroMainForm::SwitchSkin(Skin skin) {
+    const bool black = skin == Skin::Black;
+    QApplication::setWindowIcon((black ? Image8 : Image1)->pixmap());
+    setWindowIcon(QIcon(black ? pictures::kIconBlack : pictures::kIconBlue));
+    ApplySkin(skin);
     UpdateTrayIcon();
-    SkinAboutBox(Skin::Black, Qt::white);
-    settings_->WriteValue("skin", "1");
-    skinIndex = 1;
-    SkinSmallDialogs(Skin::Black);
-    SetTextColour(ChannelsHeader, Qt::black);
+    SkinAboutBox(skin, black ? QColor(Qt::white) : ColourFromBgr(kNavyBgr));
+    settings_->WriteValue("skin", black ? "1" : "0");
+    skinIndex = black ? 1 : 0;
+    SkinSmallDialogs(skin);
+    SetTextColour(ChannelsHeader, black ? QColor(Qt::black) : ColourFromBgr(kBlueTextBgr));
     if (closeBox_ != nullptr) {
         closeBox_->SetFormWidth(260);
     }
     ReselectListRows();
-    SetButtonGlyphs(Skin::Black, state_.recordingActive);
-    blackSkinActive = 1;
+    SetButtonGlyphs(skin, state_.recordingActive);
+    blackSkinActive = black ? 1 : 0;
 }
 
 void TPelnatroMainForm::SettingsPopupMenuPopup() {

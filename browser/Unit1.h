@@ -324,6 +324,9 @@ private:
     void Terminate();
     // The five buttons' glyphs for skin (SB5 shows stop while recording).
     void SetButtonGlyphs(Skin skin, bool recording);
+    // What Classic1Click and Vista1Click do: the whole application, the tray icon, the
+    // dialogs, the list's marks and the stored setting switch to skin.
+    void SwitchSkin(Skin skin);
     // The about box's picture and label colour for a skin.
     void SkinAboutBox(Skin skin, const QColor& text);
     // The channel-unavailable box's and the exit confirmation's pictures and label colours.
