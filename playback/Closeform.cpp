@@ -64,11 +64,10 @@ void TPelnatroClose::SetText(texts::TextTarget target, const QString& text) {
 
 void TPelnatroClose::SetTexts(const QString& caption, const QString& question,
                               const QString& okCaption, const QString& cancelCaption) {
-    setWindowTitle(caption);
-    LB->setText(question);
-    FitLabelsFont({LB});
-    OkButton->setText(okCaption);
-    CancelButton->setText(cancelCaption);
+    SetText(texts::TextTarget::CloseCaption, caption);
+    SetText(texts::TextTarget::CloseLB, question);
+    SetText(texts::TextTarget::CloseOkButton, okCaption);
+    SetText(texts::TextTarget::CloseCancelButton, cancelCaption);
 }
 
 void TPelnatroClose::ShowBlackPicture(bool black) {

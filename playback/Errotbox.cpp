@@ -58,10 +58,9 @@ void TPelnatroError::SetText(texts::TextTarget target, const QString& text) {
 }
 
 void TPelnatroError::SetTexts(const QString& caption, const QString& line1, const QString& line2) {
-    setWindowTitle(caption);
-    LB->setText(line1);
-    LB2->setText(line2);
-    FitLabelsFont({LB, LB2});
+    SetText(texts::TextTarget::ErrorCaption, caption);
+    SetText(texts::TextTarget::ErrorLB, line1);
+    SetText(texts::TextTarget::ErrorLB2, line2);
 }
 
 void TPelnatroError::ShowBlackPicture(bool black) {
