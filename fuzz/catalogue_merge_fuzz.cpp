@@ -1,6 +1,7 @@
 // The merge of an incremental reply into a stored catalogue, both arbitrary documents
 // (reply, then a NUL byte, then the catalogue): it never fails on their contents, and what
 // the reply deletes is gone from the catalogue.
+// Dictionary: fuzz/catalogue_reply.dict
 
 #include <cstdint>
 #include <set>

@@ -1,6 +1,7 @@
 // The one-pass outline of a stored catalogue: on any bytes, whatever it claims (well-formed,
 // written back unchanged, the version, where Versions and HelpLink stand) is what reading
 // and saving the document gives.
+// Dictionary: fuzz/catalogue.dict
 
 #include <cstdint>
 #include <cstdio>

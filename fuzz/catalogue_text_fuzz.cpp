@@ -1,5 +1,6 @@
 // The tag scanning operations over arbitrary text: each classic operation keeps its
 // promises, and the one-pass scanners give exactly what the loops over a copy give.
+// Dictionary: fuzz/catalogue.dict
 
 #include <fuzzer/FuzzedDataProvider.h>
 

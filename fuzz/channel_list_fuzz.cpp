@@ -1,4 +1,5 @@
 // The channel list and the filter boxes, built from arbitrary catalogue text.
+// Dictionary: fuzz/catalogue.dict
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,5 +1,6 @@
 // A localizer file as found beside the program: loading it never throws, and every text
 // of a loaded file can be asked for.
+// Dictionary: fuzz/localizer.dict
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // The import of an M3U playlist (before the first NUL byte) against the previous stored
 // catalogue (after it): the playlist reader never fails, and a catalogue built from it is
 // one that publish accepts.
+// Dictionary: fuzz/m3u_import.dict
 
 #include <cstdint>
 #include <cstdio>

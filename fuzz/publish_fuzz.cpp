@@ -3,6 +3,7 @@
 // canonical form, which the stored-version reader must read. The current stored version
 // (after the NUL byte) may be damaged: reading it fails with FormatError only. Both are
 // then compared as the service does for its incremental replies.
+// Dictionary: fuzz/catalogue_reply.dict
 
 #include <cstdint>
 #include <cstdio>

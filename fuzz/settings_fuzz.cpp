@@ -1,5 +1,6 @@
 // settings.xml as found on disk: read as it stands, then opened by the program (created
 // or repaired); failures are XmlError or FileError only, and a repaired file reads back.
+// Dictionary: fuzz/settings.dict
 
 #include <cstdint>
 #include <string>

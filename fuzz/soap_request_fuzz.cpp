@@ -1,6 +1,7 @@
 // The service's request reader: Content-Type (first line), SOAPAction (second line) and
 // body (the rest) are arbitrary; a request is read or refused with a SoapFault, and the
 // fault document written for it is XML.
+// Dictionary: fuzz/soap_request.dict
 
 #include <cstdint>
 #include <string>

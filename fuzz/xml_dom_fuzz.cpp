@@ -1,5 +1,6 @@
 // The XML DOM wrapper: parsing arbitrary bytes either succeeds or throws XmlError, both
 // parse forms agree, and what Serialize writes parses again to the same bytes.
+// Dictionary: fuzz/catalogue.dict
 
 #include <cstdint>
 #include <string>

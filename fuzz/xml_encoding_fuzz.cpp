@@ -1,6 +1,7 @@
 // Catalogue and settings files in any encoding: the encoding is told from the bytes, the
 // text converted to UTF-8 and parsed; failures are XmlError only, and wide text comes out as
 // well-formed UTF-8.
+// Dictionary: fuzz/xml_encoding.dict
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // and the stored catalogue DataTV.xml (after it, absent when there is no NUL) are arbitrary.
 // The run never throws; it succeeds, or fails naming why and leaves the catalogue readable
 // as it was.
+// Dictionary: fuzz/catalogue_reply.dict
 
 #include <cstdint>
 #include <filesystem>

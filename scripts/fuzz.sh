@@ -3,6 +3,8 @@
 # each on a copy of its committed corpus for SECONDS seconds (default 10), so that the
 # committed corpus does not grow. Any crash, leak, broken promise or hang fails the run.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
+# The targets are fuzz/<target>_fuzz.cpp (all of them when none is named); a line
+# "// Dictionary: fuzz/<file>.dict" in a target's source names its dictionary.
 # Findings land in build/fuzz/findings/<target>/; keep each as fuzz/corpus/<target>/crash-<what>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,8 +13,10 @@ seconds=${1:-10}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(base64 catalogue_merge catalogue_outline catalogue_text channel_list localizer m3u_import publish
-        settings soap_request xml_dom xml_encoding xml_update)
+    for source in fuzz/*_fuzz.cpp; do
+        name=${source#fuzz/}
+        targets+=("${name%_fuzz.cpp}")
+    done
 fi
 
 build=build/fuzz
@@ -31,7 +35,11 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus" "$build/findings/$t"
     cp fuzz/corpus/"$t"/* "$corpus"/
     dict=()
-    [[ -f fuzz/$t.dict ]] && dict=(-dict="fuzz/$t.dict")
+    named=$(sed -n 's|^// Dictionary: \(fuzz/[a-z_]*\.dict\)$|\1|p' "fuzz/${t}_fuzz.cpp")
+    if [[ -n $named ]]; then
+        [[ -f $named ]] || { echo "$t: no dictionary $named" >&2; exit 1; }
+        dict=(-dict="$named")
+    fi
     log=$build/findings/$t/last.log
     # Every committed input (regression seeds included) runs before the new ones.
     if "$build/bin/${t}_fuzz" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
