@@ -35,10 +35,13 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus" "$build/findings/$t"
     cp fuzz/corpus/"$t"/* "$corpus"/
     dict=()
-    named=$(sed -n 's|^// Dictionary: \(fuzz/[a-z_]*\.dict\)$|\1|p' "fuzz/${t}_fuzz.cpp")
+    named=$(sed -n 's|^// Dictionary: \(fuzz/[a-z0-9_]*\.dict\)$|\1|p' "fuzz/${t}_fuzz.cpp")
     if [[ -n $named ]]; then
         [[ -f $named ]] || { echo "$t: no dictionary $named" >&2; exit 1; }
         dict=(-dict="$named")
+    elif grep -q '^// Dictionary:' "fuzz/${t}_fuzz.cpp"; then
+        echo "$t: its Dictionary line does not name a fuzz/<name>.dict file" >&2
+        exit 1
     fi
     log=$build/findings/$t/last.log
     # Every committed input (regression seeds included) runs before the new ones.
