@@ -120,14 +120,6 @@ bool IsUtf8EncodingName(std::string_view name) {
     return lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii";
 }
 
-std::string XmlEncodingOf(std::string_view bytes) {
-    if (const Mark* mark = MarkOf(bytes)) {
-        return mark->encoding;
-    }
-    std::string declared = DeclaredEncoding(bytes);
-    return declared.empty() ? std::string("UTF-8") : declared;
-}
-
 std::string XmlTextToUtf8(std::string_view bytes, std::string_view source) {
     if (const Mark* mark = MarkOf(bytes)) {
         const std::string_view text = bytes.substr(mark->isBom ? mark->bytes.size() : 0);

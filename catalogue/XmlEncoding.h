@@ -7,11 +7,6 @@
 
 namespace pelnatro {
 
-// The encoding bytes are written in: "UTF-8", "UTF-16LE", "UTF-16BE", "UTF-32LE" or
-// "UTF-32BE" from a byte-order mark or from the zero bytes around the first "<"; else the
-// encoding the declaration names, as written; else "UTF-8".
-std::string XmlEncodingOf(std::string_view bytes);
-
 // bytes as UTF-8, without a byte-order mark. UTF-16 and UTF-32 in either byte order and
 // any 8-bit encoding the declaration names are converted; a declaration that names a wide
 // encoding over 8-bit bytes is taken as UTF-8. Characters that cannot be converted become

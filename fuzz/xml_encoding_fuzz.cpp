@@ -14,7 +14,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelnatro;
     const std::string_view bytes = fuzz::AsText(data, size);
-    (void)XmlEncodingOf(bytes);
     std::string utf8;
     try {
         utf8 = XmlTextToUtf8(bytes, "input");
