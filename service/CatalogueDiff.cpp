@@ -11,18 +11,6 @@ namespace {
 using Index = std::uint32_t;
 constexpr Index kNone = SectionIndex::kNone;
 
-// Whether the records of one ID in both versions are the same, one by one.
-bool SameRecords(const SectionIndex& o, Index oi, const SectionIndex& n, Index ni) {
-    while (oi != kNone && ni != kNone) {
-        if (o.Record(oi) != n.Record(ni)) {
-            return false;
-        }
-        oi = o.NextSameId(oi);
-        ni = n.NextSameId(ni);
-    }
-    return oi == kNone && ni == kNone;
-}
-
 // Whether two records differ in nothing but the text of their one status field.
 bool DifferOnlyInStatus(const SectionIndex& o, Index oi, const SectionIndex& n, Index ni) {
     if (!o.HasSingleStatus(oi) || !n.HasSingleStatus(ni)) {
@@ -97,7 +85,7 @@ ChangeReply ComputeChanges(const CatalogueSnapshot& older, const CatalogueSnapsh
             std::string_view id = n.Id(i);
             Index oi = o.Find(id, n.IdHash(i));
             if (oi != kNone) {
-                if (SameRecords(o, oi, n, i)) {
+                if (o.SameRecordsOfId(oi, n, i)) {
                     continue;
                 }
                 if (s == kTvChannels && OnlyStatusChanged(o, oi, n, i)) {

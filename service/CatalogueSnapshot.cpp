@@ -90,6 +90,18 @@ void SectionIndex::BuildLookup() {
     }
 }
 
+bool SectionIndex::SameRecordsOfId(std::uint32_t i, const SectionIndex& other,
+                                   std::uint32_t j) const {
+    while (i != kNone && j != kNone) {
+        if (Record(i) != other.Record(j)) {
+            return false;
+        }
+        i = NextSameId(i);
+        j = other.NextSameId(j);
+    }
+    return i == kNone && j == kNone;
+}
+
 std::uint32_t SectionIndex::Find(std::string_view id, std::uint64_t hash) const {
     const std::size_t mask = table_.size() - 1;
     for (std::size_t slot = hash & mask; table_[slot] != kNone; slot = (slot + 1) & mask) {

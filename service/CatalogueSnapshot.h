@@ -40,6 +40,9 @@ public:
 
     // The first record whose ID is id (escaped form; hash from HashId), or kNone.
     std::uint32_t Find(std::string_view id, std::uint64_t hash) const;
+    // Whether the records of one ID, from record i here and from record j of other on, are
+    // the same, one by one.
+    bool SameRecordsOfId(std::uint32_t i, const SectionIndex& other, std::uint32_t j) const;
     // The hash Find expects.
     static std::uint64_t HashId(std::string_view id);
 

@@ -56,18 +56,6 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// Whether the records of one ID are the same in both sections, one by one.
-bool SameRecords(const SectionIndex& a, std::uint32_t ai, const SectionIndex& b, std::uint32_t bi) {
-    while (ai != SectionIndex::kNone && bi != SectionIndex::kNone) {
-        if (a.Record(ai) != b.Record(bi)) {
-            return false;
-        }
-        ai = a.NextSameId(ai);
-        bi = b.NextSameId(bi);
-    }
-    return ai == bi;
-}
-
 // The TV channels a new version adds, changes and removes against the current one.
 ChannelChanges CompareChannels(const CatalogueSnapshot& current, const CatalogueSnapshot& next) {
     const SectionIndex& before = current.section(kTvChannels);
@@ -90,7 +78,7 @@ ChannelChanges CompareChannels(const CatalogueSnapshot& current, const Catalogue
         std::uint32_t old = before.Find(after.Id(i), after.IdHash(i));
         if (old == SectionIndex::kNone) {
             ++c.added;
-        } else if (!SameRecords(before, old, after, static_cast<std::uint32_t>(i))) {
+        } else if (!before.SameRecordsOfId(old, after, static_cast<std::uint32_t>(i))) {
             ++c.changed;
         }
     }
