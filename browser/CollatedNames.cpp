@@ -19,11 +19,12 @@ CollatedNames::CollatedNames(const std::vector<std::string_view>& names,
                              const LocaleCollator& collator) {
     const std::size_t half = names.size() >= kTwoCores ? names.size() / 2 : names.size();
     if (half < names.size()) {
-        // The second half on a collator of its own: one serves one thread at a time.
-        std::future<Part> second =
-            std::async(std::launch::async, [&names, half, copy = LocaleCollator(collator)] {
-                return MakePart(names, half, names.size(), copy);
-            });
+        // The second half on a collator of its own: one serves one thread at a time. (On
+        // this thread when no thread can be started.)
+        std::future<Part> second = std::async(std::launch::async | std::launch::deferred,
+                                              [&names, half, copy = LocaleCollator(collator)] {
+                                                  return MakePart(names, half, names.size(), copy);
+                                              });
         Part first;
         try {
             first = MakePart(names, 0, half, collator);

@@ -65,8 +65,10 @@ bool OnlyCrLfBreaks(std::string_view text) {
     if (text[middle - 1] == '\r') {
         ++middle;
     }
-    std::future<bool> second = std::async(
-        std::launch::async, [text, middle] { return HasOnlyCrLfBreaks(text.substr(middle)); });
+    // (On this thread when no thread can be started.)
+    std::future<bool> second =
+        std::async(std::launch::async | std::launch::deferred,
+                   [text, middle] { return HasOnlyCrLfBreaks(text.substr(middle)); });
     const bool first = HasOnlyCrLfBreaks(text.substr(0, middle));
     return second.get() && first;
 }
