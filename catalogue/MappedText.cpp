@@ -86,27 +86,31 @@ MappedText::MappedText(const std::filesystem::path& file) {
         read_ = ReadFileBytes(file);
         bytes_ = read_;
     }
-    if (mapped && OnlyCrLfBreaks(bytes_)) {
-        if (bytes_.empty() || bytes_.back() == '\n') {
-            mapText_ = bytes_;
-        } else {
-            // The mapping has room for it: the bytes past the file's end are private zeros,
-            // made writable for its last page alone (a writable mapping of the whole file
-            // would be copied page by page as it is read in).
-            const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-            char* last = map_ + bytes_.size() / page * page;
-            if (::mprotect(last, static_cast<std::size_t>(map_ + mapSize_ - last),
-                           PROT_READ | PROT_WRITE) != 0) {
-                throw FileError(file, std::strerror(errno));
-            }
-            map_[bytes_.size()] = '\r';
-            map_[bytes_.size() + 1] = '\n';
-            mapText_ = {map_, bytes_.size() + 2};
-        }
+    if (mapped && OnlyCrLfBreaks(bytes_) && ShareMapping()) {
         return;
     }
     joined_ = true;
     joinedText_ = JoinLinesCrLf(bytes_);
+}
+
+bool MappedText::ShareMapping() {
+    if (bytes_.back() == '\n') {
+        mapText_ = bytes_;
+        return true;
+    }
+    // The mapping has room for the final CR LF: the bytes past the file's end are private
+    // zeros, made writable for its last page alone (a writable mapping of the whole file
+    // would be copied page by page as it is read in).
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    char* last = map_ + bytes_.size() / page * page;
+    if (::mprotect(last, static_cast<std::size_t>(map_ + mapSize_ - last),
+                   PROT_READ | PROT_WRITE) != 0) {
+        return false;
+    }
+    map_[bytes_.size()] = '\r';
+    map_[bytes_.size() + 1] = '\n';
+    mapText_ = {map_, bytes_.size() + 2};
+    return true;
 }
 
 MappedText::~MappedText() {

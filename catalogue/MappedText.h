@@ -33,6 +33,8 @@ public:
 
 private:
     bool Map(int fd);
+    // Makes the mapping the text; false when it cannot take the final CR LF.
+    bool ShareMapping();
 
     char* map_ = nullptr;
     std::size_t mapSize_ = 0;
