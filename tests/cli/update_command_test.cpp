@@ -104,6 +104,28 @@ TEST_F(UpdateCommand, FailureExitsWithTheReason) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "DataTV.xml"));
 }
 
+// libcurl is loaded when the update starts: a library that cannot be loaded is a failed
+// update with the reason, not a program that cannot start.
+TEST_F(UpdateCommand, AMissingLibcurlFailsTheUpdateWithTheReason) {
+    TempDir broken;
+    WriteFile(broken / "libcurl.so.4", "not a library");
+    WriteFile(dir_ / "mod64.dll", "http://127.0.0.1:9/\r\n");
+    ChildOptions options;
+    options.environment = {"LC_ALL=C", "PATH=/usr/bin:/bin",
+                           "LD_LIBRARY_PATH=" + broken.path().string()};
+    ProgramResult r = RunProgram(ProgramDir() / "pelnatro-cli",
+                                 {"--folder", dir_.path().string(), "update"}, options);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("libcurl cannot be loaded"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("install the libcurl4 package"), std::string::npos) << r.err;
+    // The listing needs no libcurl at all.
+    WriteFile(dir_ / "DataTV.xml", ReadFile(SampleCatalogue()));
+    ProgramResult list = RunProgram(ProgramDir() / "pelnatro-cli",
+                                    {"--folder", dir_.path().string(), "channels"}, options);
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_FALSE(list.out.empty());
+}
+
 TEST_F(UpdateCommand, RejectsArguments) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--now"}, "unknown option --now"},
