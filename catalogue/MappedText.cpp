@@ -53,7 +53,7 @@ bool HasOnlyCrLfBreaks(std::string_view text) {
 namespace {
 
 // Large texts are looked at in two halves on two cores: the first reading of a fresh
-// mapping is slow, far slower than the test itself.
+// mapping, populated or not, is far slower than the test itself (it is most of this pass).
 constexpr std::size_t kTwoCores = std::size_t{8} << 20;
 
 bool OnlyCrLfBreaks(std::string_view text) {
@@ -102,20 +102,23 @@ bool MappedText::ShareMapping() {
     // zeros, made writable for its last page alone (a writable mapping of the whole file
     // would be copied page by page as it is read in).
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    char* last = map_ + bytes_.size() / page * page;
-    if (::mprotect(last, static_cast<std::size_t>(map_ + mapSize_ - last),
+    char* const map = map_.data;
+    char* last = map + bytes_.size() / page * page;
+    if (::mprotect(last, static_cast<std::size_t>(map + map_.size - last),
                    PROT_READ | PROT_WRITE) != 0) {
         return false;
     }
-    map_[bytes_.size()] = '\r';
-    map_[bytes_.size() + 1] = '\n';
-    mapText_ = {map_, bytes_.size() + 2};
+    map[bytes_.size()] = '\r';
+    map[bytes_.size() + 1] = '\n';
+    mapText_ = {map, bytes_.size() + 2};
     return true;
 }
 
-MappedText::~MappedText() {
-    if (map_ != nullptr) {
-        ::munmap(map_, mapSize_);
+MappedText::~MappedText() = default;
+
+MappedText::Area::~Area() {
+    if (data != nullptr) {
+        ::munmap(data, size);
     }
 }
 
@@ -140,9 +143,9 @@ bool MappedText::Map(int fd) {
         ::munmap(start, length);
         return false;
     }
-    map_ = static_cast<char*>(data);
-    mapSize_ = length;
-    bytes_ = {map_, size};
+    map_.data = static_cast<char*>(data);
+    map_.size = length;
+    bytes_ = {map_.data, size};
     return true;
 }
 

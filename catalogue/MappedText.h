@@ -36,8 +36,16 @@ private:
     // Makes the mapping the text; false when it cannot take the final CR LF.
     bool ShareMapping();
 
-    char* map_ = nullptr;
-    std::size_t mapSize_ = 0;
+    // The mapped area; unmapped when it goes, also when the constructor throws.
+    struct Area {
+        char* data = nullptr;
+        std::size_t size = 0;
+        Area() = default;
+        Area(const Area&) = delete;
+        Area& operator=(const Area&) = delete;
+        ~Area();
+    };
+    Area map_;
     std::string_view mapText_;
     std::string_view bytes_;
     std::string read_;  // the bytes of a file that could not be mapped

@@ -63,8 +63,9 @@ TEST(MappedTextTest, LargeFilesLineBreaksWhereTheHalvesMeet) {
     };
     const Case cases[] = {
         {middle - 1, "\r\n", true},  // CR last in the first half, LF first in the second
-        {middle - 2, "\r\n", true}, {middle, "\r\n", true},      {middle - 1, "\r", false},
-        {middle, "\n", false},      {middle - 1, "\r\r", false}, {middle - 1, "\n\n", false},
+        {middle - 2, "\r\n", true},    {middle, "\r\n", true},      {middle - 1, "\r", false},
+        {middle, "\n", false},         {middle - 1, "\r\r", false}, {middle - 1, "\n\n", false},
+        {middle - 1, "\r\n\n", false},  // the second half starts with a bare LF
         {size - 1, "\r", false},
     };
     test::TempDir dir;
