@@ -25,13 +25,8 @@ CollatedNames::CollatedNames(const std::vector<std::string_view>& names,
                                               [&names, half, copy = LocaleCollator(collator)] {
                                                   return MakePart(names, half, names.size(), copy);
                                               });
-        Part first;
-        try {
-            first = MakePart(names, 0, half, collator);
-        } catch (...) {
-            second.wait();
-            throw;
-        }
+        // Should this half throw, the future waits for the other as it goes.
+        Part first = MakePart(names, 0, half, collator);
         parts_.push_back(std::move(first));
         parts_.push_back(second.get());
     } else {

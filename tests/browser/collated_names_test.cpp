@@ -73,6 +73,34 @@ TEST(CollatedNamesTest, OrdersAsAPlainSortByKeyThenBytes) {
     }
 }
 
+// The sort keys order as the collator compares, also for texts too long for the key's first
+// buffer (three-byte characters, keys longer than three bytes for each).
+TEST(CollatedNamesTest, SortKeysOrderAsTheCollatorComparesLongTextsToo) {
+    const LocaleCollator collator("ja_JP.UTF-8");
+    std::mt19937 random(3);
+    const std::vector<std::string> pieces = {
+        "\xE3\x83\x86", "\xE3\x83\xAC", "\xE3\x83\x93", "a", "A", "\xC3\xA9", "\xE6\xBC\xA2", " "};
+    std::vector<std::string> texts;
+    for (std::size_t length : {1u, 90u, 100u, 300u, 1000u}) {
+        for (int n = 0; n < 6; ++n) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i) {
+                text += pieces[random() % pieces.size()];
+            }
+            texts.push_back(text);
+            texts.push_back(text + "a");  // differs only at its very end
+        }
+    }
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            ASSERT_EQ(sign(collator.SortKey(a).compare(collator.SortKey(b))),
+                      sign(collator.Compare(a, b)))
+                << a.size() << " / " << b.size();
+        }
+    }
+}
+
 TEST(CollatedNamesTest, NamesOutliveTheTextsTheyWereMadeFrom) {
     const LocaleCollator collator("en_US.UTF-8");
     std::vector<std::string> names = RandomNames(20000, 5);
