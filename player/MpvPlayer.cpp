@@ -217,12 +217,12 @@ void MpvPlayer::SetURL(const QString& url) {
         return;
     }
     mpv_set_property_string(mpv_, "pause", "no");
-    SetPaused(false);
     QString error;
     state_.wanted = Load(&error);
     if (state_.wanted == 0) {
         QueueError(MediaErrorKind::OpenFailed, error);
     }
+    SetPaused(false);  // last: a receiver of PauseChanged sees the new link loading
 }
 
 std::int64_t MpvPlayer::Load(QString* error) {
