@@ -108,8 +108,13 @@ std::string SoapTransport::Post(std::string_view body) const {
     std::string& reply = received.body;
     char error[CURL_ERROR_SIZE] = {};
     lib.easy_setopt(h, CURLOPT_URL, endpoint_.c_str());
-    // Whatever mod64.dll names, only web addresses are ever contacted.
-    lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Whatever mod64.dll names, only web addresses are ever contacted; a libcurl that
+    // cannot be told so (before 7.85) is not used.
+    if (lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        throw UpdateError("cannot call " + service +
+                          ": this libcurl cannot be limited to http and https (7.85 or later "
+                          "is needed)");
+    }
     lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     lib.easy_setopt(h, CURLOPT_POST, 1L);
     lib.easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
