@@ -75,7 +75,8 @@ private:
     int fd_;
 };
 
-// Requests that failed anywhere: the run reports them and ends with status 1.
+// What failed anywhere (a request, or a client whose connection broke off): the run
+// reports it and ends with status 1.
 std::atomic<int> failures{0};
 
 std::string CatalogueCall(const std::string& version) {
@@ -265,15 +266,19 @@ void Throughput(const fs::path& dir) {
         send(connection.fd(), call.data(), call.size(), MSG_NOSIGNAL);
         std::string raw;
         char buf[1 << 16];
-        for (ssize_t n; (n = recv(connection.fd(), buf, sizeof buf, 0)) > 0;) {
+        bool whole = false;
+        for (ssize_t n; !whole && (n = recv(connection.fd(), buf, sizeof buf, 0)) > 0;) {
             raw.append(buf, static_cast<std::size_t>(n));
             const std::size_t headEnd = raw.find("\r\n\r\n");
-            if (headEnd != std::string::npos &&
-                raw.size() - headEnd - 4 >=
-                    std::stoul(raw.substr(raw.find("Content-Length: ") + 16))) {
+            const std::size_t length = raw.find("Content-Length: ");
+            whole = headEnd != std::string::npos && length != std::string::npos &&
+                    raw.size() - headEnd - 4 >= std::stoul(raw.substr(length + 16));
+            if (whole) {
                 std::ofstream(dir / "media" / name, std::ios::binary) << raw.substr(headEnd + 4);
-                break;
             }
+        }
+        if (!whole) {
+            throw std::runtime_error(std::string("the reply for ") + name + " did not come whole");
         }
     }
     std::printf("%d keep-alive clients for %lld s each, a %d-item catalogue:\n", kLoadClients,
@@ -294,7 +299,8 @@ int main() {
         HalfSentLoad(dir / "empty");
         Throughput(dir.path());
         if (failures > 0) {
-            std::fprintf(stderr, "service_load_bench: %d requests failed\n", failures.load());
+            std::fprintf(stderr, "service_load_bench: %d requests or clients failed\n",
+                         failures.load());
             return 1;
         }
         return 0;
