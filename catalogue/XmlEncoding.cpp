@@ -51,9 +51,11 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The encoding attribute of an 8-bit text's declaration, "" when there is none.
+// The encoding attribute of an 8-bit text's declaration, "" when there is none. Only
+// "<?xml" and a blank begin a declaration, as for the document reader ("<?xmlx ...?>" is a
+// processing instruction, and what it says is no encoding).
 std::string DeclaredEncoding(std::string_view text) {
-    if (!text.starts_with("<?xml")) {
+    if (!text.starts_with("<?xml") || text.size() < 6 || !IsSpace(text[5])) {
         return {};
     }
     text = text.substr(0, text.find("?>"));

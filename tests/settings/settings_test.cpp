@@ -266,5 +266,27 @@ TEST_F(SettingsTest, AUtf16FileIsReadAndSavedAsUtf8) {
     }
 }
 
+// Found by fuzzing: an instruction that only looks like a declaration ("<?xml" and no blank)
+// named an encoding the file was then converted from, while saving wrote UTF-8 and kept the
+// instruction, so the next start converted the saved file again and the GUID changed.
+TEST_F(SettingsTest, AnInstructionThatIsNoDeclarationNamesNoEncoding) {
+    const std::string text =
+        "<?xml\xFF\xFF version=\"1.0\" encoding=\"utf-7\"?>\n<Settings><skin>"
+        "Blue</skin><Language>Eng--+h</Language><GUID>" +
+        kGood + "</GUID><Recorder>/tmp/rec</Recorder></Settings>\n";
+    WriteFile(file, text);
+    std::string guid;
+    {
+        CSettings settings(dir.path());
+        guid = settings.ReadValue("GUID");
+        EXPECT_EQ(settings.ReadValue("Language"), "Eng--+h");
+        settings.WriteValue("skin", "Default");
+    }
+    CSettings again(dir.path());
+    EXPECT_EQ(again.ReadValue("GUID"), guid);
+    EXPECT_EQ(again.ReadValue("Language"), "Eng--+h");
+    EXPECT_EQ(again.ReadValue("skin"), "Default");
+}
+
 }  // namespace
 }  // namespace pelnatro
