@@ -198,12 +198,12 @@ std::string_view ChannelsText(std::string_view catalogueText) {
     return e == std::string_view::npos ? std::string_view{} : catalogueText.substr(from, e - from);
 }
 
-// Calls found(record, name) for each record of channels (see ChannelsText) of kind and
-// status "True" that passes the filters, in catalogue order. The record is a view into
-// channels, or into joined for a record that only a cut made.
+// Calls found(record, name) for each TV channels record of kind and status "True" that
+// passes the filters, in catalogue order. The record is a view into the catalogue text, or
+// into joined for a record that only a cut made.
 template <typename Found>
-void Select(std::string_view catalogueText, std::string_view channels, ChannelKind kind,
-            const ChannelFilters& filters, std::deque<std::string>& joined, Found&& found) {
+void Select(std::string_view catalogueText, ChannelKind kind, const ChannelFilters& filters,
+            std::deque<std::string>& joined, Found&& found) {
     // The filters are a conjunction of tests on each record, so they are all applied in the
     // one pass over the channels, while each record is at hand; the IDs and links they test
     // against come first.
@@ -239,6 +239,7 @@ void Select(std::string_view catalogueText, std::string_view channels, ChannelKi
                (!linked || (*linked)(record));
     };
 
+    const std::string_view channels = ChannelsText(catalogueText);
     RecordScanner records(channels);
     std::string_view record;
     while (records.Next(record)) {
@@ -253,11 +254,10 @@ void Select(std::string_view catalogueText, std::string_view channels, ChannelKi
 
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
                              const ChannelFilters& filters, const LocaleCollator& collator) {
-    const std::string_view channels = ChannelsText(catalogueText);
     std::vector<std::string_view> records;
     std::vector<std::string_view> names;
     std::deque<std::string> joined;
-    Select(catalogueText, channels, kind, filters, joined,
+    Select(catalogueText, kind, filters, joined,
            [&](std::string_view record, std::string_view name) {
                records.push_back(record);
                names.push_back(name);
@@ -284,7 +284,7 @@ CollatedNames BuildChannelNames(std::string_view catalogueText, ChannelKind kind
                                 const ChannelFilters& filters, const LocaleCollator& collator) {
     std::vector<std::string_view> names;
     std::deque<std::string> joined;
-    Select(catalogueText, ChannelsText(catalogueText), kind, filters, joined,
+    Select(catalogueText, kind, filters, joined,
            [&names](std::string_view, std::string_view name) { names.push_back(name); });
     return CollatedNames(names, collator);
 }
