@@ -10,7 +10,7 @@
 #include <new>
 #include <pugixml.hpp>
 
-#include "catalogue/TextFile.h"
+#include "core/catalogue/TextFile.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PELNATRO_OWN_ALLOCATION 0

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "catalogue/Xmlupdate.h"
-#include "playback/KeyMap.h"
-#include "settings/DataFolder.h"
+#include "core/catalogue/Xmlupdate.h"
+#include "core/playback/KeyMap.h"
+#include "core/settings/DataFolder.h"
 
 #ifndef PELNATRO_VERSION
 #error "PELNATRO_VERSION is set by the build from the project's version"

@@ -16,7 +16,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "app/StartupWork.h"
-#include "playback/LinkOpener.h"
+#include "gui/playback/LinkOpener.h"
 
 namespace pelnatro {
 

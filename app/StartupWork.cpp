@@ -4,10 +4,10 @@
 
 #include <system_error>
 
-#include "browser/Manager.h"
-#include "catalogue/TextFile.h"
-#include "catalogue/Xmlupdate.h"
-#include "settings/UserFolders.h"
+#include "core/catalogue/TextFile.h"
+#include "core/catalogue/Xmlupdate.h"
+#include "core/channels/Manager.h"
+#include "core/settings/UserFolders.h"
 
 namespace pelnatro {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "browser/StartLists.h"
+#include "core/channels/StartLists.h"
 
 namespace pelnatro {
 

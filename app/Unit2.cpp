@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "playback/StripAnimation.h"
+#include "gui/dialogs/StripAnimation.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {

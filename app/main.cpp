@@ -10,8 +10,8 @@
 #include "app/HugePages.h"
 #include "app/ProgramHelp.h"
 #include "app/StartupSequence.h"
-#include "settings/DataFolder.h"
-#include "settings/UserFolders.h"
+#include "core/settings/DataFolder.h"
+#include "core/settings/UserFolders.h"
 
 int main(int argc, char** argv) {
     pelnatro::UseHugePages();

@@ -20,9 +20,9 @@
 
 #include "CatalogueGenerator.h"
 #include "ProcessMemory.h"
-#include "browser/ChannelListBuilder.h"
-#include "browser/ChannelSearch.h"
-#include "catalogue/TextFile.h"
+#include "core/catalogue/TextFile.h"
+#include "core/channels/ChannelListBuilder.h"
+#include "core/channels/ChannelSearch.h"
 
 namespace pelnatro {
 namespace {

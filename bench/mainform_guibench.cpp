@@ -31,11 +31,11 @@
 #include "CatalogueGenerator.h"
 #include "ProcessMemory.h"
 #include "app/HugePages.h"
-#include "browser/ChannelListModel.h"
-#include "browser/ChannelListView.h"
-#include "browser/FilterComboBox.h"
-#include "browser/Unit1.h"
-#include "catalogue/TextFile.h"
+#include "core/catalogue/TextFile.h"
+#include "gui/window/ChannelListModel.h"
+#include "gui/window/ChannelListView.h"
+#include "gui/window/FilterComboBox.h"
+#include "gui/window/Unit1.h"
 
 namespace fs = std::filesystem;
 using namespace pelnatro;

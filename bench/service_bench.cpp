@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ProcessMemory.h"
-#include "catalogue/SoapTransport.h"
+#include "core/catalogue/SoapTransport.h"
 #include "support/ChildProcess.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"

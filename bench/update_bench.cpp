@@ -12,11 +12,11 @@
 #include <string>
 
 #include "ProcessMemory.h"
-#include "catalogue/TextFile.h"
-#include "catalogue/Xmlupdate.h"
+#include "core/catalogue/TextFile.h"
+#include "core/catalogue/Xmlupdate.h"
 #include "support/TestSupport.h"
-#include "tests/catalogue/LoopbackServer.h"
-#include "tests/catalogue/UpdateFixtures.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/UpdateFixtures.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <optional>
 #include <string_view>
 
-#include "browser/ChannelListBuilder.h"
-#include "browser/Collation.h"
-#include "browser/FavouritesStore.h"
-#include "browser/Manager.h"
-#include "catalogue/CatalogueText.h"
-#include "catalogue/DisplayText.h"
-#include "catalogue/MappedText.h"
-#include "catalogue/TextFile.h"
-#include "catalogue/XmlDom.h"
 #include "cli/CliArguments.h"
 #include "cli/NameSuggestions.h"
-#include "settings/Applocalizer.h"
-#include "settings/Settings.h"
-#include "settings/UserFolders.h"
+#include "core/catalogue/CatalogueText.h"
+#include "core/catalogue/DisplayText.h"
+#include "core/catalogue/MappedText.h"
+#include "core/catalogue/TextFile.h"
+#include "core/catalogue/XmlDom.h"
+#include "core/channels/ChannelListBuilder.h"
+#include "core/channels/Collation.h"
+#include "core/channels/FavouritesStore.h"
+#include "core/channels/Manager.h"
+#include "core/settings/Applocalizer.h"
+#include "core/settings/Settings.h"
+#include "core/settings/UserFolders.h"
 
 namespace pelnatro::cli {
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "catalogue/Xmlupdate.h"
 #include "cli/CliArguments.h"
+#include "core/catalogue/Xmlupdate.h"
 
 namespace pelnatro::cli {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "catalogue/Base64decode.h"
+#include "core/catalogue/Base64decode.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "catalogue/CatalogueMerge.h"
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/CatalogueMerge.h"
+#include "core/catalogue/XmlDom.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

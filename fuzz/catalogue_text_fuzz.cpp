@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CatalogueText.h"
+#include "core/catalogue/CatalogueText.h"
 #include "fuzz/FuzzSupport.h"
 #include "support/NaiveScan.h"
 

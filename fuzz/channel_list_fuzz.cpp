@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "browser/ChannelListBuilder.h"
-#include "browser/Collation.h"
+#include "core/channels/ChannelListBuilder.h"
+#include "core/channels/Collation.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/XmlDom.h"
+#include "core/settings/Applocalizer.h"
 #include "fuzz/FuzzSupport.h"
-#include "settings/Applocalizer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelnatro;

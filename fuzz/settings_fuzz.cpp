@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/TextFile.h"
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/TextFile.h"
+#include "core/catalogue/XmlDom.h"
+#include "core/settings/Settings.h"
 #include "fuzz/FuzzSupport.h"
-#include "settings/Settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace pelnatro;

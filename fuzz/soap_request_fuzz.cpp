@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/XmlDom.h"
 #include "fuzz/FuzzSupport.h"
 #include "service/SoapEndpoint.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/XmlDom.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

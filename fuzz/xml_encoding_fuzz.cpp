@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/XmlDom.h"
-#include "catalogue/XmlEncoding.h"
+#include "core/catalogue/XmlDom.h"
+#include "core/catalogue/XmlEncoding.h"
 #include "fuzz/FuzzSupport.h"
 #include "service/CatalogueFormat.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/DisplayText.h"
+#include "core/catalogue/DisplayText.h"
 
 namespace pelnatro::service {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "catalogue/TextFile.h"
+#include "core/catalogue/TextFile.h"
 #include "service/CanonicalReader.h"
 #include "service/CatalogueDocument.h"
 #include "service/CatalogueFormat.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "catalogue/TextFile.h"
+#include "core/catalogue/TextFile.h"
 #include "service/LivePlaylist.h"
 #include "service/MediaTimeline.h"
 #include "service/StaticFiles.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "catalogue/StreamLink.h"
+#include "core/catalogue/StreamLink.h"
 #include "service/BlankTrim.h"
 
 namespace pelnatro::service {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "browser/Collation.h"
-#include "catalogue/DisplayText.h"
+#include "core/catalogue/DisplayText.h"
+#include "core/channels/Collation.h"
 #include "service/BlankTrim.h"
 #include "service/CatalogueDocument.h"
 #include "service/CatalogueFormat.h"

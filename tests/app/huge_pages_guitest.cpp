@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/HugePages.h"
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/XmlDom.h"
 #include "support/TestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)

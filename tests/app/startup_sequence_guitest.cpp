@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "app/StartupSequence.h"
-#include "browser/ChannelListBuilder.h"
-#include "browser/ChannelListModel.h"
-#include "browser/Collation.h"
-#include "browser/Unit1.h"
-#include "catalogue/CatalogueText.h"
-#include "catalogue/TextFile.h"
+#include "core/catalogue/CatalogueText.h"
+#include "core/catalogue/TextFile.h"
+#include "core/channels/ChannelListBuilder.h"
+#include "core/channels/Collation.h"
+#include "gui/window/ChannelListModel.h"
+#include "gui/window/Unit1.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 

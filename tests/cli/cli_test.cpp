@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "browser/Manager.h"
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/XmlDom.h"
+#include "core/channels/Manager.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/LoopbackServer.h"
-#include "catalogue/UpdateFixtures.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
+#include "support/UpdateFixtures.h"
 
 namespace pelnatro {
 namespace {

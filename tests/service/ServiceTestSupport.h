@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/DisplayText.h"
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/DisplayText.h"
+#include "core/catalogue/XmlDom.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 

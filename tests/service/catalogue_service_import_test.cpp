@@ -6,7 +6,7 @@
 #include <set>
 
 #include "ServiceTestSupport.h"
-#include "browser/Collation.h"
+#include "core/channels/Collation.h"
 
 namespace pelnatro::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "ServiceTestSupport.h"
-#include "catalogue/SoapTransport.h"
-#include "catalogue/Xmlupdate.h"
+#include "core/catalogue/SoapTransport.h"
+#include "core/catalogue/Xmlupdate.h"
 
 namespace pelnatro::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "browser/Unit1.h"
+#include "gui/window/Unit1.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro::test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "catalogue/CatalogueText.h"
+#include "core/catalogue/CatalogueText.h"
 
 namespace pelnatro::test {
 

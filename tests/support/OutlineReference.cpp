@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "catalogue/CatalogueMerge.h"
-#include "catalogue/CatalogueOutline.h"
-#include "catalogue/XmlDom.h"
+#include "core/catalogue/CatalogueMerge.h"
+#include "core/catalogue/CatalogueOutline.h"
+#include "core/catalogue/XmlDom.h"
 
 namespace pelnatro::test {
 

@@ -1,0 +1,88 @@
+#include "core/channels/FavouritesStore.h"
+
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "core/catalogue/CatalogueText.h"
+#include "core/catalogue/TextFile.h"
+
+namespace pelnatro {
+
+namespace {
+
+std::string NameElement(std::string_view name) {
+    std::string element = "<name>";
+    element += name;
+    element += "</name>";
+    return element;
+}
+
+// The first record of text that holds the closed name element, or nullopt.
+std::optional<std::string> FirstRecordNamed(std::string_view text, std::string_view name) {
+    RecordScanner scanner(text);
+    std::string_view record;
+    while (scanner.Next(record)) {
+        if (HasValue(record, "name", name)) {
+            return std::string(record);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+FavouritesStore::FavouritesStore(std::filesystem::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (std::filesystem::status(file_, ec).type() != std::filesystem::file_type::not_found) {
+        text_ = LoadTextFile(file_);
+    }
+}
+
+std::vector<std::string> FavouritesStore::Names() const {
+    std::vector<std::string> names;
+    RecordScanner scanner(text_);
+    std::string_view record;
+    while (scanner.Next(record)) {
+        names.emplace_back(FieldValue(record, "name"));
+    }
+    return names;
+}
+
+FavouritesStore::AddResult FavouritesStore::AddToFavourites(std::string_view name,
+                                                            std::string_view listedRecords) {
+    std::optional<std::string> record = FirstRecordNamed(listedRecords, name);
+    if (!record) {
+        return AddResult::NotListed;
+    }
+    if (text_.find(NameElement(name)) != std::string::npos) {
+        return AddResult::AlreadyThere;
+    }
+    text_.insert(0, *record);
+    SaveFavourites();
+    return AddResult::Added;
+}
+
+bool FavouritesStore::DeleteFromFavourites(std::string_view name) {
+    bool removed = false;
+    if (std::optional<std::string> record = FirstRecordNamed(text_, name)) {
+        std::size_t at = text_.find(*record);
+        if (at != std::string::npos) {
+            text_.erase(at, record->size());
+            removed = true;
+        }
+    }
+    SaveFavourites();
+    return removed;
+}
+
+void FavouritesStore::DeleteAll() {
+    text_.clear();
+    SaveFavourites();
+}
+
+void FavouritesStore::SaveFavourites() const {
+    WriteFileAtomic(file_, JoinLinesCrLf(text_));
+}
+
+}  // namespace pelnatro

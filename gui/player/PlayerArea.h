@@ -1,0 +1,61 @@
+#pragma once
+// The window's video area: the media player inside it and the web view over it, each
+// created from its module when first needed. Playback drives it through PlayerPort and
+// BrowserPort; what the player and the page report comes back as signals.
+
+#include <QObject>
+#include <QPointer>
+#include <filesystem>
+
+#include "core/playback/PlaybackPorts.h"
+#include "modules/api/MediaPlayer.h"
+#include "modules/api/WebView.h"
+
+namespace pelnatro {
+
+class PlayerArea : public QObject, public PlayerPort, public BrowserPort {
+    Q_OBJECT
+public:
+    // area hosts the player; the web view is made a child of area's parent, laid over area
+    // and above everything else there. folder holds the modules.
+    PlayerArea(std::filesystem::path folder, QWidget* area);
+
+    // Creates the player now. Throws ModuleError.
+    void LoadPlayer();
+    // The player, or null before LoadPlayer.
+    MediaPlayer* Player() const { return player_; }
+    // The web view, or null before the first page.
+    WebView* View() const { return view_; }
+
+    // PlayerPort: the player is loaded first when needed. Throws ModuleError.
+    void SetURL(const std::string& link) override;
+    // BrowserPort: "about:blank" before the view exists changes nothing; anything else
+    // creates it. Throws ModuleError.
+    void Navigate(const std::string& url) override;
+    void Show() override;
+    void Hide() override;
+
+    // The player's full-screen display, when a player exists.
+    void ToggleFullScreen();
+
+signals:
+    void Buffering(bool start);
+    void Reconnecting(int attempt);
+    void MediaError(pelnatro::MediaErrorKind kind, const QString& reason);
+    void CurrentItemChange(const QString& url);
+    void DownloadComplete();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void EnsureView();
+    void FitViewToArea();
+
+    std::filesystem::path folder_;
+    QWidget* area_;
+    QPointer<MediaPlayer> player_;
+    QPointer<WebView> view_;
+};
+
+}  // namespace pelnatro

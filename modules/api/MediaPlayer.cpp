@@ -1,0 +1,7 @@
+#include "modules/api/MediaPlayer.h"
+
+namespace pelnatro {
+
+MediaPlayer::~MediaPlayer() = default;
+
+}  // namespace pelnatro

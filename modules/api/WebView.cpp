@@ -1,0 +1,7 @@
+#include "modules/api/WebView.h"
+
+namespace pelnatro {
+
+WebView::~WebView() = default;
+
+}  // namespace pelnatro

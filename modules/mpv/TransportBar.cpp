@@ -1,0 +1,108 @@
+#include "modules/mpv/TransportBar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+namespace pelnatro {
+
+namespace {
+
+QToolButton* Button(QWidget* parent, const QString& tip) {
+    auto* button = new QToolButton(parent);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+TransportBar::TransportBar(QWidget* parent)
+    : QWidget(parent),
+      playPause_(Button(this, tr("Play"))),
+      stop_(Button(this, tr("Stop"))),
+      mute_(Button(this, tr("Mute"))),
+      volume_(new QSlider(Qt::Horizontal, this)),
+      fullScreen_(Button(this, tr("Full screen"))) {
+    playPause_->setObjectName("playPause");
+    mute_->setCheckable(true);
+    volume_->setRange(0, 100);
+    volume_->setValue(50);
+    volume_->setMaximumWidth(120);
+    volume_->setFocusPolicy(Qt::NoFocus);
+    volume_->setToolTip(tr("Volume"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(playPause_);
+    layout->addWidget(stop_);
+    layout->addStretch(1);
+    layout->addWidget(mute_);
+    layout->addWidget(volume_);
+    layout->addWidget(fullScreen_);
+
+    connect(playPause_, &QToolButton::clicked, this, &TransportBar::PlayPauseClicked);
+    connect(stop_, &QToolButton::clicked, this, &TransportBar::StopClicked);
+    connect(mute_, &QToolButton::clicked, this, &TransportBar::MuteClicked);
+    connect(volume_, &QSlider::valueChanged, this, &TransportBar::VolumeMoved);
+    connect(fullScreen_, &QToolButton::clicked, this, &TransportBar::FullScreenClicked);
+    stop_->installEventFilter(this);
+    ShowGlyphs();
+}
+
+// The style's glyph in the colour of the buttons' text, so that it shows on either skin.
+QIcon TransportBar::Glyph(QStyle::StandardPixmap which) const {
+    const int side = style()->pixelMetric(QStyle::PM_ToolBarIconSize, nullptr, this);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap glyph = style()->standardIcon(which, nullptr, this).pixmap(QSize(side, side), ratio);
+    QPainter painter(&glyph);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(glyph.rect(), stop_->palette().color(QPalette::ButtonText));
+    painter.end();
+    return QIcon(glyph);
+}
+
+void TransportBar::ShowGlyphs() {
+    playPause_->setIcon(Glyph(playing_ ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    stop_->setIcon(Glyph(QStyle::SP_MediaStop));
+    mute_->setIcon(
+        Glyph(mute_->isChecked() ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+    fullScreen_->setIcon(Glyph(QStyle::SP_TitleBarMaxButton));
+}
+
+bool TransportBar::eventFilter(QObject* watched, QEvent* event) {
+    // A skin switch gives the buttons another text colour: their glyphs follow, once the
+    // restyling is over.
+    if (watched == stop_ &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) {
+        QMetaObject::invokeMethod(this, &TransportBar::ShowGlyphs, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TransportBar::ShowPlaying(bool playing) {
+    if (playing == playing_) {
+        return;  // told at every player event; the glyph stands
+    }
+    playing_ = playing;
+    playPause_->setIcon(Glyph(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    playPause_->setToolTip(playing ? tr("Pause") : tr("Play"));
+}
+
+void TransportBar::ShowVolume(int percent) {
+    const QSignalBlocker blocker(volume_);
+    volume_->setValue(percent);
+}
+
+void TransportBar::ShowMuted(bool muted) {
+    mute_->setChecked(muted);
+    mute_->setIcon(Glyph(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+}
+
+}  // namespace pelnatro

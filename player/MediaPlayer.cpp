@@ -1,7 +1,0 @@
-#include "player/MediaPlayer.h"
-
-namespace pelnatro {
-
-MediaPlayer::~MediaPlayer() = default;
-
-}  // namespace pelnatro

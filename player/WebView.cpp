@@ -1,7 +1,0 @@
-#include "player/WebView.h"
-
-namespace pelnatro {
-
-WebView::~WebView() = default;
-
-}  // namespace pelnatro

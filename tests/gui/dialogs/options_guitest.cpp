@@ -1,0 +1,157 @@
+// The options dialog: the recorder folder stored on OK and only then, the folder chooser,
+// the texts and the resize rules.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "core/settings/Settings.h"
+#include "gui/dialogs/Options.h"
+#include "support/TestSupport.h"
+
+using namespace pelnatro;
+using namespace pelnatro::test;
+
+class OptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void okStoresTheFolderAsTyped() {
+        TempDir dir;
+        TPelnatroOptions dialog(dir.path());
+        dialog.SetRecordFolder("/home/u/Vidéos/Pelnatro");
+        dialog.show();
+        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        CSettings settings(dir.path());
+        QCOMPARE(settings.ReadValue("Recorder"), std::string("/home/u/Vidéos/Pelnatro"));
+        // Typed, not checked: the folder need not exist.
+        QVERIFY(!std::filesystem::exists("/home/u/Vidéos/Pelnatro"));
+    }
+
+    // The window's store: what the dialog stored stays through the window's later saves.
+    void okStoresIntoTheCallersStore() {
+        TempDir dir;
+        CSettings windowSettings(dir.path());
+        {
+            TPelnatroOptions dialog(windowSettings);
+            dialog.SetRecordFolder("/rec/chosen");
+            QCOMPARE(dialog.OKButtonClick(), std::string("/rec/chosen"));
+        }
+        windowSettings.WriteValue("skin", "1");
+        CSettings stored(dir.path());
+        QCOMPARE(stored.ReadValue("Recorder"), std::string("/rec/chosen"));
+        QCOMPARE(stored.ReadValue("skin"), std::string("1"));
+    }
+
+    void okReturnsTheFolderEvenWhenItCannotBeStored() {
+        TempDir dir;
+        const std::filesystem::path folder = dir / "settings";
+        std::filesystem::create_directories(folder);
+        TPelnatroOptions dialog(folder);
+        // The settings folder is gone: saving fails, and the failure is swallowed.
+        std::filesystem::remove_all(folder);
+        WriteFile(folder, "a file now");
+        dialog.SetRecordFolder("/rec");
+        QCOMPARE(dialog.OKButtonClick(), std::string("/rec"));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void anEmptyFolderIsStoredEmpty() {
+        TempDir dir;
+        TPelnatroOptions dialog(dir.path());
+        dialog.SetRecordFolder("");
+        QCOMPARE(dialog.OKButtonClick(), std::string());
+        const std::string file = ReadFile(dir / "settings.xml");
+        QVERIFY2(std::regex_search(file, std::regex("<Recorder ?/>|<Recorder></Recorder>")),
+                 file.c_str());
+    }
+
+    void cancelStoresNothing() {
+        TempDir dir;
+        TPelnatroOptions dialog(dir.path());
+        const std::string before = ReadFile(dir / "settings.xml");
+        dialog.SetRecordFolder("/elsewhere");
+        dialog.show();
+        QTest::mouseClick(dialog.CANCELButton, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(ReadFile(dir / "settings.xml"), before);
+    }
+
+    void theChosenFolderLandsInTheEdit() {
+        TempDir dir;
+        TPelnatroOptions dialog(dir.path());
+        dialog.SetRecordFolder("/start");
+        QWidget* askedParent = nullptr;
+        QString askedTitle;
+        QString askedStart;
+        QString answer = "/chosen/folder";
+        dialog.SetFolderChooser([&](QWidget* parent, const QString& title, const QString& start) {
+            askedParent = parent;
+            askedTitle = title;
+            askedStart = start;
+            return answer;
+        });
+        QTest::mouseClick(dialog.BrowseSB, Qt::LeftButton);
+        QCOMPARE(askedParent, &dialog);
+        QCOMPARE(askedTitle, QString("Select folder"));
+        QCOMPARE(askedStart, QString("/start"));
+        QCOMPARE(dialog.RecordFolder->text(), QString("/chosen/folder"));
+
+        // Cancelling the chooser leaves the edit as it was.
+        answer.clear();
+        QTest::mouseClick(dialog.BrowseSB, Qt::LeftButton);
+        QCOMPARE(dialog.RecordFolder->text(), QString("/chosen/folder"));
+        QCOMPARE(dialog.OKButtonClick(), std::string("/chosen/folder"));
+    }
+
+    void textsAndLayout() {
+        TempDir dir;
+        TPelnatroOptions dialog(dir.path());
+        QCOMPARE(dialog.windowTitle(), QString("Options"));
+        QCOMPARE(dialog.size(), QSize(696, 179));
+        QCOMPARE(dialog.OptionsTree->topLevelItemCount(), 1);
+        QCOMPARE(dialog.OptionsTree->topLevelItem(0)->text(0), QString("Output Folder"));
+        QCOMPARE(dialog.OKButton->text(), QString("OK"));
+        QCOMPARE(dialog.CANCELButton->text(), QString("CANCEL"));
+        QCOMPARE(dialog.BrowseSB->text(), QString("..."));
+        QCOMPARE(dialog.BrowseSB->toolTip(), QString("Browse"));
+
+        dialog.SetTexts({"OK", "ABBRECHEN", "Ausgabeordner", "Durchsuchen"});
+        QCOMPARE(dialog.CANCELButton->text(), QString("ABBRECHEN"));
+        QCOMPARE(dialog.OptionsTree->topLevelItem(0)->text(0), QString("Ausgabeordner"));
+        QCOMPARE(dialog.BrowseSB->toolTip(), QString("Durchsuchen"));
+
+        // The panels: the tree at the left, the buttons along the bottom, the folder in
+        // the rest; the buttons keep to the right and the edit stretches.
+        dialog.show();
+        for (const QSize size : {QSize(696, 179), QSize(900, 260), QSize(500, 150)}) {
+            dialog.resize(size);
+            QCOMPARE(dialog.spSkinPanel1->geometry(), QRect(0, 0, 118, size.height() - 50));
+            QCOMPARE(dialog.spSkinPanel2->geometry(),
+                     QRect(0, size.height() - 50, size.width(), 50));
+            QCOMPARE(dialog.ControlPanel1->geometry(),
+                     QRect(118, 0, size.width() - 118, size.height() - 50));
+            QCOMPARE(dialog.OKButton->geometry(), QRect(size.width() - 240, 13, 93, 25));
+            QCOMPARE(dialog.CANCELButton->geometry(), QRect(size.width() - 120, 13, 93, 25));
+            const int panel = size.width() - 118;
+            QCOMPARE(dialog.RecordFolder->geometry(), QRect(5, 10, panel - 45, 18));
+            QCOMPARE(dialog.BrowseSB->geometry(), QRect(panel - 35, 7, 25, 18));
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    OptionsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "options_guitest.moc"

@@ -1,0 +1,376 @@
+// The blue and black skins: the menu switches, the two start-up stages, and what the
+// windows look like in each, on the sample catalogue in a fresh folder.
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+#include <map>
+#include <memory>
+
+#include "core/catalogue/TextFile.h"
+#include "core/settings/Settings.h"
+#include "gui/dialogs/Aboutbox.h"
+#include "gui/dialogs/Closeform.h"
+#include "gui/dialogs/Errotbox.h"
+#include "gui/playback/TrayIcon.h"
+#include "gui/skins/Skin.h"
+#include "gui/window/ChannelDropArea.h"
+#include "gui/window/ChannelListView.h"
+#include "gui/window/FilterComboBox.h"
+#include "gui/window/Unit1.h"
+#include "resources/Pictures.h"
+#include "support/TestSupport.h"
+
+using namespace pelnatro;
+namespace fs = std::filesystem;
+
+namespace {
+
+QImage Picture(const QIcon& icon) {
+    return icon.pixmap(18, 18).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage Glyph(int index) {
+    return Picture(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(index)]));
+}
+
+QRgb PixelOf(QWidget* widget, const QPoint& point) {
+    return widget->grab().toImage().pixel(point) | 0xFF000000u;
+}
+
+double Luminance(QRgb rgb) {
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor TextColour(const QWidget* widget) {
+    return widget->palette().color(QPalette::WindowText);
+}
+
+}  // namespace
+
+class SkinsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+    std::unique_ptr<TPelnatroMainForm> form_;
+    std::unique_ptr<TPelnatroAbout> about_;
+    std::unique_ptr<TPelnatroError> error_;
+    std::unique_ptr<TPelnatroClose> close_;
+
+    // Start-up as the program runs it: stage 1 before the windows, stage 2 after the
+    // dialogs are set.
+    void Start(const std::string& storedSkin = "") {
+        ApplySkin(Skin::Blue);  // the design-time look, whatever a test before left
+        SkinStage1(storedSkin);
+        form_ = std::make_unique<TPelnatroMainForm>(dir_->path());
+        form_->StartBrowser(LoadTextFile(*dir_ / "DataTV.xml"));
+        about_ = std::make_unique<TPelnatroAbout>();
+        error_ = std::make_unique<TPelnatroError>();
+        close_ = std::make_unique<TPelnatroClose>();
+        form_->SetDialogs(about_.get(), error_.get(), close_.get());
+        form_->SkinStage2(storedSkin);
+    }
+    std::string StoredSkin() const { return CSettings(dir_->path()).ReadValue("skin"); }
+    void CompareGlyphs(const std::array<int, 5>& expected) {
+        const std::array<QToolButton*, 5> buttons = {form_->SB1, form_->SB4, form_->SB2, form_->SB3,
+                                                     form_->SB5};
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            QVERIFY2(Picture(buttons[i]->icon()) == Glyph(expected[i]),
+                     qPrintable(buttons[i]->objectName()));
+        }
+    }
+
+private slots:
+    void init() {
+        dir_ = test::SampleCatalogueFolder();
+        test::WriteFile(*dir_ / "Vista.ico",
+                        test::ReadFile(test::SourceDir() / "resources" / "Vista.ico"));
+    }
+    void cleanup() {
+        form_.reset();
+        about_.reset();
+        error_.reset();
+        close_.reset();
+        dir_.reset();
+    }
+
+    void colourValuesAreWrittenBlueByteHighest() {
+        QCOMPARE(ColourFromBgr(kBlueTextBgr), QColor("#215EAF"));
+        QCOMPARE(ColourFromBgr(kNavyBgr), QColor("#000080"));
+        QCOMPARE(QColor::fromRgb(kBlueColours.panel), QColor("#DCE8F7"));
+    }
+
+    void startWithoutStoredSkinIsBlue() {
+        Start();
+        QCOMPARE(CurrentSkin(), Skin::Blue);
+        QCOMPARE(form_->blackSkinActive, 0);
+        QCOMPARE(form_->skinIndex, 0);
+        form_->Vista1->setChecked(true);
+        form_->SettingsPopupMenu->aboutToShow();
+        QVERIFY(form_->Classic1->isChecked());
+        QVERIFY(!form_->Vista1->isChecked());
+        // The built-in colours: blue labels, the about box's dark blue, not navy.
+        QCOMPARE(TextColour(form_->ChannelsHeader), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(TextColour(about_->LB1), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(TextColour(about_->HelpLink), ColourFromBgr(kAboutTextBgr));
+        QVERIFY(!about_->Image2->isVisibleTo(about_.get()));
+        QCOMPARE(close_->OkButton->x(), 45);
+        QCOMPARE(close_->width(), 252);
+        CompareGlyphs({0, 2, 4, 6, 8});
+        QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlue));
+    }
+
+    void blackStoresTheSkinAndChangesEveryPart() {
+        Start();
+        form_->Vista1->trigger();
+        QCOMPARE(StoredSkin(), std::string("1"));
+        QCOMPARE(CurrentSkin(), Skin::Black);
+        QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlackColours, Skin::Black));
+        QCOMPARE(form_->blackSkinActive, 1);
+        QCOMPARE(form_->skinIndex, 1);
+        QCOMPARE(TextColour(form_->ChannelsHeader), QColor(Qt::black));
+        for (QLabel* label : {about_->LB1, about_->About_Version, about_->HelpLink}) {
+            QCOMPARE(TextColour(label), QColor(Qt::white));
+        }
+        QVERIFY(about_->Image2->isVisibleTo(about_.get()));
+        QCOMPARE(TextColour(error_->LB), QColor(Qt::black));
+        QCOMPARE(TextColour(error_->LB2), QColor(Qt::black));
+        QVERIFY(error_->Image2->isVisibleTo(error_.get()));
+        QCOMPARE(TextColour(close_->LB), QColor(Qt::black));
+        QVERIFY(close_->Image2->isVisibleTo(close_.get()));
+        // A switch by menu widens the confirmation but leaves its buttons where they were.
+        QCOMPARE(close_->width(), 260);
+        QCOMPARE(close_->OkButton->x(), 45);
+        QCOMPARE(close_->CancelButton->x(), 140);
+        CompareGlyphs({1, 3, 5, 7, 9});
+        QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlack));
+        QCOMPARE(form_->TrayIcon()->data().toolTip, QString("Pelnatro"));
+        form_->Classic1->setChecked(true);
+        form_->SettingsPopupMenu->aboutToShow();
+        QVERIFY(form_->Vista1->isChecked());
+    }
+
+    void blackThenBlueMakesTheAboutLabelsNavy() {
+        Start();
+        form_->Vista1->trigger();
+        form_->Classic1->trigger();
+        QCOMPARE(StoredSkin(), std::string("0"));
+        QCOMPARE(CurrentSkin(), Skin::Blue);
+        QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlueColours, Skin::Blue));
+        for (QLabel* label : {about_->LB1, about_->About_Version, about_->HelpLink}) {
+            QCOMPARE(TextColour(label), QColor("#000080"));
+        }
+        QVERIFY(!about_->Image2->isVisibleTo(about_.get()));
+        QCOMPARE(TextColour(error_->LB), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(TextColour(close_->LB), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(TextColour(form_->ChannelsHeader), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(form_->blackSkinActive, 0);
+        QCOMPARE(form_->skinIndex, 0);
+        CompareGlyphs({0, 2, 4, 6, 8});
+        QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlue));
+    }
+
+    void theRecordButtonShowsStopWhileRecording() {
+        Start();
+        form_->State().recordingActive = true;
+        form_->Vista1->trigger();
+        CompareGlyphs({1, 3, 5, 7, 11});
+        form_->Classic1->trigger();
+        CompareGlyphs({0, 2, 4, 6, 10});
+    }
+
+    void startWithBlackRunsBothStages() {
+        Start("1");
+        QCOMPARE(CurrentSkin(), Skin::Black);
+        QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlackColours, Skin::Black));
+        QCOMPARE(form_->blackSkinActive, 1);
+        QCOMPARE(form_->skinIndex, 1);
+        QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlack));
+        QCOMPARE(TextColour(form_->ChannelsHeader), QColor(Qt::black));
+        QCOMPARE(TextColour(about_->LB1), QColor(Qt::white));
+        QCOMPARE(TextColour(error_->LB2), QColor(Qt::black));
+        QCOMPARE(close_->OkButton->x(), 40);
+        QCOMPARE(close_->CancelButton->x(), 135);
+        QCOMPARE(close_->width(), 260);
+        CompareGlyphs({1, 3, 5, 7, 9});
+        // The application's icon is the icon file's: it holds the sizes of Vista.ico.
+        const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(48, 48)));
+        form_->SettingsPopupMenu->aboutToShow();
+        QVERIFY(form_->Vista1->isChecked());
+    }
+
+    void stagesIgnoreEveryValueButOne() {
+        for (const char* stored : {"", "0", "2", "true", " 1"}) {
+            ApplySkin(Skin::Blue);
+            QVERIFY(!SkinStage1(stored));
+            QCOMPARE(CurrentSkin(), Skin::Blue);
+        }
+        fs::remove(*dir_ / "Vista.ico");
+        Start("0");  // no icon file is needed for the blue skin
+        QCOMPARE(form_->skinIndex, 0);
+        QCOMPARE(close_->OkButton->x(), 45);
+    }
+
+    void stageTwoWithoutTheIconFileRaisesTheFileError() {
+        for (const char* broken : {"", "not an icon"}) {
+            fs::remove(*dir_ / "Vista.ico");
+            if (*broken != '\0') {
+                test::WriteFile(*dir_ / "Vista.ico", broken);
+            }
+            ApplySkin(Skin::Blue);
+            QVERIFY(SkinStage1("1"));
+            form_ = std::make_unique<TPelnatroMainForm>(dir_->path());
+            try {
+                form_->SkinStage2("1");
+                QFAIL("no error");
+            } catch (const FileError& failure) {
+                QCOMPARE(failure.file(), *dir_ / "Vista.ico");
+            }
+            form_.reset();
+        }
+    }
+
+    // One style sheet on the application paints the main window, the dialogs and the
+    // menus in the table's colours.
+    void oneStyleSheetPaintsEveryWindowKind() {
+        Start();
+        form_->resize(900, 700);
+        for (const Skin skin : {Skin::Black, Skin::Blue}) {
+            (skin == Skin::Black ? form_->Vista1 : form_->Classic1)->trigger();
+            const SkinColours& colours = ColoursOf(skin);
+            QCOMPARE(PixelOf(form_->Panel2, QPoint(150, 40)), colours.panel);
+            QCOMPARE(PixelOf(close_.get(), QPoint(240, 90)), colours.dialog);
+            QCOMPARE(PixelOf(error_.get(), QPoint(330, 90)), colours.dialog);
+            for (QMenu* menu : {form_->SettingsPopupMenu, form_->PopupMenu1,
+                                form_->FavoritesPopupMenu, form_->PopupMenuHelp}) {
+                menu->ensurePolished();
+                menu->adjustSize();
+                QCOMPARE(PixelOf(menu, QPoint(menu->width() - 2, menu->height() / 2)),
+                         colours.menu);
+            }
+            QCOMPARE(PixelOf(form_->WMP, QPoint(5, 5)), colours.video);
+        }
+    }
+
+    // The highlighted item of a drop-down list shows the selection colours, its text
+    // readable on them.
+    void highlightedDropDownItemIsReadable() {
+        Start();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        for (const Skin skin : {Skin::Blue, Skin::Black}) {
+            (skin == Skin::Black ? form_->Vista1 : form_->Classic1)->trigger();
+            const SkinColours& colours = ColoursOf(skin);
+            QVERIFY(Contrast(colours.selection, colours.selectionText) >= 4.5);
+            FilterComboBox* box = form_->CntrCb;
+            box->showPopup();
+            QAbstractItemView* view = box->view();
+            QTRY_VERIFY(view->isVisible());
+            const QModelIndex item = view->model()->index(1, 0);
+            view->setCurrentIndex(item);
+            const QImage shot = view->viewport()->grab(view->visualRect(item)).toImage();
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    ++counts[shot.pixel(x, y) | 0xFF000000u];
+                }
+            }
+            const auto background =
+                std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                    return a.second < b.second;
+                })->first;
+            QCOMPARE(QColor(background), QColor(colours.selection));
+            double best = 0;
+            for (const auto& [rgb, count] : counts) {
+                best = std::max(best, Contrast(rgb, background));
+            }
+            QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+            box->hidePopup();
+        }
+    }
+
+    // At its smallest the window keeps the side panel's controls apart and whole.
+    void smallestWindowKeepsEveryControlUsable() {
+        Start();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->resize(100, 100);
+        QCOMPARE(form_->size(),
+                 QSize(TPelnatroMainForm::kMinimumWidth, TPelnatroMainForm::kMinimumHeight));
+        QTRY_COMPARE(form_->Panel2->height(), TPelnatroMainForm::kMinimumHeight);
+        const QRect list = form_->ChannelList->geometry();
+        QVERIFY(list.height() >= 3 * 20);
+        QVERIFY(list.top() > form_->LngCb->geometry().bottom());
+        const std::array<QToolButton*, 4> buttons = {form_->SB1, form_->SB4, form_->SB2,
+                                                     form_->SB3};
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const QRect place = buttons[i]->geometry();
+            QVERIFY(form_->Panel2->rect().contains(place));
+            QVERIFY(place.top() > list.bottom());
+            if (i > 0) {
+                QVERIFY(!place.intersects(buttons[i - 1]->geometry()));
+            }
+        }
+        QVERIFY(form_->WMP->width() > 0);
+    }
+
+    void collapsedPanelHidesItsControls() {
+        Start();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        const bool recordShown = form_->SB5->isVisibleTo(form_->Panel2);
+        form_->Image4Click();
+        QCOMPARE(form_->Panel2->width(), TPelnatroMainForm::kCollapsedPanelWidth);
+        for (QWidget* child : form_->Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool handle = child == form_->Image3 || child == form_->Image4;
+            QCOMPARE(child->isVisibleTo(form_->Panel2), handle);
+        }
+        form_->Image4Click();
+        for (QWidget* shown :
+             {static_cast<QWidget*>(form_->CntrCb), static_cast<QWidget*>(form_->RB1),
+              static_cast<QWidget*>(form_->SB1), static_cast<QWidget*>(form_->ChannelList),
+              static_cast<QWidget*>(form_->imgBanner)}) {
+            QVERIFY2(shown->isVisibleTo(form_->Panel2), qPrintable(shown->objectName()));
+        }
+        QCOMPARE(form_->SB5->isVisibleTo(form_->Panel2), recordShown);
+        QVERIFY(!form_->Image1->isVisibleTo(form_->Panel2));
+    }
+
+    void singleClickOnTheTrayIconRestoresTheWindow() {
+        Start();
+        form_->showMinimized();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()) || form_->isMinimized());
+        form_->TrayIcon()->HandleTrayMessage(QSystemTrayIcon::Trigger, QPoint());
+        QVERIFY(form_->isVisible());
+        QVERIFY(!form_->isMinimized());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    SkinsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "skins_guitest.moc"

@@ -1,0 +1,225 @@
+// The window's keys, its "Keyboard shortcuts" box, and the volume, mute and last channel kept
+// in settings.xml across a restart; the real player module plays into null outputs.
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+#include "app/ProgramHelp.h"
+#include "core/settings/Settings.h"
+#include "gui/dialogs/ShortcutsBox.h"
+#include "gui/playback/KeyboardControl.h"
+#include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
+#include "gui/window/ChannelDropArea.h"
+#include "gui/window/ChannelListModel.h"
+#include "gui/window/ChannelListView.h"
+#include "gui/window/MainFormControls.h"
+#include "gui/window/Unit1.h"
+#include "modules/api/MediaPlayer.h"
+#include "support/MainFormSetup.h"
+#include "support/TestSupport.h"
+
+using namespace pelnatro;
+namespace fs = std::filesystem;
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+    std::unique_ptr<TPelnatroMainForm> form_;
+
+    void Create() {
+        form_ = test::StartedMainForm(dir_->path());
+        form_->show();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        try {
+            form_->LoadPlayer();
+        } catch (const ModuleError& error) {
+            QFAIL(error.what());
+        }
+    }
+    MediaPlayer* Player() const { return form_->Player().Player(); }
+    ChannelListView* List() const { return form_->ChannelList; }
+    int Rows() const { return static_cast<int>(form_->ListModel().Names().size()); }
+    std::string Stored(std::string_view key) const {
+        return CSettings(dir_->path(), SettingsAccess::ReadOnly).ReadValue(key);
+    }
+    void Key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, key, modifiers);
+    }
+
+private slots:
+    void init() { dir_ = test::SampleCatalogueFolder(); }
+    void cleanup() {
+        form_.reset();
+        dir_.reset();
+    }
+
+    void everyKeyOfTheMapIsAKeyTheDesktopSends() {
+        for (const KeyBinding& binding : kKeyBindings) {
+            const QString text = QString::fromUtf8(binding.key.data(), binding.key.size());
+            const QKeySequence sequence =
+                QKeySequence::fromString(text, QKeySequence::PortableText);
+            QCOMPARE(sequence.count(), 1);
+            const QKeyCombination combination = sequence[0];
+            QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+            QCOMPARE(KeyboardControl::KeyText(press), text);
+        }
+        QKeyEvent keypad(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(KeyboardControl::KeyText(keypad), QStringLiteral("Enter"));
+    }
+
+    void theListPlaysWithItsKeysAndKeepsItsOwn() {
+        Create();
+        QVERIFY(Rows() >= 3);
+        List()->SelectRow(1);
+        Key(List(), Qt::Key_Return);
+        QCOMPARE(form_->State().playingRow, 1);
+        QCOMPARE(form_->State().playingName, form_->ListModel().NameAt(1));
+        QVERIFY(!Player()->URL().isEmpty());
+
+        Key(List(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(form_->State().playingRow, 2);
+        QCOMPARE(List()->SelectedRow(), 2);
+        Key(List(), Qt::Key_Up, Qt::ControlModifier);
+        Key(List(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(form_->State().playingRow, 0);
+        Key(List(), Qt::Key_Up, Qt::ControlModifier);  // round the top
+        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        // Backspace: the channel played before, and back again.
+        Key(List(), Qt::Key_Backspace);
+        QCOMPARE(form_->State().playingRow, 0);
+        Key(List(), Qt::Key_Backspace);
+        QCOMPARE(form_->State().playingRow, Rows() - 1);
+
+        // The list's own keys stay its own: Down moves the selection and plays nothing, a
+        // letter searches instead of muting.
+        List()->SelectRow(0);
+        Key(List(), Qt::Key_Down);
+        QCOMPARE(List()->SelectedRow(), 1);
+        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        Key(List(), Qt::Key_M);
+        QVERIFY(!Player()->Muted());
+        // An open drop-down list takes every key.
+        form_->State().dropDownOpen = true;
+        Key(List(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        form_->State().dropDownOpen = false;
+        // A text line keeps its editing keys.
+        auto* line = new QLineEdit(form_->Panel2);
+        line->show();
+        Key(line, Qt::Key_A);
+        Key(line, Qt::Key_Backspace);
+        Key(line, Qt::Key_Space);
+        QCOMPARE(line->text(), QStringLiteral(" "));
+        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        QCOMPARE(form_->Controls().PlaybackStatus(), MprisTarget::Status::Playing);
+        delete line;
+    }
+
+    void thePlayerKeysReachThePlayer() {
+        Create();
+        List()->SelectRow(0);
+        Key(List(), Qt::Key_Return);
+        Key(List(), Qt::Key_Space);
+        QCOMPARE(form_->Controls().PlaybackStatus(), MprisTarget::Status::Paused);
+        Key(List(), Qt::Key_Space);
+        QCOMPARE(form_->Controls().PlaybackStatus(), MprisTarget::Status::Playing);
+        const int volume = Player()->Volume();
+        Key(List(), Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(Player()->Volume(), volume + kVolumeStep);
+        Key(List(), Qt::Key_Left, Qt::ControlModifier);
+        Key(List(), Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(Player()->Volume(), volume - kVolumeStep);
+        Key(List(), Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(Player()->Muted());
+        // Outside the list the plain letter mutes too.
+        form_->WMP->setFocusPolicy(Qt::StrongFocus);
+        Key(form_->WMP, Qt::Key_M);
+        QVERIFY(!Player()->Muted());
+    }
+
+    void theShortcutsBoxAndTheHelpListTheKeys() {
+        Create();
+        QAction* item = form_->Controls().Shortcuts1;
+        QVERIFY(form_->PopupMenuHelp->actions().contains(item));
+        QCOMPARE(item->text(), QStringLiteral("Keyboard shortcuts"));
+        item->trigger();
+        TPelnatroShortcuts* box = form_->Controls().ShortcutsBox();
+        QVERIFY(box != nullptr && box->isVisible());
+        QCOMPARE(box->windowTitle(), item->text());
+        QCOMPARE(box->Keys->text(), QString::fromStdString(KeyHelpText("")).trimmed());
+        box->OkButton->click();
+        QVERIFY(!box->isVisible());
+        const std::string help = ProgramHelpText("/p", "/d");
+        QVERIFY(help.find(KeyHelpText("  ")) != std::string::npos);
+
+        form_->ApplyStartupLanguage("German");
+        QCOMPARE(item->text(), QStringLiteral("Tastenkürzel"));
+        QCOMPARE(form_->Controls().PlayLastChannel1->text(),
+                 QStringLiteral("Letzten Sender beim Start abspielen"));
+        form_->ApplyStartupLanguage("French");
+        QCOMPARE(form_->Controls().PlayLastChannel1->text(),
+                 QStringLiteral("Lire la dernière chaîne au démarrage"));
+    }
+
+    void volumeMuteAndTheLastChannelAreKeptAcrossARestart() {
+        Create();
+        QVERIFY(!form_->Controls().PlayLastChannel1->isChecked());
+        Player()->SetVolume(30);
+        Player()->SetMuted(true);
+        form_->RB2->click();
+        QVERIFY(Rows() >= 2);
+        const std::string radio = form_->ListModel().NameAt(1);
+        List()->SelectRow(1);
+        form_->ChannelListListBoxDblClick();
+        QCOMPARE(Stored(kLastChannelKey), radio);
+        QCOMPARE(Stored(kLastChannelModeKey), std::string("2"));
+        form_.reset();
+        QCOMPARE(Stored(kVolumeKey), std::string("30"));
+        QCOMPARE(Stored(kMutedKey), std::string("1"));
+
+        // Restored into the new player; with "Play last channel at start" off nothing plays.
+        Create();
+        QCOMPARE(Player()->Volume(), 30);
+        QVERIFY(Player()->Muted());
+        QVERIFY(Player()->URL().isEmpty());
+        QVERIFY(form_->RB1->isChecked());
+        form_->Controls().PlayLastChannel1->trigger();
+        QCOMPARE(Stored(kPlayLastChannelKey), std::string("1"));
+        Player()->SetMuted(false);
+        form_.reset();
+        QCOMPARE(Stored(kMutedKey), std::string("0"));
+
+        // On: the radio list is shown and the stored channel plays, once the player exists.
+        Create();
+        QVERIFY(form_->Controls().PlayLastChannel1->isChecked());
+        QVERIFY(form_->RB2->isChecked());
+        QCOMPARE(form_->State().playingName, radio);
+        QCOMPARE(form_->State().playMode, static_cast<int>(kModeRadio));
+        QCOMPARE(List()->SelectedRow(), 1);
+        QVERIFY(!Player()->URL().isEmpty());
+        QVERIFY(!Player()->Muted());
+        QCOMPARE(Player()->Volume(), 30);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    KeyboardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "keyboard_guitest.moc"

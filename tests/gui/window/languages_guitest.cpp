@@ -1,0 +1,295 @@
+// The language menu and start-up's language step, on a real window with its dialogs, real
+// localizer files and a real settings file in a fresh folder.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "core/settings/Settings.h"
+#include "gui/dialogs/Aboutbox.h"
+#include "gui/dialogs/Closeform.h"
+#include "gui/dialogs/Errotbox.h"
+#include "gui/window/Unit1.h"
+#include "support/TestSupport.h"
+#include "support/TextEncodings.h"
+
+using namespace pelnatro;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The keys in the order the texts are read back from the controls (ShownTexts).
+const char* const kKeys[] = {
+    "ChannelsHeader", "RB1",           "RB2",          "RB3",     "Skins",    "Blue",
+    "Black",          "Options",       "Restore",      "Close",   "About",    "AddToFav",
+    "DelFavor",       "DelAllFavor",   "Confirmation", "Exit",    "OkButton", "CancelButton",
+    "ChannLoadInfo",  "CurChanUnvail", "TryLater",     "SB1Hint", "SB2Hint",  "SB3Hint",
+    "SB4Hint",        "SB5Hint",       "ProductName",  "Version"};
+
+// What the controls show before any language is applied.
+const QStringList kBuiltIn{"Channels:",
+                           "TV Channels",
+                           "Radio Stations",
+                           "Favorites",
+                           "Skins",
+                           "Blue",
+                           "Black",
+                           "Options",
+                           "Restore",
+                           "Close",
+                           "About",
+                           "Add to Favorites",
+                           "Delete from Favorites",
+                           "Delete ALL from Favorites",
+                           " Confirmation",
+                           "Do you want to exit?",
+                           "OK",
+                           "CANCEL",
+                           " Channel loading information",
+                           "Sorry, the current channel is temporary unavailable. ",
+                           "Please, try again later.",
+                           "Full screen",
+                           "Settings",
+                           "Help",
+                           "Favorites",
+                           "Record",
+                           "Pelnatro & Radio Stations",
+                           "Version  v. 4.8"};
+
+// A language element whose every text is prefix followed by the key.
+std::string LanguageElement(const std::string& language, const std::string& prefix) {
+    std::string element = "<" + language + ">";
+    for (const char* key : kKeys) {
+        element += std::string("<") + key + ">" + prefix + key + "</" + key + ">";
+    }
+    return element + "</" + language + ">";
+}
+
+// The texts of the keys as the controls show them, for a language written by
+// LanguageElement (the version line adds its suffix).
+QStringList Expected(const QString& prefix) {
+    QStringList texts;
+    for (const char* key : kKeys) {
+        texts.append(prefix + key);
+    }
+    texts.back() += "  v. 4.8";
+    return texts;
+}
+
+const std::string kPlainFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Localizer>" +
+                               LanguageElement("English", "En-") +
+                               LanguageElement("French", "Fé-") + "</Localizer>";
+
+// Takes the text of the modal report once it is open (this runs inside its event loop) and
+// closes it.
+void AcceptReport(QString* reported) {
+    QTimer::singleShot(0, qApp, [reported] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            AcceptReport(reported);  // not open yet
+            return;
+        }
+        *reported = box->text();
+        box->accept();
+    });
+}
+
+}  // namespace
+
+class LanguagesTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+    std::unique_ptr<TPelnatroMainForm> form_;
+    TPelnatroAbout* about_ = nullptr;
+    TPelnatroError* error_ = nullptr;
+    TPelnatroClose* close_ = nullptr;
+
+    // Both localizer files, so that the user's language does not matter.
+    void WriteLocalizer(const std::string& bytes) {
+        test::WriteFile(*dir_ / "Localizer_eng.xml", bytes);
+        test::WriteFile(*dir_ / "Localizer_rus.xml", bytes);
+    }
+    void Create() {
+        form_.reset();
+        form_ = std::make_unique<TPelnatroMainForm>(dir_->path());
+        about_ = new TPelnatroAbout(form_.get());
+        error_ = new TPelnatroError(form_.get());
+        close_ = new TPelnatroClose(form_.get());
+        form_->SetDialogs(about_, error_, close_);
+    }
+    // The 28 texts as the window and its dialogs show them, in the order of kKeys.
+    QStringList ShownTexts() const {
+        const TPelnatroMainForm& f = *form_;
+        return {f.ChannelsHeader->text(),
+                f.RB1->text(),
+                f.RB2->text(),
+                f.RB3->text(),
+                f.Skin1->title(),
+                f.Classic1->text(),
+                f.Vista1->text(),
+                f.Options1->text(),
+                f.Activate1->text(),
+                f.Close1->text(),
+                f.About1->text(),
+                f.AddtoFavourites1->text(),
+                f.DeletefromFavourites1->text(),
+                f.DeleteALLfromFavourites1->text(),
+                close_->windowTitle(),
+                close_->LB->text(),
+                close_->OkButton->text(),
+                close_->CancelButton->text(),
+                error_->windowTitle(),
+                error_->LB->text(),
+                error_->LB2->text(),
+                f.SB1->toolTip(),
+                f.SB2->toolTip(),
+                f.SB3->toolTip(),
+                f.SB4->toolTip(),
+                f.SB5->toolTip(),
+                about_->LB1->text(),
+                about_->About_Version->text()};
+    }
+    QAction* Checked() const {
+        for (QAction* item : {form_->English, form_->French, form_->German}) {
+            if (item->isChecked()) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+    std::string StoredLanguage() const {
+        return CSettings(dir_->path(), SettingsAccess::ReadOnly).ReadValue("Language");
+    }
+    void VerifyLanguageMenuUnchanged() {
+        QCOMPARE(form_->Languages1->title(), QString("Languages"));
+        QCOMPARE(form_->English->text(), QString("English"));
+        QCOMPARE(form_->French->text(), QString("French"));
+        QCOMPARE(form_->German->text(), QString("German"));
+    }
+
+private slots:
+    void init() { dir_ = test::SampleCatalogueFolder(); }
+    void cleanup() {
+        form_.reset();
+        dir_.reset();
+    }
+
+    void choosingFrenchSetsEveryTextChecksAndStoresIt() {
+        WriteLocalizer(kPlainFile);
+        Create();
+        QCOMPARE(ShownTexts(), kBuiltIn);
+        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(StoredLanguage(), std::string("English"));
+
+        form_->French->trigger();
+        QCOMPARE(ShownTexts(), Expected("Fé-"));
+        QCOMPARE(Checked(), form_->French);
+        QCOMPARE(StoredLanguage(), std::string("French"));
+        VerifyLanguageMenuUnchanged();
+
+        // A language the file lacks empties every text but the version's suffix.
+        form_->German->trigger();
+        QStringList empty(kBuiltIn.size(), QString());
+        empty.back() = "  v. 4.8";
+        QCOMPARE(ShownTexts(), empty);
+        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(StoredLanguage(), std::string("German"));
+    }
+
+    void theShippedFileGivesEachLanguageItsTexts() {
+        WriteLocalizer(test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        Create();
+        form_->German->trigger();
+        QCOMPARE(form_->RB1->text(), QString("Fernsehsender"));
+        QCOMPARE(about_->LB1->text(), QString("Pelnatro TV- & Radiosender"));
+        form_->French->trigger();
+        QCOMPARE(close_->CancelButton->text(), QString("ANNULER"));
+        QCOMPARE(form_->SB5->toolTip(), QString("Enregistrer"));
+        form_->English->trigger();
+        QCOMPARE(error_->LB2->text(), QString("Please try again later."));
+    }
+
+    void withoutALocalizerFileTheMenuOnlyChecksAndStores() {
+        Create();
+        form_->German->trigger();
+        QCOMPARE(ShownTexts(), kBuiltIn);
+        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(StoredLanguage(), std::string("German"));
+
+        // The next start: the language step stops at selecting the language.
+        Create();
+        form_->ApplyStartupLanguage(StoredLanguage());
+        QCOMPARE(ShownTexts(), kBuiltIn);
+        QCOMPARE(Checked(), form_->English);
+    }
+
+    void startUpWithAnUnknownLanguageEmptiesTheTextsAndChecksGerman() {
+        WriteLocalizer(kPlainFile);
+        Create();
+        form_->ApplyStartupLanguage("Spanish");
+        QStringList empty(kBuiltIn.size(), QString());
+        empty.back() = "  v. 4.8";
+        QCOMPARE(ShownTexts(), empty);
+        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(StoredLanguage(), std::string("English"));  // start-up stores nothing
+        VerifyLanguageMenuUnchanged();
+    }
+
+    void startUpReadsTheFileInItsEncoding_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const std::string utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Localizer>" +
+                                  LanguageElement("French", "Fé-") + "</Localizer>";
+        QTest::newRow("UTF-16LE") << QByteArray::fromStdString(
+            test::ToUtf16(utf16, test::Utf16Form::LittleEndianBom));
+        QTest::newRow("UTF-16BE") << QByteArray::fromStdString(
+            test::ToUtf16(utf16, test::Utf16Form::BigEndianBom));
+        QTest::newRow("UTF-8 with BOM") << QByteArray::fromStdString("\xEF\xBB\xBF" + kPlainFile);
+    }
+    void startUpReadsTheFileInItsEncoding() {
+        QFETCH(QByteArray, bytes);
+        WriteLocalizer(bytes.toStdString());
+        Create();
+        form_->ApplyStartupLanguage("French");
+        QCOMPARE(ShownTexts(), Expected("Fé-"));
+        QCOMPARE(Checked(), form_->French);
+    }
+
+    // A key holding elements fails the switch at its row: the rows before it change, the
+    // check and the stored language stay, and the failure is shown.
+    void aFailingTextStopsTheSwitchAndIsReported() {
+        std::string file = kPlainFile;
+        const std::string skins = "<Skins>Fé-Skins</Skins>";
+        file.replace(file.find(skins), skins.size(), "<Skins><b>x</b></Skins>");
+        WriteLocalizer(file);
+        Create();
+        QString reported;
+        AcceptReport(&reported);
+        form_->French->trigger();
+        QVERIFY2(reported.contains("Skins"), qPrintable(reported));
+        QStringList expected = kBuiltIn;
+        for (int i = 0; i < 4; ++i) {
+            expected[i] = Expected("Fé-")[i];
+        }
+        QCOMPARE(ShownTexts(), expected);
+        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(StoredLanguage(), std::string("English"));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    LanguagesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "languages_guitest.moc"
