@@ -7,9 +7,11 @@ packages=(
   # toolchain
   cmake g++ ninja-build pkg-config clang-format git ca-certificates
   # core library
-  libpugixml-dev libcurl4-openssl-dev libicu-dev xdg-user-dirs locales
+  libpugixml-dev libcurl4-openssl-dev libicu-dev libexpat1-dev zlib1g-dev xdg-user-dirs locales
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl
+  # the programme guide's validator (tv_validate_file)
+  xmltv-util
   # fuzz targets (libFuzzer comes with clang's runtime libraries)
   clang libclang-rt-14-dev
   # reference catalogue service
