@@ -6,6 +6,7 @@
 #include "service/CatalogueService.h"
 #include "service/GzipEncoding.h"
 #include "service/LiveMedia.h"
+#include "service/PublishedGuide.h"
 #include "service/RequestLog.h"
 #include "service/SoapEndpoint.h"
 #include "service/StaticFiles.h"
@@ -98,6 +99,10 @@ bool ServiceServer::ServeMedia(const std::filesystem::path& dir) {
     return true;
 }
 
+void ServiceServer::ServeGuide(const std::filesystem::path& file) {
+    guide_ = std::make_unique<PublishedGuide>(file);
+}
+
 int ServiceServer::Bind(const std::string& host, int port) {
     host_ = host;
     port_ = server_.Bind(host, port);
@@ -137,6 +142,14 @@ HttpReply ServiceServer::Answer(const HttpRequest& req) {
         return Fault(500, "soap:Client",
                      "the method " + req.method.substr(0, 16) +
                          " is not supported: POST a GetAllDataXml request, or GET ?WSDL");
+    }
+    if (guide_ && req.path == kGuidePath) {
+        if (req.method != "GET" && req.method != "HEAD") {
+            HttpReply reply = Plain(405, "the guide is read-only");
+            reply.headers.emplace_back("Allow", "GET, HEAD");
+            return reply;
+        }
+        return guide_->Answer(req.Header("If-None-Match"));
     }
     if (files_ && req.path.starts_with(kMedia)) {
         return AnswerMedia(req);

@@ -13,6 +13,7 @@ namespace pelnatro::service {
 
 class CatalogueService;
 class LiveMedia;
+class PublishedGuide;
 class RequestLog;
 class StaticFiles;
 
@@ -32,6 +33,9 @@ public:
     // streams (LiveMedia), the others as they are. False when dir is not a folder. Called before
     // Listen().
     bool ServeMedia(const std::filesystem::path& dir);
+    // Serves the guide kept in file (PublishedGuide) beside the endpoint. Called before
+    // Listen().
+    void ServeGuide(const std::filesystem::path& file);
     // Binds host:port (port 0 picks a free one); returns the bound port, -1 on failure.
     int Bind(const std::string& host, int port);
     // Serves until Stop(); false when the server could not run.
@@ -50,6 +54,7 @@ private:
     CatalogueService& service_;
     std::unique_ptr<LiveMedia> live_;
     std::unique_ptr<StaticFiles> files_;
+    std::unique_ptr<PublishedGuide> guide_;
     std::string host_;
     int port_ = 0;
     // Last: its connections end before the media they stream.

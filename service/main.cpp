@@ -5,6 +5,7 @@
 //                                    [--max-per-address N] [--max-connections N]
 //   pelnatro-catalogue-service publish --store DIR [--init] [--force] FILE
 //   pelnatro-catalogue-service import FILE.m3u [--store DIR [--publish] [--init] [--force]]
+//   pelnatro-catalogue-service guide publish --store DIR FILE.xml[.gz]
 
 #include <pthread.h>
 #include <signal.h>
@@ -28,6 +29,7 @@
 #include "service/CatalogueStore.h"
 #include "service/M3uPlaylist.h"
 #include "service/PlaylistImport.h"
+#include "service/PublishedGuide.h"
 #include "service/RequestLog.h"
 #include "service/ServiceServer.h"
 
@@ -62,7 +64,10 @@ constexpr const char* kUsage =
     "      Turns an extended M3U playlist into a catalogue document, written on stdout or,\n"
     "      with --publish, stored as the next version of DIR. With --store, channels,\n"
     "      countries, languages and genres keep the IDs of DIR's current version. Entries\n"
-    "      that cannot be used are reported on stderr and left out.\n";
+    "      that cannot be used are reported on stderr and left out.\n"
+    "  pelnatro-catalogue-service guide publish --store DIR FILE.xml[.gz]\n"
+    "      Checks the XMLTV programme guide FILE (plain or gzip) and keeps it in DIR, which\n"
+    "      serve answers at GET /tv/guide.xml.gz (gzip, with an ETag).\n";
 
 int UsageError(const std::string& message) {
     std::cerr << kProgram << ": " << message << "\n" << kUsage;
@@ -246,6 +251,21 @@ int Import(const Options& o) {
     }
 }
 
+int Guide(const Options& o) {
+    if (o.operands.size() != 2 || o.operands[0] != "publish") {
+        return UsageError("guide takes publish and one guide file");
+    }
+    try {
+        pelnatro::GuideCounts counts = PublishGuide(*o.store, o.operands[1]);
+        std::cout << "published the guide to " << StoreGuideFile(*o.store).string() << ": "
+                  << counts.Summary() << std::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << kProgram << ": guide publish failed: " << e.what() << "\n";
+        return 1;
+    }
+}
+
 int Serve(const Options& o) {
     if (!o.operands.empty()) {
         return UsageError("serve takes no operands");
@@ -286,6 +306,7 @@ int Serve(const Options& o) {
                   << "\" does not exist\n";
         return 1;
     }
+    server.ServeGuide(StoreGuideFile(*o.store));
     int port = server.Bind(o.host, o.port);
     if (port < 0) {
         const int err = errno;
@@ -344,6 +365,9 @@ int main(int argc, char** argv) {
     }
     if (o.command == "import") {
         return Import(o);
+    }
+    if (o.command == "guide") {
+        return Guide(o);
     }
     return UsageError("unknown command " + o.command);
 }
