@@ -7,6 +7,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/GuideCommand.h"
 #include "cli/UpdateCommand.h"
 
 namespace pelnatro::cli {
@@ -20,7 +21,8 @@ constexpr std::string_view kUsage =
     "(default: the current folder). Names are given and shown as people read them.\n"
     "\n"
     "commands (pelnatro-cli COMMAND --help tells more):\n"
-    "  channels [--radio] [--country NAME] [--genre NAME] [--language NAME]\n"
+    "  channels [--radio] [--country NAME] [--genre NAME] [--language NAME] [--now]\n"
+    "  guide NAME [--radio] [--days N]\n"
     "  filters [--radio] [--country NAME] [--genre NAME]\n"
     "  favourites list\n"
     "  favourites add NAME [--radio] [--id ID]\n"
@@ -46,11 +48,19 @@ struct NamedCommand {
 constexpr NamedCommand kCommands[] = {
     {"channels", RunChannels,
      "usage: pelnatro-cli [--folder DIR] channels [--radio] [--country NAME] [--genre NAME]\n"
-     "                                             [--language NAME]\n"
+     "                                             [--language NAME] [--now]\n"
      "\n"
      "Lists the TV channels (with --radio, the radio stations) that the window lists with\n"
      "these filters, one name a line, sorted. pelnatro-cli filters shows the names the\n"
-     "filters take.\n"},
+     "filters take. --now adds to each line a tab and the title of the programme on now,\n"
+     "where the kept programme guide knows it.\n"},
+    {"guide", RunGuide,
+     "usage: pelnatro-cli [--folder DIR] guide NAME [--radio] [--days N]\n"
+     "\n"
+     "Prints the programmes of the TV channel shown as NAME (with --radio, the radio\n"
+     "station) from the one on now to N days on (default 1, at most 14), one a line:\n"
+     "start date and time, end time and title, in the local time zone. The guide is the\n"
+     "one pelnatro-cli update (or the program) last fetched.\n"},
     {"filters", RunFilters,
      "usage: pelnatro-cli [--folder DIR] filters [--radio] [--country NAME] [--genre NAME]\n"
      "\n"
@@ -86,7 +96,9 @@ constexpr NamedCommand kCommands[] = {
      "usage: pelnatro-cli [--folder DIR] update [--verbose]\n"
      "\n"
      "Brings the catalogue up to date from the catalogue service (the address in mod64.dll,\n"
-     "else the built-in one), as the program does at every start, and says what changed.\n"
+     "else the built-in one), as the program does at every start, and says what changed;\n"
+     "then brings the programme guide published beside the service up to date (what became\n"
+     "of it is logged in Log.xml).\n"
      "--verbose shows each step as it is logged and every section.\n"},
 };
 

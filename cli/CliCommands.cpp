@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/CliArguments.h"
+#include "cli/GuideCommand.h"
 #include "cli/NameSuggestions.h"
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
@@ -246,16 +247,25 @@ void CheckKnownValue(const std::string& key, const std::string& value) {
 
 int RunChannels(const CliContext& context, const std::vector<std::string>& args) {
     ParsedOptions options =
-        ParseOptions(args, {{"--radio"}, {"--country", "--genre", "--language"}, 0, 0});
+        ParseOptions(args, {{"--radio", "--now"}, {"--country", "--genre", "--language"}, 0, 0});
     std::optional<CollatedNames> names;
+    std::optional<ChannelList> list;
     OverCatalogue(context, [&](std::string_view catalogue) {
         LocaleCollator collator(UserCollationLocale());
         ChannelFilters filters;
         filters.country = FilterText(options, catalogue, "--country", "Countries", kAllCountries);
         filters.genre = FilterText(options, catalogue, "--genre", "Genres", kAllGenres);
         filters.language = FilterText(options, catalogue, "--language", "Languages", kAllLanguages);
-        names.emplace(BuildChannelNames(catalogue, KindOf(options), filters, collator));
+        if (options.Has("--now")) {
+            list.emplace(BuildChannelList(catalogue, KindOf(options), filters, collator));
+        } else {
+            names.emplace(BuildChannelNames(catalogue, KindOf(options), filters, collator));
+        }
     });
+    if (list) {
+        PrintChannelsWithNow(context, *list);
+        return 0;
+    }
     std::string shown;
     for (std::size_t i = 0; i < names->size(); ++i) {
         AppendDisplayForm(shown, names->Name(i));

@@ -4,6 +4,7 @@
 
 #include "cli/CliArguments.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/guide/GuideUpdate.h"
 
 namespace pelnatro::cli {
 
@@ -78,6 +79,9 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
             return 1;
         }
         PrintSummary(update.Summary(), verbose, out);
+        // The guide follows the catalogue. It is optional: a service that publishes none
+        // leaves the update a success, and what happened is in the log (shown when verbose).
+        UpdateKeptGuide(folder, ServiceGuideLink(folder), update.log());
         return 0;
     } catch (const std::exception& e) {
         err << "pelnatro-cli update: " << e.what() << "\n";

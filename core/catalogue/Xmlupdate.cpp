@@ -269,14 +269,19 @@ bool CXMLUpdate::ReplyChangesNothing() const {
                stored.helpLink;
 }
 
-std::string CXMLUpdate::ServiceEndpoint() const {
+std::string ServiceEndpointIn(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "mod64.dll";
     std::error_code ec;
-    if (!std::filesystem::exists(endpointFile_, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         return std::string(kDefaultServiceEndpoint);
     }
     // The override is usually written with a line break after it.
-    std::string endpoint = Trimmed(ReadFileBytes(endpointFile_));
+    std::string endpoint = Trimmed(ReadFileBytes(file));
     return endpoint.empty() ? std::string(kDefaultServiceEndpoint) : endpoint;
+}
+
+std::string CXMLUpdate::ServiceEndpoint() const {
+    return ServiceEndpointIn(endpointFile_.parent_path());
 }
 
 void CXMLUpdate::SendRequest() {

@@ -26,6 +26,10 @@ inline constexpr std::string_view kDefaultServiceEndpoint = "http://127.0.0.1:80
 // The namespace of the GetAllDataXml call; the SOAP action is this + "GetAllDataXml".
 inline constexpr std::string_view kServiceNamespace = "http://pelnatro.example/tv/";
 
+// The catalogue service endpoint of the program kept in folder: the address folder/mod64.dll
+// names, else kDefaultServiceEndpoint. Throws FileError when mod64.dll cannot be read.
+std::string ServiceEndpointIn(const std::filesystem::path& folder);
+
 // The request body of GetAllDataXml, byte for byte as the service expects it.
 std::string GetAllDataXmlRequest(std::string_view versionId, std::string_view guid);
 

@@ -1,12 +1,18 @@
 #include "core/guide/GuideDownload.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 #include "core/catalogue/CurlLibrary.h"
 #include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/TextFile.h"
+#include "core/guide/XmltvReader.h"
 
 namespace pelnatro {
 
@@ -48,7 +54,7 @@ struct Transfer {
     std::uint64_t limit = 0;
     std::uint64_t received = 0;
     bool tooLarge = false;
-    std::optional<AtomicFileWriter> writer;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out{nullptr, &std::fclose};
     GuideValidators validators;
     std::string writeError;
 
@@ -74,13 +80,15 @@ struct Transfer {
             t->tooLarge = true;
             return 0;
         }
-        try {
-            if (!t->writer) {
-                t->writer.emplace(t->file);
+        if (!t->out) {
+            t->out.reset(std::fopen(t->file.c_str(), "wb"));
+            if (!t->out) {
+                t->writeError = t->file.string() + ": " + std::strerror(errno);
+                return 0;
             }
-            t->writer->Write(std::string_view(data, n));
-        } catch (const FileError& e) {
-            t->writeError = e.what();
+        }
+        if (std::fwrite(data, 1, n, t->out.get()) != n) {
+            t->writeError = t->file.string() + ": " + std::strerror(errno);
             return 0;
         }
         return n;
@@ -161,7 +169,17 @@ GuideFetchResult GuideDownload::Run() {
     std::unique_ptr<curl_slist, HeaderListDeleter> headers(list);
 
     Transfer transfer;
+    // The answer goes to a file beside the kept guide and takes its place only once whole
+    // and checked.
     transfer.file = file_;
+    transfer.file += ".part";
+    struct PartRemover {
+        const std::filesystem::path& part;
+        ~PartRemover() {
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+        }
+    } remover{transfer.file};
     transfer.limit = sizeLimit_;
     char error[CURL_ERROR_SIZE] = {};
     lib.easy_setopt(h, CURLOPT_URL, link_.c_str());
@@ -205,10 +223,27 @@ GuideFetchResult GuideDownload::Run() {
     if (status < 200 || status > 299) {
         throw GuideError(what + " answered HTTP " + std::to_string(status));
     }
-    if (!transfer.writer || transfer.received == 0) {
+    if (!transfer.out || transfer.received == 0) {
         throw GuideError(what + " sent an empty guide");
     }
-    transfer.writer->Commit();
+    if (std::fflush(transfer.out.get()) != 0 || fsync(fileno(transfer.out.get())) != 0) {
+        throw GuideError("cannot keep " + what + ": " + transfer.file.string() + ": " +
+                         std::strerror(errno));
+    }
+    transfer.out.reset();
+    {
+        // A page that is not a guide (a portal's login page, an error text) never replaces
+        // the kept guide.
+        GuideInput received = GuideInput::FromFile(transfer.file);
+        if (!StartsAsXmltv(received)) {
+            throw GuideError(what + " is not an XMLTV guide");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(transfer.file, file_, ec);
+    if (ec) {
+        throw GuideError("cannot keep " + what + ": " + file_.string() + ": " + ec.message());
+    }
     try {
         WriteGuideValidators(validatorsFile_, transfer.validators);
     } catch (const FileError&) {

@@ -1,5 +1,6 @@
 #include "core/guide/GuideUpdate.h"
 
+#include "core/catalogue/Xmlupdate.h"
 #include "core/guide/GuideDownload.h"
 
 namespace pelnatro {
@@ -10,6 +11,10 @@ std::filesystem::path KeptGuideFile(const std::filesystem::path& folder) {
 
 std::filesystem::path KeptGuideValidatorsFile(const std::filesystem::path& folder) {
     return folder / "guide.validators";
+}
+
+std::string ServiceGuideLink(const std::filesystem::path& folder) {
+    return GuideLinkBesideEndpoint(ServiceEndpointIn(folder));
 }
 
 std::string UpdateKeptGuide(const std::filesystem::path& folder, std::string_view link,
@@ -29,7 +34,7 @@ std::string UpdateKeptGuide(const std::filesystem::path& folder, std::string_vie
     }
 }
 
-GuideRead ReadKeptGuide(const std::filesystem::path& folder, GuideSeconds now, CXMLLog& log) {
+GuideRead ReadKeptGuide(const std::filesystem::path& folder, GuideSeconds now, CXMLLog* log) {
     const std::filesystem::path file = KeptGuideFile(folder);
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
@@ -47,7 +52,9 @@ GuideRead ReadKeptGuide(const std::filesystem::path& folder, GuideSeconds now, C
     if (!read.problem.empty()) {
         record += "; " + read.problem;
     }
-    log.AddRecord(record);
+    if (log != nullptr) {
+        log->AddRecord(record);
+    }
     return read;
 }
 

@@ -174,7 +174,41 @@ private:
     std::string problem_;
 };
 
+struct RootSeen {
+    XML_Parser parser = nullptr;
+    bool seen = false;
+    bool isTv = false;
+
+    static void OnStart(void* user, const XML_Char* name, const XML_Char**) {
+        auto* root = static_cast<RootSeen*>(user);
+        root->seen = true;
+        root->isTv = std::strcmp(name, "tv") == 0;
+        XML_StopParser(root->parser, XML_FALSE);
+    }
+};
+
 }  // namespace
+
+bool StartsAsXmltv(GuideInput& input) {
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+    if (!parser) {
+        throw std::bad_alloc();
+    }
+    RootSeen root;
+    root.parser = parser.get();
+    XML_SetUserData(parser.get(), &root);
+    XML_SetStartElementHandler(parser.get(), &RootSeen::OnStart);
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    while (!root.seen) {
+        std::string_view piece = input.Next();
+        if (XML_Parse(parser.get(), piece.data(), static_cast<int>(piece.size()),
+                      piece.empty() ? 1 : 0) == XML_STATUS_ERROR ||
+            piece.empty()) {
+            break;
+        }
+    }
+    return root.isTv;
+}
 
 GuideRead ReadXmltv(GuideInput& input, GuideSeconds now) {
     XmltvEvents events(now);

@@ -24,4 +24,8 @@ struct GuideRead {
 // compression, past the size limit).
 GuideRead ReadXmltv(GuideInput& input, GuideSeconds now);
 
+// True when input's document element is <tv>: only as much is read as it takes to see it.
+// Throws GuideError as ReadXmltv does.
+bool StartsAsXmltv(GuideInput& input);
+
 }  // namespace pelnatro

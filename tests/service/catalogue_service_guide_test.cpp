@@ -127,7 +127,7 @@ TEST_F(ServiceGuideTest, ServesThePreparedBytesWithAnETagAnd304) {
     EXPECT_EQ(changed.status, 200);
     EXPECT_NE(changed.Header("etag"), etag);
     ASSERT_EQ(UpdateKeptGuide(client.path(), link, log), "");
-    GuideRead read = ReadKeptGuide(client.path(), std::time(nullptr), log);
+    GuideRead read = ReadKeptGuide(client.path(), std::time(nullptr), &log);
     ASSERT_EQ(read.guide.Channels().size(), 2u);
     EXPECT_EQ(read.guide.Text(read.guide.Programmes(0).back().title), "Second");
     EXPECT_EQ(read.guide.FindChannel("", "TELE deux"), 1u);

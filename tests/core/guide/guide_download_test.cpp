@@ -52,7 +52,7 @@ TEST(GuideDownload, KeepsTheGuideAndAsksConditionallyAfterwards) {
                   std::string::npos);
     }
     EXPECT_EQ(test::ReadFile(KeptGuideFile(folder.path())), zipped);
-    GuideRead read = ReadKeptGuide(folder.path(), kNoon, log);
+    GuideRead read = ReadKeptGuide(folder.path(), kNoon, &log);
     ASSERT_EQ(read.guide.AllProgrammes().size(), 1u);
     std::string logText = test::ReadFile(log.FileName());
     EXPECT_NE(logText.find("Programme guide received from"), std::string::npos) << logText;
@@ -78,6 +78,9 @@ TEST(GuideDownload, FailuresLeaveTheKeptGuide) {
          "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n"
          "Connection: close\r\n\r\n",
          "", "cannot fetch"},
+        {"a page that is not a guide",
+         test::HttpAnswer(200, "text/html", "<html><body>Log in first</body></html>"), "",
+         "not an XMLTV guide"},
         {"a cut-off answer",
          "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nshort", "",
          "cannot fetch"},
@@ -96,6 +99,7 @@ TEST(GuideDownload, FailuresLeaveTheKeptGuide) {
 TEST(GuideDownload, RefusesAGuidePastItsLimit) {
     test::TempDir folder;
     test::LoopbackServer server({GuideAnswer(std::string(5000, 'x'), "\"big\"")});
+    // Whatever the answer, nothing but the kept guide is left beside it.
     GuideDownload download(server.Url("/guide.xml"), folder / "guide", folder / "validators");
     download.SetSizeLimit(4096);
     try {
@@ -105,6 +109,7 @@ TEST(GuideDownload, RefusesAGuidePastItsLimit) {
         EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "guide"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(GuideDownload, FindsTheGuideBesideTheServiceEndpoint) {

@@ -1,0 +1,31 @@
+#pragma once
+// The guide of a catalogue channel: its record's tvg-id and name matched against the
+// guide's channels, its picture, and the lines the lists show of what is on.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/guide/GuideStore.h"
+
+namespace pelnatro {
+
+// The guide channel of a catalogue record (its "tvg-id" field when it has one, else its
+// name), or nothing.
+std::optional<std::size_t> GuideChannelOfRecord(const GuideStore& guide, std::string_view record);
+
+// The picture link of a catalogue record: its "tvg-logo" field, else the matched guide
+// channel's icon; "" when it has none or the link is not http or https.
+std::string ChannelLogoLink(const GuideStore& guide, std::string_view record);
+
+// True when link is an http or https address (the only ones pictures are fetched from).
+bool IsWebLink(std::string_view link);
+
+// "20:00–21:00 Title" in local time ("20:00 Title" for a programme without an end).
+std::string ProgrammeLine(const GuideStore& guide, const GuideProgramme& programme);
+
+// The hint text of a channel at `at`: "Now: …" with how far it has run ("(25 min of 60)"),
+// then "Next: …", one a line; "" when the guide knows nothing of either.
+std::string NowAndNextText(const GuideStore& guide, std::size_t channel, GuideSeconds at);
+
+}  // namespace pelnatro
