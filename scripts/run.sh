@@ -18,6 +18,10 @@ cp -r demo/store "$store"
 # The demo media are made once (ffmpeg) and served live under /media/.
 media="$root/$build/demo-media"
 bash scripts/make-demo-media.sh "$media"
+# The demo programme guide (yesterday to four days on, made afresh at every run) is
+# published beside the catalogue: the program fetches it after its window is shown.
+bash scripts/make-demo-guide.sh "$bin/pelnatro-cli" demo "$root/$build/demo-guide.xml"
+"$bin/pelnatro-catalogue-service" guide publish --store "$store" "$root/$build/demo-guide.xml"
 "$bin/pelnatro-catalogue-service" serve --store "$store" --media "$media" --port 8080 &
 service=$!
 trap 'kill $service 2>/dev/null || true' EXIT
@@ -36,9 +40,9 @@ fi
 # The program asks the demo service for catalogue updates at every start.
 echo "http://127.0.0.1:8080/tv/service.asmx" > "$bin/mod64.dll"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: updating the catalogue and showing the TV list instead of the window."
+    echo "No display: updating the catalogue and guide and showing the TV list instead of the window."
     "$bin/pelnatro-cli" --folder "$bin" update
-    "$bin/pelnatro-cli" --folder "$bin" channels
+    "$bin/pelnatro-cli" --folder "$bin" channels --now
     exit 0
 fi
 # Started in its own folder, where the recorder's marker is looked for; closing the program
