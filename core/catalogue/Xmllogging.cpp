@@ -16,6 +16,20 @@ CXMLLog::CXMLLog(const std::filesystem::path& folder) : fileName_(folder / "Log.
     document_.CreateDocumentElement("Log");
 }
 
+CXMLLog CXMLLog::Continued(const std::filesystem::path& folder) {
+    CXMLLog log(folder);
+    try {
+        XmlDocument kept = XmlDocument::LoadFile(log.fileName_);
+        if (kept.DocumentElement().raw() &&
+            std::string_view(kept.DocumentElement().raw().name()) == "Log") {
+            log.document_ = std::move(kept);
+        }
+    } catch (const std::exception&) {
+        // A log that cannot be read is started afresh.
+    }
+    return log;
+}
+
 void CXMLLog::AddRecord(std::string_view message) {
     std::string time = LongTimeText(std::time(nullptr));
     try {

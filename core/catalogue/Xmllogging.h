@@ -23,6 +23,10 @@ public:
     // A new, empty log for folder/Log.xml. An existing file is neither read nor touched
     // until the first record replaces it.
     explicit CXMLLog(const std::filesystem::path& folder);
+    // The log of folder/Log.xml continued: the records it holds are kept and new ones follow
+    // them (for the work that runs after the update, such as the programme guide's). A
+    // missing or unreadable file starts an empty log, as the constructor does.
+    static CXMLLog Continued(const std::filesystem::path& folder);
 
     // Appends a record (message and the current time) and saves the whole log
     // atomically. A failure to save is ignored: the record stays in memory and reaches

@@ -96,6 +96,25 @@ TEST(GuideDownload, FailuresLeaveTheKeptGuide) {
               std::string::npos);
 }
 
+TEST(GuideDownload, TheGuideLogContinuesTheUpdateLog) {
+    test::TempDir folder;
+    {
+        CXMLLog update(folder.path());
+        update.AddRecord("Sending request");
+    }
+    CXMLLog guide = CXMLLog::Continued(folder.path());
+    EXPECT_NE(
+        UpdateKeptGuide(folder.path(),
+                        "http://127.0.0.1:" + std::to_string(test::ClosedPort()) + "/g.xml", guide),
+        "");
+    const std::string text = test::ReadFile(folder / "Log.xml");
+    EXPECT_LT(text.find("Sending request"), text.find("Programme guide not updated")) << text;
+
+    test::WriteFile(folder / "Log.xml", "not xml");
+    CXMLLog::Continued(folder.path()).AddRecord("afresh");
+    EXPECT_EQ(test::ReadFile(folder / "Log.xml").find("not xml"), std::string::npos);
+}
+
 TEST(GuideDownload, RefusesAGuidePastItsLimit) {
     test::TempDir folder;
     test::LoopbackServer server({GuideAnswer(std::string(5000, 'x'), "\"big\"")});
