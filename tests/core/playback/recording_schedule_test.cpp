@@ -46,7 +46,7 @@ TEST(RecordingSchedule, AddsOnlyWhatCanStillBeRecorded) {
         {Programme("one", 15720, 18000), RecordingSchedule::AddResult::Added},
         {Programme("two", 12000, 15600), RecordingSchedule::AddResult::Added},
         {Programme("three", 8000, 9950), RecordingSchedule::AddResult::Added},
-        {Programme("three", 8000, 9940), RecordingSchedule::AddResult::AlreadySet},
+        {Programme("three", 8000, 9945), RecordingSchedule::AddResult::AlreadySet},
         {Programme("four", 8000, 9940), RecordingSchedule::AddResult::Ended},
         {Programme("five", 12000, 11000), RecordingSchedule::AddResult::Invalid},
     };
