@@ -1,9 +1,8 @@
 #include "core/guide/ChannelGuide.h"
 
-#include <cctype>
-
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
+#include "core/catalogue/StreamLink.h"
 
 namespace pelnatro {
 
@@ -13,21 +12,6 @@ std::optional<std::size_t> GuideChannelOfRecord(const GuideStore& guide, std::st
     }
     return guide.FindChannel(DisplayForm(FieldValue(record, "tvg-id")),
                              DisplayForm(FieldValue(record, "name")));
-}
-
-bool IsWebLink(std::string_view link) {
-    auto startsWith = [link](std::string_view scheme) {
-        if (link.size() <= scheme.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < scheme.size(); ++i) {
-            if (std::tolower(static_cast<unsigned char>(link[i])) != scheme[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
 }
 
 std::string ChannelLogoLink(const GuideStore& guide, std::string_view record) {

@@ -18,9 +18,6 @@ std::optional<std::size_t> GuideChannelOfRecord(const GuideStore& guide, std::st
 // channel's icon; "" when it has none or the link is not http or https.
 std::string ChannelLogoLink(const GuideStore& guide, std::string_view record);
 
-// True when link is an http or https address (the only ones pictures are fetched from).
-bool IsWebLink(std::string_view link);
-
 // "20:00–21:00 Title" in local time ("20:00 Title" for a programme without an end).
 std::string ProgrammeLine(const GuideStore& guide, const GuideProgramme& programme);
 
