@@ -276,6 +276,10 @@ int StartupSequence::RunSteps() {
             }
         });
     }
+    if (options_.startGuide) {
+        // The guide never delays the window or the lists: it is read and fetched on a worker.
+        QTimer::singleShot(0, &window, [&window] { window.StartGuide(); });
+    }
     if (options_.windowShown) {
         QTimer::singleShot(0, &window, [this, &window] { options_.windowShown(window); });
     }

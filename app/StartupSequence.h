@@ -40,6 +40,8 @@ struct StartupOptions {
     LinkOpenerFunction openLink = DesktopLinkOpener();
     // Whether the player module is loaded once the window shows.
     bool loadPlayer = true;
+    // Whether the programme guide is read and fetched once the window shows.
+    bool startGuide = true;
     // Called once the window is shown, before the message loop (tests end the loop here).
     std::function<void(TPelnatroMainForm& window)> windowShown;
 };

@@ -60,6 +60,8 @@ std::string_view ActionDescription(KeyAction action) {
             return "volume up";
         case KeyAction::VolumeDown:
             return "volume down";
+        case KeyAction::ShowSchedule:
+            return "show the selected channel's programme guide";
     }
     return "";
 }

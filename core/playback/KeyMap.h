@@ -23,6 +23,7 @@ enum class KeyAction {
     LeaveFullScreen,   // leave the full-screen display
     VolumeUp,          // volume up by kVolumeStep
     VolumeDown,        // volume down by kVolumeStep
+    ShowSchedule,      // the selected channel's programme guide
 };
 
 // The control that has the keyboard focus, as far as the keys are concerned.
@@ -53,7 +54,7 @@ struct KeyBinding {
 inline constexpr int kVolumeStep = 5;
 
 // Every key the window takes, grouped by action in the order the help lists them.
-inline constexpr std::array<KeyBinding, 13> kKeyBindings{{
+inline constexpr std::array<KeyBinding, 14> kKeyBindings{{
     {"Return", KeyAction::PlaySelected, KeyReach::OutsideText, true},
     {"Enter", KeyAction::PlaySelected, KeyReach::OutsideText, false},
     {"Ctrl+Down", KeyAction::PlayNext, KeyReach::Anywhere, true},
@@ -67,6 +68,7 @@ inline constexpr std::array<KeyBinding, 13> kKeyBindings{{
     {"Esc", KeyAction::LeaveFullScreen, KeyReach::OutsideText, true},
     {"Ctrl+Right", KeyAction::VolumeUp, KeyReach::OutsideText, true},
     {"Ctrl+Left", KeyAction::VolumeDown, KeyReach::OutsideText, true},
+    {"Ctrl+G", KeyAction::ShowSchedule, KeyReach::OutsideText, true},
 }};
 
 // Whether a key of reach belongs to the window while owner has the focus.

@@ -33,7 +33,19 @@ void ChannelListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
         selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
-    const QRect textRect(rect.left() + kTextLeft, rect.top() + kTextTop, rect.width() - kTextLeft,
+    int textLeft = kTextLeft;
+    if (logoOf_) {
+        const QPixmap logo = logoOf_(ChannelListView::ModelRow(index));
+        if (!logo.isNull()) {
+            const int width = std::min(logo.width(), 2 * logo.height());
+            painter->drawPixmap(
+                QRect(rect.left() + textLeft, rect.top() + (rect.height() - logo.height()) / 2,
+                      width, logo.height()),
+                logo, QRect(0, 0, width, logo.height()));
+            textLeft += width + 3;
+        }
+    }
+    const QRect textRect(rect.left() + textLeft, rect.top() + kTextTop, rect.width() - textLeft,
                          rect.height() - kTextTop);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter->restore();

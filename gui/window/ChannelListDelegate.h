@@ -14,6 +14,8 @@ class ChannelListDelegate : public QStyledItemDelegate {
 public:
     // Gives the mark index of a model row (into the marks), or a negative value for none.
     using MarkOf = std::function<int(int row)>;
+    // Gives the picture shown before a model row's name (null for none).
+    using LogoOf = std::function<QPixmap(int row)>;
 
     static constexpr int kDefaultItemHeight = 20;
     static constexpr int kTextLeft = 20;
@@ -23,6 +25,8 @@ public:
 
     // The mark pictures, in mark index order.
     void SetMarks(std::vector<QPixmap> marks) { marks_ = std::move(marks); }
+    // Where the rows' pictures come from (none by default).
+    void SetLogoSource(LogoOf logoOf) { logoOf_ = std::move(logoOf); }
     void SetItemHeight(int height) { itemHeight_ = height; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -31,6 +35,7 @@ public:
 
 private:
     MarkOf markOf_;
+    LogoOf logoOf_;
     std::vector<QPixmap> marks_;
     int itemHeight_ = kDefaultItemHeight;
 };

@@ -109,6 +109,9 @@ bool MainFormControls::Perform(KeyAction action) {
             SetVolume(player->Volume() +
                       (action == KeyAction::VolumeUp ? kVolumeStep : -kVolumeStep));
             break;
+        case KeyAction::ShowSchedule:
+            form_.ShowSchedule();
+            return true;
     }
     mpris_->Changed();
     return true;

@@ -37,6 +37,7 @@
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/Options.h"
 #include "gui/dialogs/StripAnimation.h"
+#include "gui/guide/WindowGuide.h"
 #include "gui/playback/CMediaRecord.h"
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/PlayerArea.h"
@@ -204,6 +205,7 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
 
     ConnectHandlers();
     controls_ = std::make_unique<MainFormControls>(*this);
+    guide_ = new WindowGuide(*this, folder_, state_.recorderAvailable);
     FormCreate();
 }
 
@@ -549,6 +551,14 @@ void TPelnatroMainForm::LayOutPanels() {
     imgBanner->move(panelWidth - (kPanelWidth - 5), Panel2->height() - (kDesignHeight - 598));
 }
 
+void TPelnatroMainForm::StartGuide() {
+    guide_->Start();
+}
+
+void TPelnatroMainForm::ShowSchedule() {
+    guide_->ShowScheduleOfSelected();
+}
+
 void TPelnatroMainForm::FormShow() {
     ChannelList->setFocus();
     windowReady = true;
@@ -556,8 +566,8 @@ void TPelnatroMainForm::FormShow() {
 
 void TPelnatroMainForm::FormResize() {
     const int panelHeight = Panel2->height();
-    finder_->PlaceList(
-        QRect(ChannelList->x(), 138, ChannelList->width(), std::max(0, panelHeight - 223)));
+    const QRect list(ChannelList->x(), 138, ChannelList->width(), std::max(0, panelHeight - 223));
+    finder_->PlaceList(guide_ != nullptr ? guide_->PlaceList(list) : list);
     const int buttonsTop = panelHeight - 85;
     for (QToolButton* button : {SB1, SB2, SB3, SB4, SB5}) {
         button->move(button->x(), buttonsTop);
@@ -1115,7 +1125,12 @@ void TPelnatroMainForm::ChannelListListBoxMouseMove(const QPoint& point) {
     const std::string& name = listModel_->NameAt(row);
     const std::string description =
         DescriptionOf(RB3->isChecked() ? favourites_.Text() : *listedRecords_, name);
-    ChannelList->setToolTip(QString::fromStdString(FormatHint(DisplayForm(description))));
+    QString hint = QString::fromStdString(FormatHint(DisplayForm(description)));
+    const QString guide = guide_ != nullptr ? guide_->HintOf(row) : QString();
+    if (!guide.isEmpty()) {
+        hint += (hint.isEmpty() ? QString() : QStringLiteral("\n")) + guide;
+    }
+    ChannelList->setToolTip(hint);
 }
 
 void TPelnatroMainForm::ChannelListMenuKey() {

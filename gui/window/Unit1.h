@@ -57,6 +57,7 @@ class MainFormControls;
 class TPelnatroAbout;
 class TPelnatroClose;
 class TPelnatroError;
+class WindowGuide;
 
 // The main window's state: what playback and recording share, and the window's own flags.
 struct MainFormState : PlaybackState {
@@ -244,6 +245,12 @@ public:
     // The player's own full-screen display.
     void SB1Click();
 
+    // The programme guide: read and fetched once the window shows (start-up calls it), and
+    // the selected channel's schedule.
+    void StartGuide();
+    void ShowSchedule();
+    WindowGuide& Guide() const { return *guide_; }
+
     // Recording: the record button, and the options dialog with the output folder.
     void SB5Click();
     void Options1Click();
@@ -367,6 +374,8 @@ private:
     // The recorder and the record button's rules, present when the recorder's marker is.
     std::unique_ptr<CMediaRecord> recorder_;
     std::unique_ptr<RecordingControl> recording_;
+    // What the programme guide adds to the window (a child of it).
+    WindowGuide* guide_ = nullptr;
     CTrayIcon* trayIcon_ = nullptr;
     TPelnatroAbout* aboutBox_ = nullptr;
     TPelnatroError* errorBox_ = nullptr;

@@ -62,6 +62,7 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
     options.instanceName =
         QStringLiteral("pelnatro-startup-test-%1-%2").arg(getpid()).arg(++instanceCount);
     options.loadPlayer = false;
+    options.startGuide = false;
     options.askToDownload = [acceptUpdate] { return acceptUpdate; };
     options.showMessage = [&result](QMessageBox::Icon, const QString&, const QString& text) {
         result.messages << text;

@@ -99,7 +99,7 @@ TEST(KeyMap, EveryKeyIsBoundOnceAndEveryActionIsListedInTheHelp) {
         EXPECT_NE(help.find(std::string(ActionDescription(action))), std::string::npos)
             << ActionDescription(action);
     }
-    EXPECT_EQ(actions.size(), 10u);
+    EXPECT_EQ(actions.size(), 11u);
     EXPECT_NE(help.find("  Enter               play the selected channel\n"), std::string::npos);
     EXPECT_NE(help.find("  M, Ctrl+M           mute or unmute\n"), std::string::npos);
     EXPECT_EQ(help.find("Return"), std::string::npos);

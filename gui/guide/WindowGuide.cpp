@@ -1,0 +1,185 @@
+#include "gui/guide/WindowGuide.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <unordered_map>
+
+#include "core/catalogue/CatalogueText.h"
+#include "core/catalogue/DisplayText.h"
+#include "core/guide/ChannelGuide.h"
+#include "gui/guide/GuideController.h"
+#include "gui/guide/LogoCache.h"
+#include "gui/guide/ScheduleDialog.h"
+#include "gui/guide/ScheduledRecorder.h"
+#include "gui/window/ChannelListDelegate.h"
+#include "gui/window/ChannelListModel.h"
+#include "gui/window/ChannelListView.h"
+#include "gui/window/Unit1.h"
+
+namespace pelnatro {
+
+namespace {
+// The line and the hints follow the clock this often.
+constexpr int kTickMs = 30000;
+constexpr int kScheduleDays = 7;
+}  // namespace
+
+WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& folder,
+                         bool canRecord)
+    : QObject(&form),
+      form_(form),
+      controller_(std::make_unique<GuideController>(folder)),
+      logos_(std::make_unique<LogoCache>(LogoCache::DefaultFolder(), kLogoHeight)),
+      line_(new QLabel(form.Panel2)),
+      scheduleAction_(new QAction(tr("Programme guide…"), this)) {
+    if (canRecord) {
+        recorder_ = std::make_unique<ScheduledRecorder>(form.Settings());
+    }
+    line_->setObjectName("GuideLine");
+    line_->setWordWrap(false);
+    line_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont small = line_->font();
+    small.setPixelSize(10);
+    line_->setFont(small);
+    line_->hide();
+
+    scheduleAction_->setObjectName("GuideSchedule1");
+    scheduleAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+    scheduleAction_->setShortcutContext(Qt::WidgetShortcut);
+    form.FavoritesPopupMenu->addSeparator();
+    form.FavoritesPopupMenu->addAction(scheduleAction_);
+    connect(scheduleAction_, &QAction::triggered, this, &WindowGuide::ShowScheduleOfSelected);
+
+    ChannelListModel& model = form.ListModel();
+    connect(&model, &QAbstractItemModel::modelReset, this, &WindowGuide::Invalidate);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, &WindowGuide::Invalidate);
+    connect(controller_.get(), &GuideController::GuideChanged, this, [this] {
+        Invalidate();
+        form_.ChannelList->viewport()->update();
+        // The list gives room to the line from now on.
+        if (listRect_.isValid()) {
+            form_.FormResize();
+        }
+    });
+    connect(logos_.get(), &LogoCache::LogoReady, form_.ChannelList->viewport(),
+            qOverload<>(&QWidget::update));
+    connect(form.ChannelList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &WindowGuide::UpdateLine);
+    tick_.setInterval(kTickMs);
+    connect(&tick_, &QTimer::timeout, this, [this] {
+        UpdateLine();
+        form_.ChannelList->viewport()->update();
+    });
+    form.ListDelegate().SetLogoSource([this](int row) { return LogoOf(row); });
+}
+
+WindowGuide::~WindowGuide() = default;
+
+void WindowGuide::Start() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    controller_->Start();
+    tick_.start();
+    if (recorder_) {
+        recorder_->Start();
+    }
+}
+
+void WindowGuide::Invalidate() {
+    rowsValid_ = false;
+    rows_.clear();
+    UpdateLine();
+}
+
+const WindowGuide::Row* WindowGuide::RowInfo(int row) {
+    const ChannelListModel& model = form_.ListModel();
+    if (row < 0 || row >= model.rowCount()) {
+        return nullptr;
+    }
+    if (!rowsValid_) {
+        // One pass over the records: the last record of a name speaks for its rows, as the
+        // description hint does.
+        const std::string& records =
+            form_.RB3->isChecked() ? form_.FavouritesText() : form_.ListedRecords();
+        std::unordered_map<std::string_view, std::string_view> recordOf;
+        RecordScanner scanner(records);
+        for (std::string_view r; scanner.Next(r);) {
+            recordOf[FieldValue(r, "name")] = r;
+        }
+        const GuideStore& guide = *controller_->Guide();
+        rows_.assign(model.Names().size(), Row{});
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            auto found = recordOf.find(model.Names()[i]);
+            if (found == recordOf.end()) {
+                continue;
+            }
+            std::optional<std::size_t> channel = GuideChannelOfRecord(guide, found->second);
+            rows_[i].channel = channel ? static_cast<int>(*channel) : -1;
+            rows_[i].link = DisplayForm(FieldValue(found->second, "link"));
+            rows_[i].logo = QString::fromStdString(ChannelLogoLink(guide, found->second));
+        }
+        rowsValid_ = true;
+    }
+    return &rows_[static_cast<std::size_t>(row)];
+}
+
+QString WindowGuide::HintOf(int row) {
+    const Row* info = RowInfo(row);
+    if (info == nullptr || info->channel < 0) {
+        return {};
+    }
+    return QString::fromStdString(NowAndNextText(
+        *controller_->Guide(), static_cast<std::size_t>(info->channel), controller_->Now()));
+}
+
+QPixmap WindowGuide::LogoOf(int row) {
+    const Row* info = RowInfo(row);
+    return info == nullptr ? QPixmap() : logos_->Logo(info->logo);
+}
+
+void WindowGuide::UpdateLine() {
+    const int row = form_.ChannelList->SelectedRow();
+    const QString text = row >= 0 ? HintOf(row) : QString();
+    line_->setText(text);
+    line_->setToolTip(text);
+}
+
+QRect WindowGuide::PlaceList(const QRect& listRect) {
+    listRect_ = listRect;
+    if (controller_->Guide()->Channels().empty() || listRect.height() <= 2 * kLineHeight) {
+        line_->hide();
+        return listRect;
+    }
+    QRect list = listRect;
+    list.setHeight(listRect.height() - kLineHeight);
+    line_->setGeometry(list.left(), list.bottom() + 2, list.width(), kLineHeight - 2);
+    if (!line_->isVisible() && form_.ChannelList->isVisibleTo(form_.Panel2)) {
+        line_->show();
+    }
+    UpdateLine();
+    return list;
+}
+
+void WindowGuide::ShowScheduleOfSelected() {
+    const int row = form_.ChannelList->SelectedRow();
+    const Row* info = RowInfo(row);
+    if (info == nullptr || info->channel < 0) {
+        return;
+    }
+    ScheduleDialog::Recorder record;
+    if (recorder_) {
+        record = [this](const ScheduledRecording& r) { return recorder_->Add(r); };
+    }
+    auto* dialog = new ScheduleDialog(controller_->Guide(), static_cast<std::size_t>(info->channel),
+                                      logos_->Logo(info->logo),
+                                      DisplayForm(form_.ListModel().NameAt(row)), info->link,
+                                      controller_->Now(), kScheduleDays, std::move(record), &form_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+}  // namespace pelnatro

@@ -1,0 +1,80 @@
+#pragma once
+// What the programme guide adds to the main window: now and next in a row's hint and on a
+// line under the list for the selected row, logos before the names, a channel's schedule
+// (from the row's menu and a key), and the scheduled recordings. The window calls a few
+// hooks; everything else lives here.
+
+#include <QObject>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+
+namespace pelnatro {
+
+class GuideController;
+class LogoCache;
+class ScheduledRecorder;
+class TPelnatroMainForm;
+
+class WindowGuide : public QObject {
+    Q_OBJECT
+public:
+    // Height of the line under the list while a guide is at hand.
+    static constexpr int kLineHeight = 30;
+    // Logos are shown this many pixels high.
+    static constexpr int kLogoHeight = 14;
+
+    // The guide of form's folder. canRecord: the recorder is present, so programmes can be
+    // recorded. The form outlives this object.
+    WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& folder, bool canRecord);
+    ~WindowGuide() override;
+
+    // The window is shown: the guide is read and fetched on a worker (once; it refreshes
+    // itself after), and scheduled recordings start being carried out.
+    void Start();
+
+    // Now and next of a model row for its hint ("" when the guide knows nothing).
+    QString HintOf(int row);
+    // The logo of a model row (null when there is none or it is not at hand yet).
+    QPixmap LogoOf(int row);
+    // Opens the schedule of the selected row (nothing when the guide has none).
+    void ShowScheduleOfSelected();
+    // Where the list goes when it would take listRect: the line under it takes its place.
+    QRect PlaceList(const QRect& listRect);
+
+    GuideController& Controller() const { return *controller_; }
+    // The scheduled recordings; null without the recorder.
+    ScheduledRecorder* Recorder() const { return recorder_.get(); }
+
+private:
+    struct Row {
+        int channel = -1;
+        std::string link;
+        QString logo;
+    };
+    const Row* RowInfo(int row);
+    void Invalidate();
+    void UpdateLine();
+
+    TPelnatroMainForm& form_;
+    std::unique_ptr<GuideController> controller_;
+    std::unique_ptr<LogoCache> logos_;
+    std::unique_ptr<ScheduledRecorder> recorder_;
+    QLabel* line_;
+    QAction* scheduleAction_;
+    QTimer tick_;
+    QRect listRect_;
+    bool started_ = false;
+    bool rowsValid_ = false;
+    std::vector<Row> rows_;
+};
+
+}  // namespace pelnatro
