@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Writes the demo programme guide: XMLTV for every channel of the demo catalogue, from
-# yesterday to four days on, so that the guide always has a programme on now.
-#   make-demo-guide.sh PELNATRO-CLI CATALOGUE-FOLDER OUT.xml
+# Writes the demo programme guide: XMLTV for every channel of a catalogue (a DataTV.xml, or a
+# version of a service store, which has the same shape), from yesterday to four days on, so
+# that the guide always has a programme on now.
+#   make-demo-guide.sh PELNATRO-CLI CATALOGUE.xml OUT.xml
 # Channels are named as the catalogue shows them (the guide is matched by name). Times are
 # written in UTC with their offset; the program shows them in the local time zone.
 set -euo pipefail
 cli=$1
-folder=$2
+catalogue=$2
 out=$3
 export TZ=UTC
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cp "$catalogue" "$folder/DataTV.xml"
 
 escape() {
     local s=${1//&/&amp;}

@@ -18,9 +18,11 @@ cp -r demo/store "$store"
 # The demo media are made once (ffmpeg) and served live under /media/.
 media="$root/$build/demo-media"
 bash scripts/make-demo-media.sh "$media"
-# The demo programme guide (yesterday to four days on, made afresh at every run) is
-# published beside the catalogue: the program fetches it after its window is shown.
-bash scripts/make-demo-guide.sh "$bin/pelnatro-cli" demo "$root/$build/demo-guide.xml"
+# The demo programme guide for the channels of the store's newest version (yesterday to four
+# days on, made afresh at every run) is published beside the catalogue: the program fetches
+# it after its window is shown.
+bash scripts/make-demo-guide.sh "$bin/pelnatro-cli" "$store/versions/$(cat "$store/current").xml" \
+    "$root/$build/demo-guide.xml"
 "$bin/pelnatro-catalogue-service" guide publish --store "$store" "$root/$build/demo-guide.xml"
 "$bin/pelnatro-catalogue-service" serve --store "$store" --media "$media" --port 8080 &
 service=$!
