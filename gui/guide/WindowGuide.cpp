@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QUrl>
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/catalogue/CatalogueText.h"
@@ -13,9 +15,12 @@
 #include "gui/guide/LogoCache.h"
 #include "gui/guide/ScheduleDialog.h"
 #include "gui/guide/ScheduledRecorder.h"
+#include "gui/playback/MprisService.h"
+#include "gui/player/PlayerArea.h"
 #include "gui/window/ChannelListDelegate.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
+#include "gui/window/MainFormControls.h"
 #include "gui/window/Unit1.h"
 
 namespace pelnatro {
@@ -57,6 +62,7 @@ WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& f
     connect(&model, &QAbstractItemModel::rowsRemoved, this, &WindowGuide::Invalidate);
     connect(controller_.get(), &GuideController::GuideChanged, this, [this] {
         Invalidate();
+        UpdatePlaying();
         form_.ChannelList->viewport()->update();
         // The list gives room to the line from now on.
         if (listRect_.isValid()) {
@@ -70,6 +76,7 @@ WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& f
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, [this] {
         UpdateLine();
+        UpdatePlaying();
         form_.ChannelList->viewport()->update();
     });
     form.ListDelegate().SetLogoSource([this](int row) { return LogoOf(row); });
@@ -139,6 +146,47 @@ QString WindowGuide::HintOf(int row) {
 QPixmap WindowGuide::LogoOf(int row) {
     const Row* info = RowInfo(row);
     return info == nullptr ? QPixmap() : logos_->Logo(info->logo);
+}
+
+const WindowGuide::Row* WindowGuide::RowOfName(const std::string& storedName) {
+    const std::vector<std::string>& names = form_.ListModel().Names();
+    auto at = std::find(names.begin(), names.end(), storedName);
+    return at == names.end() ? nullptr : RowInfo(static_cast<int>(at - names.begin()));
+}
+
+QString WindowGuide::TitleOnNow(const std::string& storedName) {
+    if (storedName.empty()) {
+        return {};
+    }
+    const GuideStore& guide = *controller_->Guide();
+    const Row* row = RowOfName(storedName);
+    std::optional<std::size_t> channel;
+    if (row != nullptr && row->channel >= 0) {
+        channel = static_cast<std::size_t>(row->channel);
+    } else if (row == nullptr) {
+        channel = guide.FindChannel("", DisplayForm(storedName));
+    }
+    if (!channel) {
+        return {};
+    }
+    const GuideProgramme* on = guide.NowAndNextOf(*channel, controller_->Now()).now;
+    return on == nullptr ? QString() : QString::fromStdString(std::string(guide.Text(on->title)));
+}
+
+QString WindowGuide::LogoFileLink(const std::string& storedName) {
+    const Row* row = RowOfName(storedName);
+    if (row == nullptr || row->logo.isEmpty() || logos_->Logo(row->logo).isNull()) {
+        return {};
+    }
+    return QUrl::fromLocalFile(QString::fromStdString(logos_->FileOf(row->logo).string()))
+        .toString();
+}
+
+void WindowGuide::UpdatePlaying() {
+    const std::string& playing = form_.State().playingName;
+    const QString title = TitleOnNow(playing);
+    form_.Player().SetCaption(title.isEmpty() ? QString() : tr("Now: %1").arg(title));
+    form_.Controls().Mpris().Changed();
 }
 
 void WindowGuide::UpdateLine() {

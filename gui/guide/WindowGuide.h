@@ -50,6 +50,14 @@ public:
     // Where the list goes when it would take listRect: the line under it takes its place.
     QRect PlaceList(const QRect& listRect);
 
+    // The title of the programme on now on the channel named storedName ("" when none).
+    QString TitleOnNow(const std::string& storedName);
+    // A file:// link of that channel's kept picture ("" when there is none yet).
+    QString LogoFileLink(const std::string& storedName);
+    // The playing channel may have changed, or its programme: the player's bar and the
+    // session bus follow.
+    void UpdatePlaying();
+
     GuideController& Controller() const { return *controller_; }
     // The scheduled recordings; null without the recorder.
     ScheduledRecorder* Recorder() const { return recorder_.get(); }
@@ -61,6 +69,8 @@ private:
         QString logo;
     };
     const Row* RowInfo(int row);
+    // The row info of the channel named storedName when a row shows it, else null.
+    const Row* RowOfName(const std::string& storedName);
     void Invalidate();
     void UpdateLine();
 

@@ -68,7 +68,17 @@ QVariantMap MprisService::Metadata() const {
     metadata.insert(QStringLiteral("mpris:trackid"),
                     QVariant::fromValue(QDBusObjectPath(title.isEmpty() ? kNoTrack : kTrack)));
     if (!title.isEmpty()) {
-        metadata.insert(QStringLiteral("xesam:title"), title);
+        const QString programme = target_.ProgrammeTitle();
+        if (programme.isEmpty()) {
+            metadata.insert(QStringLiteral("xesam:title"), title);
+        } else {
+            metadata.insert(QStringLiteral("xesam:title"), programme);
+            metadata.insert(QStringLiteral("xesam:artist"), QStringList{title});
+        }
+        const QString art = target_.ArtUrl();
+        if (!art.isEmpty()) {
+            metadata.insert(QStringLiteral("mpris:artUrl"), art);
+        }
         const QString kind =
             target_.ChannelIsRadio() ? QStringLiteral("Radio") : QStringLiteral("TV");
         metadata.insert(QStringLiteral("xesam:genre"), QStringList{kind});

@@ -25,6 +25,11 @@ public:
     virtual QString ChannelTitle() const = 0;
     // Whether that channel is a radio station.
     virtual bool ChannelIsRadio() const = 0;
+    // The title of the programme on now on that channel ("" when the guide knows none):
+    // shown as the title, with the channel as its artist.
+    virtual QString ProgrammeTitle() const { return {}; }
+    // A file:// link of that channel's picture ("" when there is none).
+    virtual QString ArtUrl() const { return {}; }
     // Volume in percent, 0 to 100.
     virtual int Volume() const = 0;
     // Whether the list has a next and a previous channel to play.

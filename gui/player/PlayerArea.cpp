@@ -31,6 +31,7 @@ void PlayerArea::LoadPlayer() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(player_);
     player_->show();
+    player_->SetCaption(caption_);
     connect(player_, &MediaPlayer::Buffering, this, &PlayerArea::Buffering);
     connect(player_, &MediaPlayer::Reconnecting, this, &PlayerArea::Reconnecting);
     connect(player_, &MediaPlayer::MediaError, this, &PlayerArea::MediaError);
@@ -66,6 +67,13 @@ void PlayerArea::Hide() {
 void PlayerArea::ToggleFullScreen() {
     if (player_ != nullptr) {
         player_->ToggleFullScreen();
+    }
+}
+
+void PlayerArea::SetCaption(const QString& text) {
+    caption_ = text;
+    if (player_ != nullptr) {
+        player_->SetCaption(text);
     }
 }
 

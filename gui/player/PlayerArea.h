@@ -37,6 +37,8 @@ public:
 
     // The player's full-screen display, when a player exists.
     void ToggleFullScreen();
+    // The line in the player's bar (kept for a player created later).
+    void SetCaption(const QString& text);
 
 signals:
     void Buffering(bool start);
@@ -55,6 +57,7 @@ private:
     std::filesystem::path folder_;
     QWidget* area_;
     QPointer<MediaPlayer> player_;
+    QString caption_;
     QPointer<WebView> view_;
 };
 

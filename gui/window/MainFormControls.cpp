@@ -1,5 +1,7 @@
 #include "gui/window/MainFormControls.h"
 
+#include "gui/guide/WindowGuide.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QRadioButton>
@@ -130,7 +132,8 @@ void MainFormControls::ChannelStarted() {
     PlayerLoaded();
     Store(form_.Settings(), kLastChannelKey, state.playingName);
     Store(form_.Settings(), kLastChannelModeKey, std::to_string(mode));
-    mpris_->Changed();
+    // The player's bar and the bus show the programme on now.
+    form_.Guide().UpdatePlaying();
 }
 
 void MainFormControls::PlayerLoaded() {
@@ -263,6 +266,14 @@ MprisTarget::Status MainFormControls::PlaybackStatus() const {
 
 QString MainFormControls::ChannelTitle() const {
     return Q(DisplayForm(history_.Current().name));
+}
+
+QString MainFormControls::ProgrammeTitle() const {
+    return form_.Guide().TitleOnNow(history_.Current().name);
+}
+
+QString MainFormControls::ArtUrl() const {
+    return form_.Guide().LogoFileLink(history_.Current().name);
 }
 
 bool MainFormControls::ChannelIsRadio() const {

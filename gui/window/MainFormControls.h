@@ -61,6 +61,8 @@ public:
     Status PlaybackStatus() const override;
     QString ChannelTitle() const override;
     bool ChannelIsRadio() const override;
+    QString ProgrammeTitle() const override;
+    QString ArtUrl() const override;
     int Volume() const override;
     bool CanStep() const override;
     void Play() override;

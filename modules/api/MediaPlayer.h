@@ -45,6 +45,9 @@ public:
     // The waits before each reopen of a live stream that stopped after it played; as many
     // reopens as waits (1, 2 and 4 seconds at creation; none, no reopen).
     virtual void SetReconnectWaits(std::vector<std::chrono::milliseconds> waits) = 0;
+    // A line shown in the player's bar beside its buttons (the programme on now); "" shows
+    // none. A player without a bar ignores it.
+    virtual void SetCaption(const QString& text) { (void)text; }
 
 signals:
     // True when loading starts (or playback waits for data), false once the first frame or

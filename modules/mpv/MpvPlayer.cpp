@@ -454,6 +454,10 @@ void MpvPlayer::Report(MpvOutcome outcome, const QString& reason) {
     }
 }
 
+void MpvPlayer::SetCaption(const QString& text) {
+    bar_->ShowCaption(text);
+}
+
 }  // namespace pelnatro
 
 // The module's entry (MediaPlayer.h).

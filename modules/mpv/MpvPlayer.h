@@ -38,6 +38,7 @@ public:
     void ToggleFullScreen() override;
     bool IsFullScreen() const override { return fullScreen_; }
     void SetReconnectWaits(std::vector<std::chrono::milliseconds> waits) override;
+    void SetCaption(const QString& text) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

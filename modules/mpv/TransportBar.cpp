@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -26,6 +27,7 @@ TransportBar::TransportBar(QWidget* parent)
     : QWidget(parent),
       playPause_(Button(this, tr("Play"))),
       stop_(Button(this, tr("Stop"))),
+      caption_(new QLabel(this)),
       mute_(Button(this, tr("Mute"))),
       volume_(new QSlider(Qt::Horizontal, this)),
       fullScreen_(Button(this, tr("Full screen"))) {
@@ -42,7 +44,11 @@ TransportBar::TransportBar(QWidget* parent)
     layout->setSpacing(2);
     layout->addWidget(playPause_);
     layout->addWidget(stop_);
-    layout->addStretch(1);
+    caption_->setObjectName("caption");
+    caption_->setMinimumWidth(0);
+    caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addSpacing(6);
+    layout->addWidget(caption_, 1);
     layout->addWidget(mute_);
     layout->addWidget(volume_);
     layout->addWidget(fullScreen_);
@@ -54,6 +60,11 @@ TransportBar::TransportBar(QWidget* parent)
     connect(fullScreen_, &QToolButton::clicked, this, &TransportBar::FullScreenClicked);
     stop_->installEventFilter(this);
     ShowGlyphs();
+}
+
+void TransportBar::ShowCaption(const QString& text) {
+    caption_->setToolTip(text);
+    caption_->setText(text);
 }
 
 // The style's glyph in the colour of the buttons' text, so that it shows on either skin.

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QWidget>
 
+class QLabel;
 class QSlider;
 class QToolButton;
 
@@ -21,6 +22,8 @@ public:
     void ShowPlaying(bool playing);
     void ShowVolume(int percent);
     void ShowMuted(bool muted);
+    // The line between the buttons (elided to the room there); "" shows none.
+    void ShowCaption(const QString& text);
 
 signals:
     void PlayPauseClicked();
@@ -40,6 +43,7 @@ private:
     bool playing_ = false;
     QToolButton* playPause_;
     QToolButton* stop_;
+    QLabel* caption_;
     QToolButton* mute_;
     QSlider* volume_;
     QToolButton* fullScreen_;
