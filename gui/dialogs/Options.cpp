@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <exception>
 
 #include "core/settings/Settings.h"
@@ -162,6 +163,18 @@ void TPelnatroOptions::ControlPanel1Resize() {
     const int w = ControlPanel1->width();
     RecordFolder->resize(w - 45, RecordFolder->height());
     BrowseSB->move(w - 35, BrowseSB->y());
+    if (section_ != nullptr) {
+        section_->setGeometry(5, 36, w - 10, std::max(0, ControlPanel1->height() - 40));
+    }
+}
+
+void TPelnatroOptions::AddSection(const QString& title, QWidget* panel, int height) {
+    OptionsTree->addTopLevelItem(new QTreeWidgetItem(QStringList{title}));
+    section_ = panel;
+    panel->setParent(ControlPanel1);
+    panel->show();
+    resize(width(), this->height() + height);
+    FormResize();
 }
 
 void TPelnatroOptions::resizeEvent(QResizeEvent* event) {

@@ -66,6 +66,9 @@ public:
     void ControlPanel1Resize();
     // Clicking the tree's node does nothing.
     void OptionsTreeClick() {}
+    // Adds a section below the folder line: an item of the tree and panel (taken over),
+    // height pixels high; the dialog grows by as much.
+    void AddSection(const QString& title, QWidget* panel, int height);
 
     QWidget* spSkinPanel1 = nullptr;
     QTreeWidget* OptionsTree = nullptr;
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<CSettings> ownSettings_;  // for the dialog over a folder
     CSettings* settings_;
     FolderChooser chooseFolder_;
+    QWidget* section_ = nullptr;
 };
 
 }  // namespace pelnatro

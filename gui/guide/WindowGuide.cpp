@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "core/catalogue/CatalogueText.h"
@@ -16,6 +18,7 @@
 #include "gui/guide/ScheduleDialog.h"
 #include "gui/guide/ScheduledRecorder.h"
 #include "gui/playback/MprisService.h"
+#include "gui/playback/TrayIcon.h"
 #include "gui/player/PlayerArea.h"
 #include "gui/window/ChannelListDelegate.h"
 #include "gui/window/ChannelListModel.h"
@@ -41,6 +44,14 @@ WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& f
       scheduleAction_(new QAction(tr("Programme guide…"), this)) {
     if (canRecord) {
         recorder_ = std::make_unique<ScheduledRecorder>(form.Settings());
+        // Missed and failed recordings are told in the tray's balloon (and on stderr),
+        // never in a box that stops the user.
+        connect(recorder_.get(), &ScheduledRecorder::Reported, this, [this](const QString& text) {
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            if (QSystemTrayIcon* tray = form_.TrayIcon()->systemTrayIcon()) {
+                tray->showMessage(form_.windowTitle(), text, QSystemTrayIcon::Information);
+            }
+        });
     }
     line_->setObjectName("GuideLine");
     line_->setWordWrap(false);

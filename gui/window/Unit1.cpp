@@ -37,6 +37,7 @@
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/Options.h"
 #include "gui/dialogs/StripAnimation.h"
+#include "gui/guide/ScheduledRecordingsPanel.h"
 #include "gui/guide/WindowGuide.h"
 #include "gui/playback/CMediaRecord.h"
 #include "gui/playback/TrayIcon.h"
@@ -894,6 +895,10 @@ void TPelnatroMainForm::ShowOptionsDialog() {
     dialog->SetTexts(options);
     dialog->SetLook(dialogTextColor, blackSkinActive == 1);
     dialog->SetRecordFolder(QString::fromStdString(state_.recordFolder));
+    if (ScheduledRecorder* scheduled = guide_->Recorder()) {
+        dialog->AddSection(tr("Scheduled recordings"), new ScheduledRecordingsPanel(*scheduled),
+                           160);
+    }
     if (dialog->exec() == QDialog::Accepted) {
         state_.recordFolder = dialog->RecordFolderText();
     }

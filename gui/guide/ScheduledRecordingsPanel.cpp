@@ -1,0 +1,66 @@
+#include "gui/guide/ScheduledRecordingsPanel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/guide/GuideTime.h"
+#include "gui/guide/ScheduledRecorder.h"
+
+namespace pelnatro {
+
+namespace {
+constexpr int kIdRole = Qt::UserRole + 1;
+}
+
+ScheduledRecordingsPanel::ScheduledRecordingsPanel(ScheduledRecorder& recorder, QWidget* parent)
+    : QWidget(parent),
+      recorder_(recorder),
+      list_(new QTreeWidget(this)),
+      cancel_(new QPushButton(tr("Cancel recording"), this)) {
+    setObjectName("ScheduledRecordings");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(tr("Scheduled recordings"), this));
+    list_->setObjectName("ScheduledRecordingsList");
+    list_->setColumnCount(3);
+    list_->setHeaderLabels({tr("When"), tr("Channel"), tr("Programme")});
+    list_->setRootIsDecorated(false);
+    list_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    layout->addWidget(list_, 1);
+    cancel_->setObjectName("CancelRecording");
+    cancel_->setAutoDefault(false);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
+    connect(cancel_, &QPushButton::clicked, this, &ScheduledRecordingsPanel::CancelSelected);
+    connect(&recorder_, &ScheduledRecorder::Changed, this, &ScheduledRecordingsPanel::Fill);
+    connect(list_, &QTreeWidget::currentItemChanged, this,
+            [this] { cancel_->setEnabled(list_->currentItem() != nullptr); });
+    Fill();
+}
+
+void ScheduledRecordingsPanel::Fill() {
+    list_->clear();
+    for (const ScheduledRecording& r : recorder_.Schedule().Items()) {
+        QString when = QString::fromStdString(LocalTimeText(r.start, "%a %x %H:%M") + "\u2013" +
+                                              LocalTimeText(r.stop, "%H:%M"));
+        if (recorder_.Schedule().Running(r.id)) {
+            when += tr(" (recording)");
+        }
+        auto* item = new QTreeWidgetItem(
+            list_, {when, QString::fromStdString(r.channel), QString::fromStdString(r.title)});
+        item->setData(0, kIdRole, r.id);
+    }
+    list_->resizeColumnToContents(0);
+    cancel_->setEnabled(list_->currentItem() != nullptr);
+}
+
+void ScheduledRecordingsPanel::CancelSelected() {
+    QTreeWidgetItem* item = list_->currentItem();
+    if (item != nullptr) {
+        recorder_.Cancel(item->data(0, kIdRole).toUInt());
+    }
+}
+
+}  // namespace pelnatro
