@@ -13,6 +13,7 @@
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
 #include "core/guide/ChannelGuide.h"
+#include "core/guide/NameFolding.h"
 #include "gui/guide/GuideController.h"
 #include "gui/guide/LogoCache.h"
 #include "gui/guide/ScheduleDialog.h"
@@ -20,9 +21,11 @@
 #include "gui/playback/MprisService.h"
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/PlayerArea.h"
+#include "gui/window/ChannelFinder.h"
 #include "gui/window/ChannelListDelegate.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
+#include "gui/window/ChannelSearchProxy.h"
 #include "gui/window/MainFormControls.h"
 #include "gui/window/Unit1.h"
 
@@ -72,6 +75,7 @@ WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& f
     connect(&model, &QAbstractItemModel::modelReset, this, &WindowGuide::Invalidate);
     connect(&model, &QAbstractItemModel::rowsRemoved, this, &WindowGuide::Invalidate);
     connect(controller_.get(), &GuideController::GuideChanged, this, [this] {
+        foldedTitles_.clear();
         Invalidate();
         UpdatePlaying();
         form_.ChannelList->viewport()->update();
@@ -91,6 +95,8 @@ WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& f
         form_.ChannelList->viewport()->update();
     });
     form.ListDelegate().SetLogoSource([this](int row) { return LogoOf(row); });
+    form.Finder().Proxy().SetExtraMatches(
+        [this](const std::string& text) { return RowsWithProgramme(text); });
 }
 
 WindowGuide::~WindowGuide() = default;
@@ -198,6 +204,38 @@ void WindowGuide::UpdatePlaying() {
     const QString title = TitleOnNow(playing);
     form_.Player().SetCaption(title.isEmpty() ? QString() : tr("Now: %1").arg(title));
     form_.Controls().Mpris().Changed();
+}
+
+std::vector<int> WindowGuide::RowsWithProgramme(const std::string& text) {
+    std::vector<int> rows;
+    const std::string folded = FoldChannelName(text);
+    const int count = form_.ListModel().rowCount();
+    if (folded.empty() || controller_->Guide()->Channels().empty() || !RowInfo(0)) {
+        return rows;
+    }
+    const GuideStore& guide = *controller_->Guide();
+    const GuideSeconds now = controller_->Now();
+    auto matches = [&](const GuideProgramme* p) {
+        if (p == nullptr) {
+            return false;
+        }
+        auto [at, added] = foldedTitles_.try_emplace(p->title);
+        if (added) {
+            at->second = FoldChannelName(guide.Text(p->title));
+        }
+        return at->second.find(folded) != std::string::npos;
+    };
+    for (int row = 0; row < count; ++row) {
+        const int channel = rows_[static_cast<std::size_t>(row)].channel;
+        if (channel < 0) {
+            continue;
+        }
+        const NowAndNext nn = guide.NowAndNextOf(static_cast<std::size_t>(channel), now);
+        if (matches(nn.now) || matches(nn.next)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
 }
 
 void WindowGuide::UpdateLine() {

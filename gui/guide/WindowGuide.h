@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QAction;
@@ -54,6 +55,8 @@ public:
     QString TitleOnNow(const std::string& storedName);
     // A file:// link of that channel's kept picture ("" when there is none yet).
     QString LogoFileLink(const std::string& storedName);
+    // The rows whose programme on now or next holds text (case and accents aside).
+    std::vector<int> RowsWithProgramme(const std::string& text);
     // The playing channel may have changed, or its programme: the player's bar and the
     // session bus follow.
     void UpdatePlaying();
@@ -85,6 +88,8 @@ private:
     bool started_ = false;
     bool rowsValid_ = false;
     std::vector<Row> rows_;
+    // Programme titles folded for searching, by text id, for the guide in place.
+    std::unordered_map<std::uint32_t, std::string> foldedTitles_;
 };
 
 }  // namespace pelnatro

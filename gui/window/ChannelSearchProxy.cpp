@@ -1,6 +1,7 @@
 #include "gui/window/ChannelSearchProxy.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/channels/ChannelSearch.h"
 #include "gui/window/ChannelListModel.h"
@@ -44,7 +45,21 @@ std::vector<int> ChannelSearchProxy::Match() {
         search_ = std::make_unique<ChannelSearch>(*names);
         foldedNames_ = std::move(names);
     }
-    return search_->Matches(text_);
+    std::vector<int> rows = search_->Matches(text_);
+    if (extra_) {
+        std::vector<int> more = extra_(text_);
+        if (!more.empty()) {
+            std::sort(more.begin(), more.end());
+            std::vector<int> both;
+            both.reserve(rows.size() + more.size());
+            std::set_union(rows.begin(), rows.end(), more.begin(), more.end(),
+                           std::back_inserter(both));
+            const int count = source_.rowCount();
+            std::erase_if(both, [count](int row) { return row < 0 || row >= count; });
+            rows = std::move(both);
+        }
+    }
+    return rows;
 }
 
 QModelIndex ChannelSearchProxy::index(int row, int column, const QModelIndex& parent) const {

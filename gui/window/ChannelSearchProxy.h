@@ -4,6 +4,7 @@
 // once per list of names, when a search first needs them.
 
 #include <QAbstractProxyModel>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,14 @@ public:
     explicit ChannelSearchProxy(ChannelListModel& source, QObject* parent = nullptr);
     ~ChannelSearchProxy() override;
 
+    // Further rows a search shows besides those whose name matches (source rows, in any
+    // order), given the text as typed: the rows whose programme on now or next matches.
+    using ExtraMatches = std::function<std::vector<int>(const std::string& text)>;
+
     // Shows the rows whose name holds text (UTF-8, as typed); an empty text shows every row.
     void SetSearchText(const std::string& text);
+    // Where further matches come from (none by default).
+    void SetExtraMatches(ExtraMatches extra) { extra_ = std::move(extra); }
     // The text searched now ("" for none).
     const std::string& SearchText() const { return text_; }
     // True while a text narrows the rows.
@@ -53,6 +60,7 @@ private:
     // The names folded last, and what they were folded from.
     std::shared_ptr<const std::vector<std::string>> foldedNames_;
     std::unique_ptr<ChannelSearch> search_;
+    ExtraMatches extra_;
     // The shown rows a removal of source rows takes away (first and last, or -1).
     int removedFirst_ = -1;
     int removedLast_ = -1;

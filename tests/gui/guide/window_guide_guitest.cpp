@@ -1,0 +1,150 @@
+// The programme guide in the main window over the sample catalogue and a kept guide: now and
+// next in the hint and on the line under the list, the schedule of the selected channel
+// with Record, the search finding programmes, and nothing of it while no guide is known.
+
+#include <QApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <ctime>
+
+#include "core/guide/GuideTime.h"
+#include "core/guide/GuideUpdate.h"
+#include "gui/guide/GuideController.h"
+#include "gui/guide/ScheduleDialog.h"
+#include "gui/guide/ScheduledRecorder.h"
+#include "gui/guide/WindowGuide.h"
+#include "gui/window/ChannelFinder.h"
+#include "gui/window/ChannelListModel.h"
+#include "gui/window/ChannelListView.h"
+#include "gui/window/ChannelSearchProxy.h"
+#include "support/LoopbackServer.h"
+#include "support/MainFormSetup.h"
+#include "support/TestSupport.h"
+
+using namespace pelnatro;
+using namespace pelnatro::test;
+
+class WindowGuideTest : public QObject {
+    Q_OBJECT
+
+private:
+    // A folder with the sample catalogue, the recorder's marker and a kept guide for
+    // "Cinéma Étoile" (by name) around now; the service's address leads nowhere.
+    std::unique_ptr<TempDir> Folder() {
+        auto dir = SampleCatalogueFolder();
+        WriteFile(*dir / "mod64.dll",
+                  "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tv/service.asmx\n");
+        WriteFile(*dir / TPelnatroMainForm::kRecorderFile, "");
+        const GuideSeconds hour = std::time(nullptr) / 3600 * 3600;
+        std::string guide =
+            "<tv><channel id=\"etoile.fr\"><display-name>CINEMA ETOILE</display-name></channel>";
+        const char* titles[] = {"Morning News", "Grand Film", "Late Show"};
+        for (int i = -1; i < 2; ++i) {
+            guide += "<programme channel=\"etoile.fr\" start=\"" +
+                     FormatXmltvTime(hour + i * 3600) + "\" stop=\"" +
+                     FormatXmltvTime(hour + (i + 1) * 3600) + "\"><title>" + titles[i + 1] +
+                     "</title><desc>About " + titles[i + 1] + "</desc></programme>";
+        }
+        WriteFile(KeptGuideFile(dir->path()), guide + "</tv>");
+        return dir;
+    }
+
+    static int RowOf(TPelnatroMainForm& form, const std::string& name) {
+        const auto& names = form.ListModel().Names();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+private slots:
+    void nowAndNextShowOnceTheGuideIsRead() {
+        auto dir = Folder();
+        auto form = StartedMainForm(dir->path());
+        form->show();
+        const int row = RowOf(*form, "Cinéma Étoile");
+        QVERIFY(row >= 0);
+        QVERIFY(form->Guide().HintOf(row).isEmpty());
+        QSignalSpy changed(&form->Guide().Controller(), &GuideController::GuideChanged);
+        QSignalSpy finished(&form->Guide().Controller(), &GuideController::RunFinished);
+        form->StartGuide();
+        QVERIFY(finished.wait(20000));
+        QVERIFY(changed.count() >= 1);
+        const QString hint = form->Guide().HintOf(row);
+        QVERIFY2(hint.startsWith("Now: ") && hint.contains("Grand Film") &&
+                     hint.contains("\nNext: ") && hint.contains("Late Show"),
+                 qPrintable(hint));
+        QVERIFY(form->Guide().HintOf(RowOf(*form, "Alpen TV")).isEmpty());
+        // The fetch failed (nothing listens there): it is told, the kept guide serves.
+        QVERIFY(form->Guide().Controller().Problem().contains("cannot fetch"));
+
+        form->ChannelList->SelectRow(row);
+        auto* line = form->findChild<QLabel*>("GuideLine");
+        QVERIFY(line != nullptr);
+        QTRY_VERIFY(line->isVisible());
+        QVERIFY2(line->text().contains("Grand Film"), qPrintable(line->text()));
+        form->ChannelList->SelectRow(RowOf(*form, "Alpen TV"));
+        QCOMPARE(line->text(), QString());
+    }
+
+    void theScheduleRecordsAProgramme() {
+        auto dir = Folder();
+        auto form = StartedMainForm(dir->path());
+        form->show();
+        QSignalSpy finished(&form->Guide().Controller(), &GuideController::RunFinished);
+        form->StartGuide();
+        QVERIFY(finished.wait(20000));
+        form->ChannelList->SelectRow(RowOf(*form, "Cinéma Étoile"));
+        form->ShowSchedule();
+        auto* dialog = form->findChild<ScheduleDialog*>("ScheduleDialog");
+        QVERIFY(dialog != nullptr);
+        QTreeWidget* list = dialog->List();
+        QString titles;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            titles += list->topLevelItem(i)->text(1) + "|";
+        }
+        QVERIFY2(titles.contains("Morning News|Grand Film|Late Show|"), qPrintable(titles));
+        // The programme on now is selected; the next one is recorded.
+        QCOMPARE(list->currentItem()->text(1), QString("Grand Film"));
+        list->setCurrentItem(
+            list->topLevelItem(list->indexOfTopLevelItem(list->currentItem()) + 1));
+        dialog->RecordSelected();
+        ScheduledRecorder* recorder = form->Guide().Recorder();
+        QVERIFY(recorder != nullptr);
+        QCOMPARE(recorder->Schedule().Items().size(), std::size_t{1});
+        QCOMPARE(recorder->Schedule().Items()[0].title, std::string("Late Show"));
+        QCOMPARE(recorder->Schedule().Items()[0].channel, std::string("Cinéma Étoile"));
+        QVERIFY(ReadFile(dir->path() / "settings.xml").find("Late Show") != std::string::npos);
+        dialog->close();
+    }
+
+    void theSearchFindsProgrammes() {
+        auto dir = Folder();
+        auto form = StartedMainForm(dir->path());
+        form->show();
+        QSignalSpy finished(&form->Guide().Controller(), &GuideController::RunFinished);
+        form->StartGuide();
+        QVERIFY(finished.wait(20000));
+        ChannelSearchProxy& proxy = form->Finder().Proxy();
+        proxy.SetSearchText("grand film");
+        QCOMPARE(proxy.rowCount(), 1);
+        QCOMPARE(proxy.index(0, 0).data().toString(), QString("Cinéma Étoile"));
+        // A name still matches as before.
+        proxy.SetSearchText("alpen");
+        QVERIFY(proxy.rowCount() >= 1);
+        proxy.SetSearchText("Morning News");  // ended: neither now nor next
+        QCOMPARE(proxy.rowCount(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    WindowGuideTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_guide_guitest.moc"
