@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -241,7 +242,16 @@ std::vector<int> WindowGuide::RowsWithProgramme(const std::string& text) {
 void WindowGuide::UpdateLine() {
     const int row = form_.ChannelList->SelectedRow();
     const QString text = row >= 0 ? HintOf(row) : QString();
-    line_->setText(text);
+    // In the colour of the list's names, which follows the skin.
+    QPalette palette = line_->palette();
+    palette.setColor(QPalette::WindowText, form_.ChannelList->palette().color(QPalette::Text));
+    line_->setPalette(palette);
+    // Each line elided to the room there; the whole text is the line's hint.
+    QStringList lines = text.split('\n');
+    for (QString& line : lines) {
+        line = line_->fontMetrics().elidedText(line, Qt::ElideRight, line_->width());
+    }
+    line_->setText(lines.join('\n'));
     line_->setToolTip(text);
 }
 

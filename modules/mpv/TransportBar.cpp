@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -47,6 +48,10 @@ TransportBar::TransportBar(QWidget* parent)
     caption_->setObjectName("caption");
     caption_->setMinimumWidth(0);
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The bar lies on the picture's black surround in either skin.
+    QPalette light = caption_->palette();
+    light.setColor(QPalette::WindowText, QColor(0xE8, 0xE8, 0xE8));
+    caption_->setPalette(light);
     layout->addSpacing(6);
     layout->addWidget(caption_, 1);
     layout->addWidget(mute_);
