@@ -214,6 +214,9 @@ TPelnatroMainForm::~TPelnatroMainForm() {
     // The volume is kept as the window closes, while the player still exists.
     controls_->SaveVolume();
     controls_.reset();
+    // The guide's scheduled recordings finish their files while the settings still exist.
+    delete guide_;
+    guide_ = nullptr;
     // The controls outlive this part of the window: nothing they send may reach it now.
     for (QObject* child : findChildren<QObject*>()) {
         QObject::disconnect(child, nullptr, this, nullptr);
