@@ -12,14 +12,18 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +36,11 @@
 #include "ProcessMemory.h"
 #include "app/HugePages.h"
 #include "core/catalogue/TextFile.h"
+#include "core/guide/GuideTime.h"
+#include "core/guide/GuideUpdate.h"
+#include "gui/guide/GuideController.h"
+#include "gui/guide/LogoCache.h"
+#include "gui/guide/WindowGuide.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/FilterComboBox.h"
@@ -108,6 +117,80 @@ void Pick(FilterComboBox* box, const QString& shown) {
     }
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+// Pages down the list (back to the top from its end) 200 times, each page painted at once,
+// and prints the time a page took; false when a step left the list where it was.
+bool ScrollFigure(TPelnatroMainForm& form, const char* what) {
+    ChannelListView* list = form.ChannelList;
+    QScrollBar* bar = list->verticalScrollBar();
+    const int pages = 200;
+    int moved = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < pages; ++i) {
+        const int before = bar->value();
+        bar->setValue(before >= bar->maximum() ? 0 : before + bar->pageStep());
+        moved += bar->value() != before ? 1 : 0;
+        list->viewport()->repaint();
+    }
+    const double perPage = Milliseconds(timer) / pages;
+    if (moved != pages) {
+        std::fprintf(stderr, "%s: only %d of %d steps moved the list\n", what, moved, pages);
+        return false;
+    }
+    std::printf("%s: %.2f ms a page (%d pages, each moved; %d rows)\n", what, perPage, moved,
+                form.ListModel().rowCount());
+    return true;
+}
+
+// Keeps a guide for every row of the list (a programme on now and the next, and a logo
+// already in the disk cache), reads it as the window does once shown, and scrolls again.
+bool ScrollWithGuideFigure(TPelnatroMainForm& form, const fs::path& folder) {
+    QImage picture(48, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    LogoCache cache(LogoCache::DefaultFolder(), WindowGuide::kLogoHeight);
+    fs::create_directories(LogoCache::DefaultFolder());
+    const GuideSeconds hour = std::time(nullptr) / 3600 * 3600;
+    std::string guide = "<tv>\n";
+    std::string programmes;
+    const auto& names = form.ListModel().Names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string id = "c" + std::to_string(i);
+        const std::string logo = "http://127.0.0.1:9/logo-" + std::to_string(i % 5000) + ".png";
+        guide += "<channel id=\"" + id + "\"><display-name>" + names[i] +
+                 "</display-name><icon src=\"" + logo + "\"/></channel>\n";
+        for (int k = 0; k < 2; ++k) {
+            programmes += "<programme channel=\"" + id + "\" start=\"" +
+                          FormatXmltvTime(hour + k * 3600) + "\" stop=\"" +
+                          FormatXmltvTime(hour + (k + 1) * 3600) + "\"><title>Show " +
+                          std::to_string((i + k) % 977) + "</title></programme>\n";
+        }
+        if (i < 5000) {
+            WriteFileAtomic(cache.FileOf(QString::fromStdString(logo)),
+                            std::string_view(png.constData(), png.size()));
+        }
+    }
+    WriteFileAtomic(KeptGuideFile(folder), guide + programmes + "</tv>\n");
+    // Nothing answers there: the kept guide serves.
+    WriteFileAtomic(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx\n");
+    QSignalSpy finished(&form.Guide().Controller(), &GuideController::RunFinished);
+    QElapsedTimer timer;
+    timer.start();
+    form.StartGuide();
+    if (!finished.wait(60000)) {
+        std::fprintf(stderr, "the guide was not read\n");
+        return false;
+    }
+    std::printf("guide of %zu channels read on the worker: %.0f ms\n", names.size(),
+                Milliseconds(timer));
+    // The first pass takes the logos from the disk cache; the figure is the next one.
+    ScrollFigure(form, "scroll with now and next and logos, first pass");
+    return ScrollFigure(form, "scroll with now and next and logos");
 }
 
 // The figures over the catalogue in folder. country and genre name the items the filter
@@ -196,22 +279,9 @@ int Figures(const fs::path& folder, QString country, QString genre) {
                      form.ListModel().rowCount());
         return 1;
     }
-    const int pages = 200;
-    int moved = 0;
-    timer.restart();
-    for (int i = 0; i < pages; ++i) {
-        const int before = bar->value();
-        bar->setValue(before >= bar->maximum() ? 0 : before + bar->pageStep());
-        moved += bar->value() != before ? 1 : 0;
-        list->viewport()->repaint();
-    }
-    const double perPage = Milliseconds(timer) / pages;
-    if (moved != pages) {
-        std::fprintf(stderr, "scroll: only %d of %d steps moved the list\n", moved, pages);
+    if (!ScrollFigure(form, "scroll")) {
         return 1;
     }
-    std::printf("scroll: %.2f ms a page (%d pages, each moved; %d rows)\n", perPage, moved,
-                form.ListModel().rowCount());
 
     // The hint of a row near the end of the list (its record is found by a search).
     bar->setValue(bar->maximum());
@@ -223,6 +293,9 @@ int Figures(const fs::path& folder, QString country, QString genre) {
     std::printf("hover hint: %.1f ms%s\n", Milliseconds(timer),
                 list->toolTip().isEmpty() ? " (no hint!)" : "");
 
+    if (!ScrollWithGuideFigure(form, folder)) {
+        return 1;
+    }
     std::printf("resident memory at the end: %ld MB\n", ResidentKilobytes() / 1024);
     return 0;
 }
@@ -256,6 +329,8 @@ int main(int argc, char** argv) {
                     generated ? " generated items" : "",
                     static_cast<double>(fs::file_size(file)) / 1e6);
 
+        // Logos are kept in the temporary folder, not the user's cache.
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((folder.path() / "cache").string()));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
         }
