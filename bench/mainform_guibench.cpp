@@ -188,6 +188,13 @@ bool ScrollWithGuideFigure(TPelnatroMainForm& form, const fs::path& folder) {
     }
     std::printf("guide of %zu channels read on the worker: %.0f ms\n", names.size(),
                 Milliseconds(timer));
+    // A list rebuilt with the guide in place: the rows find their guide channels again.
+    form.RB2->click();
+    QApplication::processEvents();
+    timer.restart();
+    form.RB1->click();
+    form.ChannelList->viewport()->repaint();
+    std::printf("mode switch to TV with the guide, painted: %.1f ms\n", Milliseconds(timer));
     // The first pass takes the logos from the disk cache; the figure is the next one.
     ScrollFigure(form, "scroll with now and next and logos, first pass");
     return ScrollFigure(form, "scroll with now and next and logos");

@@ -115,8 +115,10 @@ void WindowGuide::Start() {
 }
 
 void WindowGuide::Invalidate() {
-    rowsValid_ = false;
+    recordsReady_ = false;
     rows_.clear();
+    recordOf_.clear();
+    records_.clear();
     UpdateLine();
 }
 
@@ -125,31 +127,35 @@ const WindowGuide::Row* WindowGuide::RowInfo(int row) {
     if (row < 0 || row >= model.rowCount()) {
         return nullptr;
     }
-    if (!rowsValid_) {
-        // One pass over the records: the last record of a name speaks for its rows, as the
-        // description hint does.
-        const std::string& records =
-            form_.RB3->isChecked() ? form_.FavouritesText() : form_.ListedRecords();
-        std::unordered_map<std::string_view, std::string_view> recordOf;
-        RecordScanner scanner(records);
-        for (std::string_view r; scanner.Next(r);) {
-            recordOf[FieldValue(r, "name")] = r;
-        }
-        const GuideStore& guide = *controller_->Guide();
-        rows_.assign(model.Names().size(), Row{});
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            auto found = recordOf.find(model.Names()[i]);
-            if (found == recordOf.end()) {
-                continue;
+    const GuideStore& guide = *controller_->Guide();
+    if (!recordsReady_) {
+        // The records the rows show, kept while the rows stand. Without a guide and
+        // without a picture link in the records there is nothing to find.
+        records_ = form_.RB3->isChecked() ? form_.FavouritesText() : form_.ListedRecords();
+        recordOf_.clear();
+        if (!guide.Channels().empty() || records_.find("<tvg-logo>") != std::string::npos) {
+            // The last record of a name speaks for its rows, as the description hint does.
+            RecordScanner scanner(records_);
+            for (std::string_view r; scanner.Next(r);) {
+                recordOf_[FieldValue(r, "name")] = r;
             }
-            std::optional<std::size_t> channel = GuideChannelOfRecord(guide, found->second);
-            rows_[i].channel = channel ? static_cast<int>(*channel) : -1;
-            rows_[i].link = DisplayForm(FieldValue(found->second, "link"));
-            rows_[i].logo = QString::fromStdString(ChannelLogoLink(guide, found->second));
         }
-        rowsValid_ = true;
+        rows_.assign(model.Names().size(), Row{});
+        recordsReady_ = true;
     }
-    return &rows_[static_cast<std::size_t>(row)];
+    Row& info = rows_[static_cast<std::size_t>(row)];
+    if (!info.ready) {
+        // Each row is matched when first asked for: painting asks only for the rows shown.
+        info.ready = true;
+        auto found = recordOf_.find(model.Names()[static_cast<std::size_t>(row)]);
+        if (found != recordOf_.end()) {
+            std::optional<std::size_t> channel = GuideChannelOfRecord(guide, found->second);
+            info.channel = channel ? static_cast<int>(*channel) : -1;
+            info.link = DisplayForm(FieldValue(found->second, "link"));
+            info.logo = QString::fromStdString(ChannelLogoLink(guide, found->second));
+        }
+    }
+    return &info;
 }
 
 QString WindowGuide::HintOf(int row) {
@@ -227,7 +233,7 @@ std::vector<int> WindowGuide::RowsWithProgramme(const std::string& text) {
         return at->second.find(folded) != std::string::npos;
     };
     for (int row = 0; row < count; ++row) {
-        const int channel = rows_[static_cast<std::size_t>(row)].channel;
+        const int channel = RowInfo(row)->channel;
         if (channel < 0) {
             continue;
         }

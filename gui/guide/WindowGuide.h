@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
 
 private:
     struct Row {
+        bool ready = false;
         int channel = -1;
         std::string link;
         QString logo;
@@ -86,7 +88,11 @@ private:
     QTimer tick_;
     QRect listRect_;
     bool started_ = false;
-    bool rowsValid_ = false;
+    // The rows' records (a copy, so that the views below stay valid), by name, and what each
+    // row was found to be, while the rows stand.
+    bool recordsReady_ = false;
+    std::string records_;
+    std::unordered_map<std::string_view, std::string_view> recordOf_;
     std::vector<Row> rows_;
     // Programme titles folded for searching, by text id, for the guide in place.
     std::unordered_map<std::uint32_t, std::string> foldedTitles_;
