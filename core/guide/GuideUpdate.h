@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalogue/Xmllogging.h"
 #include "core/guide/XmltvReader.h"
@@ -20,6 +21,35 @@ std::filesystem::path KeptGuideValidatorsFile(const std::filesystem::path& folde
 // its endpoint (mod64.dll's address, else the built-in one). Throws FileError when
 // mod64.dll cannot be read.
 std::string ServiceGuideLink(const std::filesystem::path& folder);
+
+// One place guides come from, and where its guide is kept.
+struct GuideSource {
+    std::string link;
+    std::filesystem::path file;        // the guide as last received (plain or gzip)
+    std::filesystem::path validators;  // what the server said of it (ETag, Last-Modified)
+};
+
+// The guide sources of the program in folder: the catalogue service's guide beside its
+// endpoint (kept as KeptGuideFile) and the further links (a playlist's url-tvg, a link the
+// user set), each kept as "guide-" + a hash of its link + ".xmltv". Links that are not http
+// or https, and repeats, are left out. Throws FileError when mod64.dll cannot be read.
+std::vector<GuideSource> GuideSourcesIn(const std::filesystem::path& folder,
+                                        const std::vector<std::string>& furtherLinks);
+
+// The guide links of a playlist's "#EXTM3U" line: its url-tvg and x-tvg-url attributes, each
+// a link or several separated by commas; only http and https links, each once.
+std::vector<std::string> PlaylistGuideLinks(std::string_view extm3uLine);
+
+// Brings every source's kept guide up to date, as UpdateKeptGuide does. Never throws; the
+// failures, one a line ("" when there were none).
+std::string UpdateKeptGuides(const std::vector<GuideSource>& sources, CXMLLog& log);
+
+// Reads the kept guides of sources as one guide: a channel id found in several is one
+// channel with the programmes of all (a programme at the same start counted once). Missing
+// files are passed over; what was held and skipped is recorded in log when given. Never
+// throws: the problems of the guides that could not be read whole are joined in
+// GuideRead::problem, and what was read of them is kept.
+GuideRead ReadKeptGuides(const std::vector<GuideSource>& sources, GuideSeconds now, CXMLLog* log);
 
 // Brings the kept guide up to date from link (a conditional request). Never throws: a
 // failure leaves the kept guide as it was, is recorded in log and returned ("" when it

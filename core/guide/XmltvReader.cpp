@@ -21,7 +21,7 @@ struct ParserDeleter {
 
 class XmltvEvents {
 public:
-    explicit XmltvEvents(GuideSeconds now) : builder_(now) {}
+    explicit XmltvEvents(GuideBuilder& builder) : builder_(builder) {}
 
     GuideBuilder& Builder() { return builder_; }
     const std::string& Problem() const { return problem_; }
@@ -164,7 +164,7 @@ private:
 
     enum class Entry { None, Channel, Programme };
 
-    GuideBuilder builder_;
+    GuideBuilder& builder_;
     int depth_ = 0;
     bool notXmltv_ = false;
     Entry entry_ = Entry::None;
@@ -210,8 +210,8 @@ bool StartsAsXmltv(GuideInput& input) {
     return root.isTv;
 }
 
-GuideRead ReadXmltv(GuideInput& input, GuideSeconds now) {
-    XmltvEvents events(now);
+std::string ReadXmltvInto(GuideInput& input, GuideBuilder& builder) {
+    XmltvEvents events(builder);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) {
         throw std::bad_alloc();
@@ -238,15 +238,18 @@ GuideRead ReadXmltv(GuideInput& input, GuideSeconds now) {
             break;
         }
     }
-    GuideRead read;
     if (events.NotXmltv()) {
-        read.problem =
-            "the guide " + input.Name() + " is not an XMLTV guide (its root is not <tv>)";
-        return read;
+        return "the guide " + input.Name() + " is not an XMLTV guide (its root is not <tv>)";
     }
-    read.problem = events.Problem();
-    read.guide = events.Builder().Finish();
-    read.counts = events.Builder().Counts();
+    return events.Problem();
+}
+
+GuideRead ReadXmltv(GuideInput& input, GuideSeconds now) {
+    GuideBuilder builder(now);
+    GuideRead read;
+    read.problem = ReadXmltvInto(input, builder);
+    read.guide = builder.Finish();
+    read.counts = builder.Counts();
     return read;
 }
 

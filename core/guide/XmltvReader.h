@@ -24,6 +24,11 @@ struct GuideRead {
 // compression, past the size limit).
 GuideRead ReadXmltv(GuideInput& input, GuideSeconds now);
 
+// Reads the guide's channels and programmes into builder, which may hold other guides' (a
+// channel id met again adds its names). Returns why reading stopped early ("" when it did
+// not; a text that is not XMLTV adds nothing). Throws GuideError as ReadXmltv does.
+std::string ReadXmltvInto(GuideInput& input, GuideBuilder& builder);
+
 // True when input's document element is <tv>: only as much is read as it takes to see it.
 // Throws GuideError as ReadXmltv does.
 bool StartsAsXmltv(GuideInput& input);

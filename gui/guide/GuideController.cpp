@@ -26,11 +26,13 @@ struct GuideController::RunResult {
 GuideController::GuideController(std::filesystem::path folder, QObject* parent)
     : QObject(parent),
       folder_(std::move(folder)),
-      link_([folder = folder_] {
+      sources_([this] {
           try {
-              return ServiceGuideLink(folder);
+              return GuideSourcesIn(folder_,
+                                    furtherLinks_ ? furtherLinks_() : std::vector<std::string>());
           } catch (const std::exception&) {
-              return std::string();
+              // mod64.dll cannot be read: the update says so; the guide waits.
+              return std::vector<GuideSource>();
           }
       }),
       clock_([] { return static_cast<GuideSeconds>(std::time(nullptr)); }),
@@ -54,12 +56,12 @@ void GuideController::Start() {
     }
     running_ = true;
     const std::filesystem::path folder = folder_;
-    const std::string link = link_ ? link_() : std::string();
+    const std::vector<GuideSource> sources = sources_ ? sources_() : std::vector<GuideSource>();
     const GuideSeconds now = clock_();
     const bool haveGuide = !guide_->Channels().empty();
     QPointer<GuideController> self(this);
     // A detached worker: the program may end while a transfer stalls, and nothing here waits.
-    std::thread([self, folder, link, now, haveGuide] {
+    std::thread([self, folder, sources, now, haveGuide] {
         auto deliver = [self](std::shared_ptr<RunResult> result) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -70,13 +72,21 @@ void GuideController::Start() {
                 },
                 Qt::QueuedConnection);
         };
+        auto written = [&sources] {
+            std::vector<std::filesystem::file_time_type> times;
+            for (const GuideSource& source : sources) {
+                std::error_code ec;
+                times.push_back(std::filesystem::last_write_time(source.file, ec));
+            }
+            return times;
+        };
         CXMLLog log = CXMLLog::Continued(folder);
         auto result = std::make_shared<RunResult>();
-        // The kept guide first, so that what was known shows while the new one comes.
+        // The kept guides first, so that what was known shows while new ones come.
         bool shown = false;
         std::string problem;
         if (!haveGuide) {
-            GuideRead kept = ReadKeptGuide(folder, now, &log);
+            GuideRead kept = ReadKeptGuides(sources, now, &log);
             problem = kept.problem;
             if (!kept.guide.Empty()) {
                 auto early = std::make_shared<RunResult>();
@@ -85,17 +95,12 @@ void GuideController::Start() {
                 shown = true;
             }
         }
-        std::error_code ec;
-        const auto keptBefore = std::filesystem::last_write_time(KeptGuideFile(folder), ec);
-        std::string failure;
-        if (!link.empty()) {
-            failure = UpdateKeptGuide(folder, link, log);
-        }
-        const auto keptAfter = std::filesystem::last_write_time(KeptGuideFile(folder), ec);
-        // Read again only when a new guide came (or none was read yet, or it is time to
-        // drop what has ended).
-        if (!shown || keptAfter != keptBefore) {
-            GuideRead read = ReadKeptGuide(folder, now, &log);
+        const auto before = written();
+        const std::string failure = UpdateKeptGuides(sources, log);
+        // Read again only when a new guide came (or none was read yet, or, on a refresh,
+        // to drop what has ended).
+        if (!shown || written() != before) {
+            GuideRead read = ReadKeptGuides(sources, now, &log);
             problem = read.problem;
             if (!read.guide.Empty()) {
                 result->guide = std::make_shared<const GuideStore>(std::move(read.guide));

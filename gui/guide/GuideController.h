@@ -12,24 +12,31 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/guide/GuideStore.h"
+#include "core/guide/GuideUpdate.h"
 
 namespace pelnatro {
 
 class GuideController : public QObject {
     Q_OBJECT
 public:
-    // Where the guide is fetched from (a link for each run; "" fetches nothing).
-    using LinkSource = std::function<std::string()>;
+    // Where the guides come from and are kept, asked at each run.
+    using SourceList = std::function<std::vector<GuideSource>()>;
     using Clock = std::function<GuideSeconds()>;
 
-    // The guide kept in folder, fetched from link() (the service's guide beside its
-    // endpoint by default).
+    // The guides kept in folder: the catalogue service's beside its endpoint and those of
+    // the further links set (none at first).
     explicit GuideController(std::filesystem::path folder, QObject* parent = nullptr);
     ~GuideController() override;
 
-    void SetLinkSource(LinkSource link) { link_ = std::move(link); }
+    // Further guide links (a playlist's url-tvg, a link the user set), asked at each run.
+    void SetFurtherLinks(std::function<std::vector<std::string>()> links) {
+        furtherLinks_ = std::move(links);
+    }
+    // Replaces the sources altogether (tests).
+    void SetSources(SourceList sources) { sources_ = std::move(sources); }
     // The clock the guide is read against (the system's by default).
     void SetClock(Clock clock) { clock_ = std::move(clock); }
     // Time between refreshes (4 hours by default).
@@ -63,7 +70,8 @@ private:
     void Take(std::shared_ptr<RunResult> result);
 
     std::filesystem::path folder_;
-    LinkSource link_;
+    std::function<std::vector<std::string>()> furtherLinks_;
+    SourceList sources_;
     Clock clock_;
     QTimer refresh_;
     bool running_ = false;

@@ -131,6 +131,64 @@ TEST(GuideDownload, RefusesAGuidePastItsLimit) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
+TEST(GuideSources, ThePlaylistsAndTheServicesGuidesReadAsOne) {
+    test::TempDir folder;
+    const std::string first =
+        "<tv><channel id=\"a.tv\"><display-name>A</display-name></channel>"
+        "<programme channel=\"a.tv\" start=\"20261213120000 +0000\"><title>From the "
+        "service</title></programme></tv>";
+    const std::string second =
+        "<tv><channel id=\"a.tv\"><display-name>A HD</display-name></channel>"
+        "<channel id=\"b.tv\"><display-name>B</display-name></channel>"
+        "<programme channel=\"a.tv\" start=\"20261213120000 +0000\"><title>Twice</title>"
+        "</programme><programme channel=\"a.tv\" start=\"20261213130000 +0000\"><title>From "
+        "the playlist</title></programme><programme channel=\"b.tv\" start=\"20261213120000 "
+        "+0000\"><title>B news</title></programme></tv>";
+    test::LoopbackServer service({GuideAnswer(GzipBytes(first), "\"s\"")});
+    test::LoopbackServer playlist({GuideAnswer(second, "\"p\"")});
+    test::WriteFile(folder / "mod64.dll", service.Url() + "\n");
+    const std::string link = playlist.Url("/epg.xml");
+    const std::vector<GuideSource> sources =
+        GuideSourcesIn(folder.path(), {link, "file:///etc/passwd", link});
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].link, service.Url("/tv/guide.xml.gz"));
+    EXPECT_EQ(sources[0].file, KeptGuideFile(folder.path()));
+    EXPECT_EQ(sources[1].link, link);
+    EXPECT_NE(sources[1].file, sources[0].file);
+    CXMLLog log(folder.path());
+    EXPECT_EQ(UpdateKeptGuides(sources, log), "");
+    GuideRead read = ReadKeptGuides(sources, kNoon, &log);
+    EXPECT_EQ(read.problem, "");
+    const GuideStore& g = read.guide;
+    ASSERT_EQ(g.Channels().size(), 2u);
+    EXPECT_EQ(g.FindChannel("", "a hd"), 0u);
+    std::vector<std::string> titles;
+    for (const GuideProgramme& p : g.Programmes(0)) {
+        titles.emplace_back(g.Text(p.title));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"From the service", "From the playlist"}));
+    EXPECT_EQ(read.counts.skipped[static_cast<std::size_t>(GuideSkip::Duplicate)], 1u);
+}
+
+TEST(GuideSources, PlaylistHeadersNameTheirGuides) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> links;
+    } cases[] = {
+        {"#EXTM3U url-tvg=\"http://a.example/g.xml\"", {"http://a.example/g.xml"}},
+        {"#EXTM3U x-tvg-url=\"https://a.example/1.xml.gz, https://b.example/2.xml\" "
+         "URL-TVG=\"https://a.example/1.xml.gz\"",
+         {"https://a.example/1.xml.gz", "https://b.example/2.xml"}},
+        {"#EXTM3U url-tvg=\"file:///etc/passwd,ftp://x/y\" tvg-shift=\"1\"", {}},
+        {"#EXTM3U my-url-tvg=\"http://a.example/no.xml\"", {}},
+        {"#EXTM3U url-tvg=\"http://a.example/cut", {"http://a.example/cut"}},
+        {"#EXTM3U", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaylistGuideLinks(c.line), c.links) << c.line;
+    }
+}
+
 TEST(GuideDownload, FindsTheGuideBesideTheServiceEndpoint) {
     EXPECT_EQ(GuideLinkBesideEndpoint("http://127.0.0.1:8080/tv/service.asmx"),
               "http://127.0.0.1:8080/tv/guide.xml.gz");

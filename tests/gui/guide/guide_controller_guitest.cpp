@@ -44,7 +44,10 @@ TEST(GuideController, ShowsTheKeptGuideThenTheServersAndKeepsItOnFailure) {
     auto server = std::make_unique<LoopbackServer>(CannedAnswer{Answer(Guide("Fresh"), "\"2\"")});
     GuideController controller(dir.path());
     std::string link = server->Url("/tv/guide.xml.gz");
-    controller.SetLinkSource([&link] { return link; });
+    controller.SetSources([&link, &dir] {
+        return std::vector<GuideSource>{
+            {link, KeptGuideFile(dir.path()), KeptGuideValidatorsFile(dir.path())}};
+    });
     controller.SetClock([] { return kNoon; });
     QSignalSpy changed(&controller, &GuideController::GuideChanged);
     QSignalSpy finished(&controller, &GuideController::RunFinished);
