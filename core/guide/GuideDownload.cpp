@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "core/catalogue/CurlLibrary.h"
-#include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/TextFile.h"
 #include "core/guide/XmltvReader.h"
 

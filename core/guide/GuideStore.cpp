@@ -25,8 +25,8 @@ std::span<const GuideProgramme> GuideStore::ProgrammesBetween(std::size_t channe
     });
     auto last = std::partition_point(first, all.end(),
                                      [to](const GuideProgramme& p) { return p.start < to; });
-    return std::span<const GuideProgramme>(&*all.begin() + (first - all.begin()),
-                                           static_cast<std::size_t>(last - first));
+    return all.subspan(static_cast<std::size_t>(first - all.begin()),
+                       static_cast<std::size_t>(last - first));
 }
 
 NowAndNext GuideStore::NowAndNextOf(std::size_t channel, GuideSeconds at) const {
