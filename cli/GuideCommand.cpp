@@ -21,7 +21,7 @@ namespace {
 constexpr long kMostDays = 14;
 
 GuideStore KeptGuide(const CliContext& context, GuideSeconds now) {
-    GuideRead read = ReadKeptGuide(context.folder, now, nullptr);
+    GuideRead read = ReadKeptGuides(ProgramGuideSources(context.folder), now, nullptr);
     if (!read.problem.empty()) {
         context.err << "pelnatro-cli: warning: " << read.problem << "\n";
     }

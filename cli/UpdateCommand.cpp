@@ -81,7 +81,7 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
         PrintSummary(update.Summary(), verbose, out);
         // The guide follows the catalogue. It is optional: a service that publishes none
         // leaves the update a success, and what happened is in the log (shown when verbose).
-        UpdateKeptGuide(folder, ServiceGuideLink(folder), update.log());
+        UpdateKeptGuides(ProgramGuideSources(folder), update.log());
         return 0;
     } catch (const std::exception& e) {
         err << "pelnatro-cli update: " << e.what() << "\n";

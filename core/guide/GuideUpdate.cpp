@@ -9,6 +9,7 @@
 #include "core/catalogue/StreamLink.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/guide/GuideDownload.h"
+#include "core/settings/Settings.h"
 
 namespace pelnatro {
 
@@ -94,6 +95,39 @@ std::vector<GuideSource> GuideSourcesIn(const std::filesystem::path& folder,
         sources.push_back({link, folder / (name + ".xmltv"), folder / (name + ".validators")});
     }
     return sources;
+}
+
+std::vector<std::string> GuideLinksOfSetting(std::string_view value) {
+    std::vector<std::string> links;
+    std::size_t at = 0;
+    while (at <= value.size()) {
+        std::size_t end = value.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = value.size();
+        }
+        std::string_view line = value.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string_view::npos) {
+            line = line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+            links.emplace_back(line);
+        }
+        at = end + 1;
+    }
+    return links;
+}
+
+std::vector<std::string> SettingsGuideLinks(const std::filesystem::path& folder) {
+    try {
+        CSettings settings(folder, SettingsAccess::ReadOnly);
+        return GuideLinksOfSetting(settings.ReadValue(kGuideLinksKey));
+    } catch (const std::exception&) {
+        // The settings' own users report an unreadable file.
+        return {};
+    }
+}
+
+std::vector<GuideSource> ProgramGuideSources(const std::filesystem::path& folder) {
+    return GuideSourcesIn(folder, SettingsGuideLinks(folder));
 }
 
 std::vector<std::string> PlaylistGuideLinks(std::string_view extm3uLine) {

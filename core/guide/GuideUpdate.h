@@ -36,6 +36,20 @@ struct GuideSource {
 std::vector<GuideSource> GuideSourcesIn(const std::filesystem::path& folder,
                                         const std::vector<std::string>& furtherLinks);
 
+// The settings key holding further guide links the user set, one a line.
+inline constexpr std::string_view kGuideLinksKey = "GuideLinks";
+
+// The links of a GuideLinks value: one a line (blanks around them and empty lines ignored).
+std::vector<std::string> GuideLinksOfSetting(std::string_view value);
+
+// The further guide links folder/settings.xml names (read only; a settings file that cannot
+// be read names none).
+std::vector<std::string> SettingsGuideLinks(const std::filesystem::path& folder);
+
+// The guide sources of the program in folder: the service's and SettingsGuideLinks. Throws
+// as GuideSourcesIn.
+std::vector<GuideSource> ProgramGuideSources(const std::filesystem::path& folder);
+
 // The guide links of a playlist's "#EXTM3U" line: its url-tvg and x-tvg-url attributes, each
 // a link or several separated by commas; only http and https links, each once.
 std::vector<std::string> PlaylistGuideLinks(std::string_view extm3uLine);

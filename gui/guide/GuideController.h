@@ -27,7 +27,7 @@ public:
     using Clock = std::function<GuideSeconds()>;
 
     // The guides kept in folder: the catalogue service's beside its endpoint and those of
-    // the further links set (none at first).
+    // the further links settings.xml names (GuideLinks), then those set here.
     explicit GuideController(std::filesystem::path folder, QObject* parent = nullptr);
     ~GuideController() override;
 

@@ -9,6 +9,7 @@
 #include "core/guide/GuideDownload.h"
 #include "core/guide/GuideInput.h"
 #include "core/guide/GuideUpdate.h"
+#include "core/settings/Settings.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
@@ -168,6 +169,19 @@ TEST(GuideSources, ThePlaylistsAndTheServicesGuidesReadAsOne) {
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"From the service", "From the playlist"}));
     EXPECT_EQ(read.counts.skipped[static_cast<std::size_t>(GuideSkip::Duplicate)], 1u);
+}
+
+TEST(GuideSources, TheSettingsNameFurtherGuides) {
+    test::TempDir folder;
+    EXPECT_EQ(GuideLinksOfSetting(" http://a.example/1.xml \r\n\n\thttps://b.example/2.xml\n"),
+              (std::vector<std::string>{"http://a.example/1.xml", "https://b.example/2.xml"}));
+    test::WriteFile(folder / "settings.xml",
+                    "<?xml version=\"1.0\"?><Settings><GuideLinks>http://a.example/1.xml\n"
+                    "file:///etc/passwd</GuideLinks></Settings>");
+    const std::vector<GuideSource> sources = ProgramGuideSources(folder.path());
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0].link, "http://127.0.0.1:8080/tv/guide.xml.gz");
+    EXPECT_EQ(sources[1].link, "http://a.example/1.xml");
 }
 
 TEST(GuideSources, PlaylistHeadersNameTheirGuides) {
