@@ -205,7 +205,7 @@ int StartupSequence::RunSteps() {
     // the window is made.
     const std::filesystem::path& programFolder =
         options_.programFolder.empty() ? folder : options_.programFolder;
-    TPelnatroMainForm window(folder, programFolder, std::future<void>());
+    TPelnatroMainForm window(folder, programFolder);
     Step("window created");
     QPixmap banner;
     if (std::filesystem::exists(update->bannerImageFile(), ec)) {

@@ -71,11 +71,11 @@ std::string ChannelPlayback::LookUpChannelLink(const std::string& name) {
     return found.link;
 }
 
-void ChannelPlayback::ChannelListListBoxDblClick() {
+void ChannelPlayback::PlaySelected() {
     StartSelected(false);
 }
 
-void ChannelPlayback::WMPDragDrop() {
+void ChannelPlayback::PlayDropped() {
     StartSelected(true);
 }
 

@@ -44,6 +44,8 @@ signals:
     void MediaError(pelnatro::MediaErrorKind kind, const QString& reason);
     void CurrentItemChange(const QString& url);
     void DownloadComplete();
+    // A channel row of the list was dropped on the web view.
+    void ChannelDropped(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +53,9 @@ protected:
 private:
     void EnsureView();
     void FitViewToArea();
+    // Takes the channel drops that reach the web view or any widget inside it.
+    void WatchDrops(QObject* object);
+    bool DropEvent(QEvent* event);
 
     std::filesystem::path folder_;
     QWidget* area_;

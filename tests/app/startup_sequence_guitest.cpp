@@ -18,6 +18,7 @@
 #include "core/channels/Collation.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/Unit1.h"
+#include "support/MainFormParts.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
@@ -69,7 +70,7 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
     options.openLink = [&result](const QUrl& url) { result.linksOpened << url.toString(); };
     options.windowShown = [&result](TPelnatroMainForm& window) {
         result.windowShown = true;
-        result.listed = window.ListModel().Names();
+        result.listed = window.Browser().Model().Names();
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     };
     StartupSequence sequence(std::move(options));

@@ -18,6 +18,7 @@
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
 #include "gui/window/Unit1.h"
+#include "support/MainFormParts.h"
 #include "support/TestSupport.h"
 #include "support/TextEncodings.h"
 
@@ -110,6 +111,7 @@ class LanguagesTest : public QObject {
 private:
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
+    test::MainFormParts Ui() const { return test::MainFormParts(*form_); }
     TPelnatroAbout* about_ = nullptr;
     TPelnatroError* error_ = nullptr;
     TPelnatroClose* close_ = nullptr;
@@ -130,20 +132,20 @@ private:
     // The 28 texts as the window and its dialogs show them, in the order of kKeys.
     QStringList ShownTexts() const {
         const TPelnatroMainForm& f = *form_;
-        return {f.ChannelsHeader->text(),
-                f.RB1->text(),
-                f.RB2->text(),
-                f.RB3->text(),
-                f.Skin1->title(),
-                f.Classic1->text(),
-                f.Vista1->text(),
-                f.Options1->text(),
-                f.Activate1->text(),
-                f.Close1->text(),
-                f.About1->text(),
-                f.AddtoFavourites1->text(),
-                f.DeletefromFavourites1->text(),
-                f.DeleteALLfromFavourites1->text(),
+        return {test::MainFormParts(f).ChannelsHeader->text(),
+                test::MainFormParts(f).RB1->text(),
+                test::MainFormParts(f).RB2->text(),
+                test::MainFormParts(f).RB3->text(),
+                test::MainFormParts(f).Skin1->title(),
+                test::MainFormParts(f).Classic1->text(),
+                test::MainFormParts(f).Vista1->text(),
+                test::MainFormParts(f).Options1->text(),
+                test::MainFormParts(f).Activate1->text(),
+                test::MainFormParts(f).Close1->text(),
+                test::MainFormParts(f).About1->text(),
+                test::MainFormParts(f).AddtoFavourites1->text(),
+                test::MainFormParts(f).DeletefromFavourites1->text(),
+                test::MainFormParts(f).DeleteALLfromFavourites1->text(),
                 close_->windowTitle(),
                 close_->LB->text(),
                 close_->OkButton->text(),
@@ -151,16 +153,16 @@ private:
                 error_->windowTitle(),
                 error_->LB->text(),
                 error_->LB2->text(),
-                f.SB1->toolTip(),
-                f.SB2->toolTip(),
-                f.SB3->toolTip(),
-                f.SB4->toolTip(),
-                f.SB5->toolTip(),
+                test::MainFormParts(f).SB1->toolTip(),
+                test::MainFormParts(f).SB2->toolTip(),
+                test::MainFormParts(f).SB3->toolTip(),
+                test::MainFormParts(f).SB4->toolTip(),
+                test::MainFormParts(f).SB5->toolTip(),
                 about_->LB1->text(),
                 about_->About_Version->text()};
     }
     QAction* Checked() const {
-        for (QAction* item : {form_->English, form_->French, form_->German}) {
+        for (QAction* item : {Ui().English, Ui().French, Ui().German}) {
             if (item->isChecked()) {
                 return item;
             }
@@ -171,10 +173,10 @@ private:
         return CSettings(dir_->path(), SettingsAccess::ReadOnly).ReadValue("Language");
     }
     void VerifyLanguageMenuUnchanged() {
-        QCOMPARE(form_->Languages1->title(), QString("Languages"));
-        QCOMPARE(form_->English->text(), QString("English"));
-        QCOMPARE(form_->French->text(), QString("French"));
-        QCOMPARE(form_->German->text(), QString("German"));
+        QCOMPARE(Ui().Languages1->title(), QString("Languages"));
+        QCOMPARE(Ui().English->text(), QString("English"));
+        QCOMPARE(Ui().French->text(), QString("French"));
+        QCOMPARE(Ui().German->text(), QString("German"));
     }
 
 private slots:
@@ -188,49 +190,49 @@ private slots:
         WriteLocalizer(kPlainFile);
         Create();
         QCOMPARE(ShownTexts(), kBuiltIn);
-        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(Checked(), Ui().English);
         QCOMPARE(StoredLanguage(), std::string("English"));
 
-        form_->French->trigger();
+        Ui().French->trigger();
         QCOMPARE(ShownTexts(), Expected("Fé-"));
-        QCOMPARE(Checked(), form_->French);
+        QCOMPARE(Checked(), Ui().French);
         QCOMPARE(StoredLanguage(), std::string("French"));
         VerifyLanguageMenuUnchanged();
 
         // A language the file lacks empties every text but the version's suffix.
-        form_->German->trigger();
+        Ui().German->trigger();
         QStringList empty(kBuiltIn.size(), QString());
         empty.back() = "  v. 4.8";
         QCOMPARE(ShownTexts(), empty);
-        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(Checked(), Ui().German);
         QCOMPARE(StoredLanguage(), std::string("German"));
     }
 
     void theShippedFileGivesEachLanguageItsTexts() {
         WriteLocalizer(test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
         Create();
-        form_->German->trigger();
-        QCOMPARE(form_->RB1->text(), QString("Fernsehsender"));
+        Ui().German->trigger();
+        QCOMPARE(Ui().RB1->text(), QString("Fernsehsender"));
         QCOMPARE(about_->LB1->text(), QString("Pelnatro TV- & Radiosender"));
-        form_->French->trigger();
+        Ui().French->trigger();
         QCOMPARE(close_->CancelButton->text(), QString("ANNULER"));
-        QCOMPARE(form_->SB5->toolTip(), QString("Enregistrer"));
-        form_->English->trigger();
+        QCOMPARE(Ui().SB5->toolTip(), QString("Enregistrer"));
+        Ui().English->trigger();
         QCOMPARE(error_->LB2->text(), QString("Please try again later."));
     }
 
     void withoutALocalizerFileTheMenuOnlyChecksAndStores() {
         Create();
-        form_->German->trigger();
+        Ui().German->trigger();
         QCOMPARE(ShownTexts(), kBuiltIn);
-        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(Checked(), Ui().German);
         QCOMPARE(StoredLanguage(), std::string("German"));
 
         // The next start: the language step stops at selecting the language.
         Create();
         form_->ApplyStartupLanguage(StoredLanguage());
         QCOMPARE(ShownTexts(), kBuiltIn);
-        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(Checked(), Ui().English);
     }
 
     void startUpWithAnUnknownLanguageEmptiesTheTextsAndChecksGerman() {
@@ -240,7 +242,7 @@ private slots:
         QStringList empty(kBuiltIn.size(), QString());
         empty.back() = "  v. 4.8";
         QCOMPARE(ShownTexts(), empty);
-        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(Checked(), Ui().German);
         QCOMPARE(StoredLanguage(), std::string("English"));  // start-up stores nothing
         VerifyLanguageMenuUnchanged();
     }
@@ -261,7 +263,7 @@ private slots:
         Create();
         form_->ApplyStartupLanguage("French");
         QCOMPARE(ShownTexts(), Expected("Fé-"));
-        QCOMPARE(Checked(), form_->French);
+        QCOMPARE(Checked(), Ui().French);
     }
 
     // A key holding elements fails the switch at its row: the rows before it change, the
@@ -274,14 +276,14 @@ private slots:
         Create();
         QString reported;
         AcceptReport(&reported);
-        form_->French->trigger();
+        Ui().French->trigger();
         QVERIFY2(reported.contains("Skins"), qPrintable(reported));
         QStringList expected = kBuiltIn;
         for (int i = 0; i < 4; ++i) {
             expected[i] = Expected("Fé-")[i];
         }
         QCOMPARE(ShownTexts(), expected);
-        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(Checked(), Ui().English);
         QCOMPARE(StoredLanguage(), std::string("English"));
     }
 };
