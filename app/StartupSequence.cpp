@@ -16,10 +16,13 @@
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "app/Unit2.h"
+#include "core/ProgramVersion.h"
 #include "core/catalogue/DisplayText.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/ChannelHint.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
@@ -39,10 +42,6 @@ static void RegisterStartupPictures() {
 namespace pelnatro {
 
 namespace {
-
-// The running program's version, compared with the one the service offers.
-constexpr char kMainVersion[] = "4";
-constexpr char kMinorVersion[] = "8";
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -97,14 +96,16 @@ void StartupSequence::Begin() {
     }
     Step("single instance checked");
     try {
-        update_ = std::make_unique<CXMLUpdate>(options_.folder);
-        update_->SetMainVersion(kMainVersion);
-        update_->SetMinorVersion(kMinorVersion);
-        storedSkin_ = update_->settings().ReadValue("skin");
+        settings_ = std::make_shared<CSettings>(options_.folder);
+        update_ = std::make_unique<CXMLUpdate>(options_.folder, settings_->ReadValue(kGuidKey));
+        update_->SetMainVersion(kProgramMainVersion);
+        update_->SetMinorVersion(kProgramMinorVersion);
+        storedSkin_ = settings_->ReadValue(kSkinKey);
     } catch (...) {
         // Told once there is a display to tell it on.
         beginFailure_ = std::current_exception();
         update_.reset();
+        settings_.reset();
         return;
     }
     work_.Start(*update_, options_.folder);
@@ -205,7 +206,7 @@ int StartupSequence::RunSteps() {
     // the window is made.
     const std::filesystem::path& programFolder =
         options_.programFolder.empty() ? folder : options_.programFolder;
-    TPelnatroMainForm window(folder, programFolder);
+    TPelnatroMainForm window(folder, programFolder, settings_);
     Step("window created");
     QPixmap banner;
     if (std::filesystem::exists(update->bannerImageFile(), ec)) {
@@ -238,7 +239,7 @@ int StartupSequence::RunSteps() {
     Step("dialogs created");
     window.SkinStage2(storedSkin_);
     Step("skin stage 2");
-    window.ApplyStartupLanguage(update->settings().ReadValue("Language"));
+    window.ApplyStartupLanguage(settings_->ReadValue(kLanguageKey));
     Step("language applied");
     const std::string updateFailure = update->Succeeded() ? "" : update->FailureReason();
     update_.reset();

@@ -27,6 +27,7 @@
 #include "core/channels/RowMarks.h"
 #include "core/settings/Applocalizer.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
 #include "core/settings/UserFolders.h"
 #include "gui/dialogs/Aboutbox.h"
@@ -71,10 +72,12 @@ QString Q(std::string_view text) {
 }  // namespace
 
 TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
-                                     const std::filesystem::path& programFolder, QWidget* parent)
+                                     const std::filesystem::path& programFolder,
+                                     std::shared_ptr<CSettings> settings, QWidget* parent)
     : QWidget(parent),
       folder_(folder),
-      programFolder_(programFolder.empty() ? folder : programFolder) {
+      programFolder_(programFolder.empty() ? folder : programFolder),
+      settings_(std::move(settings)) {
     RegisterPictures();
     EnsureSkin();
     setObjectName("PelnatroMainForm");
@@ -92,7 +95,9 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     }
     localizer_ =
         std::make_unique<CAppLocalizer>(programFolder_, LanguageOfLocale(UserMessagesLocale()));
-    settings_ = std::make_unique<CSettings>(folder_);
+    if (!settings_) {
+        settings_ = std::make_shared<CSettings>(folder_);
+    }
     collator_ = std::make_unique<LocaleCollator>(UserCollationLocale());
     browser_ = new ChannelBrowser(folder_ / "favourites.xml", *collator_, this);
 
@@ -275,7 +280,7 @@ void TPelnatroMainForm::StartBrowser(std::string catalogueText,
                                      std::unique_ptr<StartLists> prepared) {
     flags_.ready = true;
     browser_->Start(std::move(catalogueText), std::move(prepared));
-    playback_->State().recordFolder = settings_->ReadValue("Recorder");
+    playback_->State().recordFolder = settings_->ReadValue(kRecorderKey);
     flags_.ready = false;
 }
 
@@ -696,7 +701,7 @@ void TPelnatroMainForm::EnglishClick(QAction* item) {
         }
         item->setChecked(true);
         checkedLanguage_ = item;
-        settings_->WriteValue("Language", name);
+        settings_->WriteValue(kLanguageKey, name);
     } catch (const std::exception& error) {
         checkedLanguage_->setChecked(true);
         ReportFileError(error);
@@ -896,7 +901,7 @@ void TPelnatroMainForm::SwitchSkin(Skin skin) {
     SkinAboutBox(skin, black ? QColor(Qt::white) : ColourFromBgr(kNavyBgr));
     // A failed save is reported; the window goes on in the new skin.
     try {
-        settings_->WriteValue("skin", black ? "1" : "0");
+        settings_->WriteValue(kSkinKey, black ? "1" : "0");
     } catch (const std::exception& error) {
         ReportFileError(error);
     }

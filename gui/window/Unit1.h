@@ -62,10 +62,12 @@ public:
     };
 
     // folder holds DataTV.xml, favourites.xml and settings.xml; programFolder the program's
-    // own files (modules, localisation files, Vista.ico), folder when empty. Throws what the
-    // settings store and the favourites store throw.
+    // own files (modules, localisation files, Vista.ico), folder when empty. settings is the
+    // run's store of folder's settings.xml (opened here when null). Throws what the settings
+    // store and the favourites store throw.
     explicit TPelnatroMainForm(const std::filesystem::path& folder,
                                const std::filesystem::path& programFolder = {},
+                               std::shared_ptr<CSettings> settings = nullptr,
                                QWidget* parent = nullptr);
     ~TPelnatroMainForm() override;
 
@@ -215,7 +217,7 @@ private:
     MainFormUi ui_;
     ViewFlags flags_;
     std::unique_ptr<CAppLocalizer> localizer_;
-    std::unique_ptr<CSettings> settings_;
+    std::shared_ptr<CSettings> settings_;
     std::unique_ptr<LocaleCollator> collator_;
     ChannelBrowser* browser_ = nullptr;
     ChannelListDelegate* listDelegate_ = nullptr;
