@@ -24,6 +24,7 @@
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
@@ -42,10 +43,6 @@ static void RegisterStartupPictures() {
 namespace pelnatro {
 
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString Title() {
     return Q(texts::kApplicationTitle);

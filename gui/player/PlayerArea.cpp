@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "gui/QtText.h"
 #include "gui/player/ModuleLoader.h"
 #include "gui/window/ChannelDropArea.h"
 
@@ -14,10 +15,6 @@ namespace pelnatro {
 namespace {
 
 constexpr char kBlankPage[] = "about:blank";
-
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

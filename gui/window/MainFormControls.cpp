@@ -11,6 +11,7 @@
 #include "core/settings/Applocalizer.h"
 #include "core/settings/Settings.h"
 #include "core/settings/TextTable.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/ShortcutsBox.h"
 #include "gui/playback/KeyboardControl.h"
 #include "gui/window/ChannelListView.h"
@@ -18,14 +19,6 @@
 #include "modules/api/MediaPlayer.h"
 
 namespace pelnatro {
-
-namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 MainFormControls::MainFormControls(Parts parts, PlaybackController& playback, CSettings& settings,
                                    CAppLocalizer& localizer)

@@ -7,6 +7,7 @@
 
 #include "core/settings/Applocalizer.h"
 #include "core/settings/TextTable.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/skins/Skin.h"
@@ -18,10 +19,6 @@
 namespace pelnatro {
 
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Record button glyphs: idle and recording, blue skin; the black skin's follow each.
 constexpr int kRecordGlyph = 8;

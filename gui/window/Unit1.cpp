@@ -30,6 +30,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
 #include "core/settings/UserFolders.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
@@ -64,10 +65,6 @@ namespace {
 // its design width.
 constexpr int kModeGap = 4;
 constexpr int kDesignHeight = MainFormUi::kDesignHeight;
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
