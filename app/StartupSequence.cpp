@@ -17,7 +17,6 @@
 #include "app/StartupTrace.h"
 #include "app/Unit2.h"
 #include "core/ProgramVersion.h"
-#include "core/catalogue/DisplayText.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/ChannelHint.h"
@@ -193,7 +192,7 @@ int StartupSequence::RunSteps() {
         splash.hide();
         const bool accept = options_.askToDownload ? options_.askToDownload() : AskToDownload();
         if (accept) {
-            OpenLink(Q(DisplayForm(update->updateLink())), options_.openLink);
+            OpenLink(Q(update->updateLink()), options_.openLink);
             updateAccepted = true;
         }
         Step("new version offered");
@@ -220,10 +219,11 @@ int StartupSequence::RunSteps() {
     trace_.Step(("splash closed; it stood still " +
                  std::to_string(splash.Animation().LongestFrameGap()) + " ms at most")
                     .c_str());
-    // Links are shown and opened in their display form.
-    window.SetBanner(banner, DisplayForm(GroupField(catalogueText, "Banner", "link")));
-    const std::string helpName = DisplayForm(GroupField(catalogueText, "HelpLink", "name"));
-    const std::string helpLink = DisplayForm(GroupField(catalogueText, "HelpLink", "link"));
+    // The banner's link is the reply's (the merge never rewrites the stored Banner group);
+    // the help link is the catalogue's. Both come decoded once, as shown and opened.
+    window.SetBanner(banner, update->BannerLink());
+    const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
+    const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
     window.StartBrowser(std::move(catalogueText), std::move(catalogue.lists));
     Step("lists filled");
     window.SizeToScreen();
@@ -256,7 +256,6 @@ int StartupSequence::RunSteps() {
         if (QSystemTrayIcon* tray = window.TrayIcon()->systemTrayIcon()) {
             tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
         }
-        window.setToolTip(note);
     }
 
     int status = 0;

@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -187,6 +190,32 @@ private slots:
         QCOMPARE(CurrentSkin(), Skin::Blue);
         CompareGlyphs({0, 2, 4, 6, 8});
         QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlue));
+    }
+
+    // A skin switch whose save fails tells why and leaves the window in the new skin; the
+    // failure does not leave the menu's handler.
+    void failedSkinSaveIsReportedAndTheSkinStays() {
+        Start();
+        const fs::path file = *dir_ / "settings.xml";
+        fs::remove(file);
+        fs::create_directory(file);  // the settings cannot be written now
+        QString message;
+        std::function<void()> closeBox = [&message, &closeBox] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                QTimer::singleShot(0, qApp, closeBox);  // not open yet
+                return;
+            }
+            message = box->text();
+            box->close();
+        };
+        QTimer::singleShot(0, qApp, closeBox);
+        Ui().Vista1->trigger();
+        QVERIFY2(message.contains("settings.xml"), qPrintable(message));
+        QCOMPARE(CurrentSkin(), Skin::Black);
+        CompareGlyphs({1, 3, 5, 7, 9});
+        Ui().SettingsPopupMenu->aboutToShow();
+        QVERIFY(Ui().Vista1->isChecked());
     }
 
     void theRecordButtonShowsStopWhileRecording() {

@@ -13,10 +13,14 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/channels/Collation.h"
+#include "core/settings/Applocalizer.h"
 #include "core/settings/Settings.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
+#include "gui/window/ChannelBrowser.h"
+#include "gui/window/MainFormPorts.h"
 #include "gui/window/Unit1.h"
 #include "support/MainFormParts.h"
 #include "support/TestSupport.h"
@@ -131,21 +135,21 @@ private:
     }
     // The 28 texts as the window and its dialogs show them, in the order of kKeys.
     QStringList ShownTexts() const {
-        const TPelnatroMainForm& f = *form_;
-        return {test::MainFormParts(f).ChannelsHeader->text(),
-                test::MainFormParts(f).RB1->text(),
-                test::MainFormParts(f).RB2->text(),
-                test::MainFormParts(f).RB3->text(),
-                test::MainFormParts(f).Skin1->title(),
-                test::MainFormParts(f).Classic1->text(),
-                test::MainFormParts(f).Vista1->text(),
-                test::MainFormParts(f).Options1->text(),
-                test::MainFormParts(f).Activate1->text(),
-                test::MainFormParts(f).Close1->text(),
-                test::MainFormParts(f).About1->text(),
-                test::MainFormParts(f).AddtoFavourites1->text(),
-                test::MainFormParts(f).DeletefromFavourites1->text(),
-                test::MainFormParts(f).DeleteALLfromFavourites1->text(),
+        const test::MainFormParts ui(*form_);
+        return {ui.ChannelsHeader->text(),
+                ui.RB1->text(),
+                ui.RB2->text(),
+                ui.RB3->text(),
+                ui.Skin1->title(),
+                ui.Classic1->text(),
+                ui.Vista1->text(),
+                ui.Options1->text(),
+                ui.Activate1->text(),
+                ui.Close1->text(),
+                ui.About1->text(),
+                ui.AddtoFavourites1->text(),
+                ui.DeletefromFavourites1->text(),
+                ui.DeleteALLfromFavourites1->text(),
                 close_->windowTitle(),
                 close_->LB->text(),
                 close_->OkButton->text(),
@@ -153,11 +157,11 @@ private:
                 error_->windowTitle(),
                 error_->LB->text(),
                 error_->LB2->text(),
-                test::MainFormParts(f).SB1->toolTip(),
-                test::MainFormParts(f).SB2->toolTip(),
-                test::MainFormParts(f).SB3->toolTip(),
-                test::MainFormParts(f).SB4->toolTip(),
-                test::MainFormParts(f).SB5->toolTip(),
+                ui.SB1->toolTip(),
+                ui.SB2->toolTip(),
+                ui.SB3->toolTip(),
+                ui.SB4->toolTip(),
+                ui.SB5->toolTip(),
                 about_->LB1->text(),
                 about_->About_Version->text()};
     }
@@ -184,6 +188,45 @@ private slots:
     void cleanup() {
         form_.reset();
         dir_.reset();
+    }
+
+    // The record button's hint after a stop is the language's "SB5Hint", as applying the
+    // texts sets it (empty when the language has none); the built-in one only without a
+    // localizer file.
+    void recordHintAfterAStopIsTheOneTheTextsSet() {
+        struct Case {
+            const char* file;  // the localizer file; nullptr for none
+            QString hint;
+        };
+        const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Localizer><English>";
+        const Case cases[] = {
+            {"<RB1>TV</RB1>", QString()},
+            {"<SB5Hint>Aufnahme</SB5Hint>", QString("Aufnahme")},
+            {nullptr, QString("Record")},
+        };
+        for (const Case& c : cases) {
+            fs::remove(*dir_ / "Localizer_eng.xml");
+            fs::remove(*dir_ / "Localizer_rus.xml");
+            if (c.file != nullptr) {
+                WriteLocalizer(head + c.file + "</English></Localizer>");
+            }
+            Create();
+            form_->ApplyStartupLanguage("English");
+            if (c.file != nullptr) {
+                QCOMPARE(Ui().SB5->toolTip(), c.hint);
+            }
+            CAppLocalizer localizer(dir_->path(), "en");
+            LocaleCollator collator("");
+            ChannelBrowser browser(*dir_ / "favourites.xml", collator);
+            QToolButton button;
+            MainFormPorts::Parts parts;
+            parts.recordButton = &button;
+            MainFormPorts ports(std::move(parts), browser, localizer);
+            ports.ShowRecordButtonState(true);
+            QCOMPARE(button.toolTip(), QString("Stop"));
+            ports.ShowRecordButtonState(false);
+            QCOMPARE(button.toolTip(), c.hint);
+        }
     }
 
     void choosingFrenchSetsEveryTextChecksAndStoresIt() {
