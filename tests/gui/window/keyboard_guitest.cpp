@@ -69,6 +69,23 @@ private slots:
         dir_.reset();
     }
 
+    // A name and a link whose real text holds "&amp;" (stored "&amp;amp;") are shown, put
+    // in the caption and played decoded once.
+    void aNameHoldingAnEntityIsShownAndPlayedAsStored() {
+        test::WriteFile(*dir_ / "favourites.xml",
+                        "<Record><ID>90</ID><name>Tom &amp;amp; Jerry</name>"
+                        "<link>http://127.0.0.1:9/live?a=1&amp;amp;b=2</link><description/>"
+                        "<typeChannel>0</typeChannel><status>True</status></Record>\r\n");
+        Create();
+        Ui().RB3->click();
+        ChannelListModel& rows = form_->Browser().Model();
+        QCOMPARE(rows.data(rows.index(0)).toString(), QString("Tom &amp; Jerry"));
+        form_->Playback().PlayRow(0);
+        QCOMPARE(Player()->URL(), QString("http://127.0.0.1:9/live?a=1&amp;b=2"));
+        QVERIFY2(form_->windowTitle().endsWith(" : Tom &amp; Jerry"),
+                 qPrintable(form_->windowTitle()));
+    }
+
     void everyKeyOfTheMapIsAKeyTheDesktopSends() {
         for (const KeyBinding& binding : kKeyBindings) {
             const QString text = QString::fromUtf8(binding.key.data(), binding.key.size());
