@@ -30,6 +30,7 @@
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
 #include "gui/window/Unit1.h"
 #include "resources/Pictures.h"
@@ -242,6 +243,7 @@ int StartupSequence::RunSteps() {
     update_.reset();
 
     trace_.WatchFirstPaint(&window);
+    window.Player().PrepareSurface();
     window.show();
     Step("window shown");
     // From now on a later start brings this window to the front.

@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QOpenGLWidget>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -21,6 +22,16 @@ constexpr char kBlankPage[] = "about:blank";
 PlayerArea::PlayerArea(std::filesystem::path folder, QWidget* area)
     : QObject(area), folder_(std::move(folder)), area_(area) {
     area_->installEventFilter(this);
+}
+
+void PlayerArea::PrepareSurface() {
+    if (area_->findChild<QOpenGLWidget*>(QStringLiteral("PlayerSurface")) != nullptr) {
+        return;
+    }
+    auto* surface = new QOpenGLWidget(area_);
+    surface->setObjectName(QStringLiteral("PlayerSurface"));
+    surface->setGeometry(0, 0, 1, 1);
+    surface->hide();
 }
 
 void PlayerArea::LoadPlayer() {

@@ -20,6 +20,11 @@ public:
     // and above everything else there. folder holds the modules.
     PlayerArea(std::filesystem::path folder, QWidget* area);
 
+    // Readies the window around area for the OpenGL drawing of the player and the web view
+    // before the window is first shown: a hidden OpenGL child makes the window system
+    // create it with the surface they need, so that their arrival later does not make it
+    // destroy and re-create the window (which the user sees as a blink).
+    void PrepareSurface();
     // Creates the player now. Throws ModuleError.
     void LoadPlayer();
     // The player, or null before LoadPlayer.
