@@ -1,12 +1,16 @@
 // The Qt WebEngine view module, loaded as the program loads it: the empty page and an http
-// page from 127.0.0.1 load; a local file is never opened.
+// page from 127.0.0.1 load; a local file is never opened. Run as root (as CI runs it), the
+// engine starts without its sandbox instead of ending the process.
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 #include "gui/player/ModuleLoader.h"
+#include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +19,27 @@ using namespace pelnatro;
 namespace {
 
 constexpr int kDeadline = 60000;  // ms; only a hang runs into it
+
+// The argument that makes this executable a program that shows the empty page and ends.
+constexpr char kShowPageRole[] = "--show-empty-page";
+
+int ShowEmptyPage() {
+    QWidget host;
+    WebView* view = CreateWebView(test::ProgramDir(), &host);
+    QSignalSpy complete(view, &WebView::DownloadComplete);
+    view->Navigate("about:blank");
+    host.show();
+    return complete.wait(kDeadline) ? 0 : 3;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
 
 bool AnyRequestFor(const test::LoopbackServer& server, const std::string& path) {
     for (const std::string& request : server.Requests()) {
@@ -79,6 +104,16 @@ private slots:
         host_.show();
     }
 
+    void rootRunsTheEngineWithoutItsSandbox() {
+        // A program of its own, with no sandbox setting in its environment.
+        const test::ProgramResult run =
+            test::RunProgram(std::filesystem::read_symlink("/proc/self/exe"), {kShowPageRole},
+                             {.environment = test::EnvironmentWithout({"QTWEBENGINE_"})});
+        QVERIFY2(run.exitCode == 0, run.err.c_str());
+        const std::size_t warnings = Count(run.err, "without the web engine's sandbox");
+        QCOMPARE(warnings, ::geteuid() == 0 ? std::size_t{1} : std::size_t{0});
+    }
+
     void emptyPageLoads() {
         QSignalSpy begin(view_, &WebView::DownloadBegin);
         Load("about:blank");
@@ -103,11 +138,11 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Chromium's sandbox cannot start as root (CI runs the tests as root); the program
-    // itself never turns it off.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == kShowPageRole) {
+        return ShowEmptyPage();
+    }
     WebViewTest test;
     return QTest::qExec(&test, argc, argv);
 }
