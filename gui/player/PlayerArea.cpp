@@ -37,6 +37,11 @@ void PlayerArea::LoadPlayer() {
     connect(player_, &MediaPlayer::CurrentItemChange, this, &PlayerArea::CurrentItemChange);
 }
 
+void PlayerArea::SetTitle(const std::string& name) {
+    LoadPlayer();
+    player_->SetTitle(Q(name));
+}
+
 void PlayerArea::SetURL(const std::string& link) {
     LoadPlayer();
     player_->SetURL(Q(link));

@@ -28,6 +28,7 @@ public:
     WebView* View() const { return view_; }
 
     // PlayerPort: the player is loaded first when needed. Throws ModuleError.
+    void SetTitle(const std::string& name) override;
     void SetURL(const std::string& link) override;
     // BrowserPort: "about:blank" before the view exists changes nothing; anything else
     // creates it. Throws ModuleError.

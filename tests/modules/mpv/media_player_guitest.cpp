@@ -1,8 +1,10 @@
 // The libmpv player module, loaded as the program loads it, playing real streams from
 // 127.0.0.1 into null outputs; a live source that is stopped and started again shows how a
-// stream that drops is reopened.
+// stream that drops is reopened. The screen's page tells what the user sees: black, the
+// picture, or a radio station's own card.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -10,6 +12,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+
+#include <QLabel>
+#include <QStackedWidget>
 
 #include "gui/player/ModuleLoader.h"
 #include "modules/mpv/ReconnectPolicy.h"
@@ -42,6 +47,25 @@ QString KindName(MediaErrorKind kind) {
     return "?";
 }
 
+// An MP3 stream with ICY metadata: the title block after every interval bytes of audio.
+std::string IcyStream(const std::string& audio, const std::string& title, std::size_t interval) {
+    std::string block = "StreamTitle='" + title + "';";
+    block.resize((block.size() + 15) / 16 * 16, '\0');
+    std::string reply =
+        "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Canned Radio\r\n"
+        "icy-metaint: " +
+        std::to_string(interval) + "\r\n\r\n";
+    for (std::size_t at = 0; at < audio.size(); at += interval) {
+        const std::string part = audio.substr(at, interval);
+        reply += part;
+        if (part.size() == interval) {
+            reply += static_cast<char>(block.size() / 16);
+            reply += block;
+        }
+    }
+    return reply;
+}
+
 }  // namespace
 
 class MediaPlayerTest : public QObject {
@@ -59,6 +83,13 @@ private:
     MediaPlayer* player_ = nullptr;
 
     QString Live() const { return Q(server_->Url("tv.ts")); }
+    // The screen's page now shown ("PlayerBlank", "PlayerPicture", "PlayerRadio").
+    QString Page() const {
+        return player_->findChild<QStackedWidget*>()->currentWidget()->objectName();
+    }
+    QString RadioText(const char* label) const {
+        return player_->findChild<QLabel*>(label)->text();
+    }
     QString ErrorLine(const QString& kind) const { return "error " + kind; }
     bool Logged(const QString& line) const { return log_.contains(line); }
     bool HasError() const {
@@ -322,6 +353,88 @@ private slots:
         QVERIFY(!player_->IsFullScreen());
         QVERIFY(!player_->isWindow());
         QCOMPARE(changes, (QList<bool>{true, false, true, false}));
+        player_->SetURL("");
+    }
+
+    void aStationAfterATvChannelShowsItsOwnCard() {
+        player_->SetTitle("Canal Test");
+        PlayLive();
+        QCOMPARE(Page(), QString("PlayerPicture"));
+
+        player_->SetTitle("Radio Test FM");
+        const QString radio = Q(server_->Url("radio.mp3"));
+        player_->SetURL(radio);
+        // While it loads, nothing of the TV channel is left on screen.
+        QCOMPARE(Page(), QString("PlayerBlank"));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(log_, Started(radio));
+        QCOMPARE(Page(), QString("PlayerRadio"));
+        QCOMPARE(RadioText("RadioStation"), QString("Radio Test FM"));
+
+        // Back to TV: the picture again, the card gone.
+        PlayLive();
+        QCOMPARE(Page(), QString("PlayerPicture"));
+        player_->SetURL("");
+    }
+
+    void aStationShowsTheTitleItsStreamSends() {
+        const std::string audio = test::ReadFile(test::TestMediaFolder() / "radio.mp3");
+        test::LoopbackServer icy({IcyStream(audio, "Artist - Song", 8000), true});
+        player_->SetTitle("Radio Icy");
+        log_.clear();
+        player_->SetURL(Q(icy.Url("/stream")));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(Page(), QString("PlayerRadio"));
+        QCOMPARE(RadioText("RadioStation"), QString("Radio Icy"));
+        QTRY_COMPARE_WITH_TIMEOUT(RadioText("RadioStreamTitle"), QString("Artist - Song"),
+                                  kDeadline);
+        player_->SetURL("");
+    }
+
+    void noPictureIsLeftAfterStopOrFailure() {
+        PlayLive();
+        QCOMPARE(Page(), QString("PlayerPicture"));
+        // The bar's stop button.
+        for (QToolButton* button : player_->findChildren<QToolButton*>()) {
+            if (button->toolTip() == "Stop") {
+                button->click();
+            }
+        }
+        QCOMPARE(Page(), QString("PlayerBlank"));
+
+        PlayLive();
+        player_->SetURL("");
+        QCOMPARE(Page(), QString("PlayerBlank"));
+
+        // A failure after a channel played: black under the channel-unavailable box.
+        PlayLive();
+        player_->SetURL(Q(server_->Url("missing.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
+        QCOMPARE(Page(), QString("PlayerBlank"));
+        player_->SetURL("");
+    }
+
+    void sourcesThatSendNothingPlayableFailWithinSeconds_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("nothing after the headers")
+            << "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n";
+        QTest::newRow("junk with 200 OK") << "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n" +
+                                                 QString(4096, QChar(u'\x5a'));
+    }
+
+    void sourcesThatSendNothingPlayableFailWithinSeconds() {
+        QFETCH(QString, reply);
+        test::LoopbackServer source({reply.toStdString(), true});
+        const QString url = Q(source.Url("/live.ts"));
+        log_.clear();
+        QElapsedTimer clock;
+        clock.start();
+        player_->SetURL(url);
+        // The player's own limit, well before libmpv's default of a minute.
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), 25000);
+        QVERIFY2(clock.elapsed() < 25000, "no failure within 25 s");
+        QCOMPARE(log_, (QStringList{"buffering 1", "item " + url, ErrorLine("OpenFailed")}));
+        QCOMPARE(Page(), QString("PlayerBlank"));
         player_->SetURL("");
     }
 
