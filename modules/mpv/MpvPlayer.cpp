@@ -163,10 +163,16 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     for (const auto& [name, value] : options) {
         mpv_set_option_string(mpv_, name, value);  // an option this libmpv lacks is left out
     }
-    if (offscreen) {
-        mpv_set_option_string(mpv_, "ao", "null");
+    // PELNATRO_AUDIO_OUTPUT picks the sound outputs libmpv tries (its names: "pulse",
+    // "alsa", "pipewire", ...); Qt's offscreen platform plays into the null one by default.
+    QByteArray audioOutput = qgetenv("PELNATRO_AUDIO_OUTPUT");
+    if (audioOutput.isEmpty() && offscreen) {
+        audioOutput = "null";
     }
-    silentByChoice_ = offscreen;
+    if (!audioOutput.isEmpty()) {
+        mpv_set_option_string(mpv_, "ao", audioOutput.constData());
+    }
+    silentByChoice_ = audioOutput == "null";
     if (const int status = mpv_initialize(mpv_); status < 0) {
         mpv_terminate_destroy(mpv_);
         throw std::runtime_error(std::string("libmpv could not start: ") +

@@ -391,6 +391,36 @@ private slots:
         player_->SetURL("");
     }
 
+    void withoutSoundOutputAStationPlaysSilentlyAndSaysSo() {
+        // A sound server that is not there: no output opens.
+        qputenv("PELNATRO_AUDIO_OUTPUT", "pulse");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/pelnatro-test-pulse");
+        std::unique_ptr<MediaPlayer> player(CreateMediaPlayer(test::ProgramDir(), nullptr));
+        qunsetenv("PELNATRO_AUDIO_OUTPUT");
+        qunsetenv("PULSE_SERVER");
+        int ready = 0;
+        int errors = 0;
+        connect(player.get(), &MediaPlayer::Buffering, this,
+                [&ready](bool start) { ready += start ? 0 : 1; });
+        connect(player.get(), &MediaPlayer::MediaError, this, [&errors] { ++errors; });
+        player->SetTitle("Radio Silence");
+        // The 5 s clip at once, so that every request the player makes is counted.
+        test::LoopbackServer source({test::HttpAnswer(
+            200, "audio/mpeg", test::ReadFile(test::TestMediaFolder() / "radio.mp3"))});
+        player->SetURL(Q(source.Url("/radio.mp3")));
+        QTRY_VERIFY_WITH_TIMEOUT(ready == 1 || errors > 0, kDeadline);
+        QCOMPARE(errors, 0);
+        auto* card = player->findChild<QLabel*>("RadioNotice");
+        QTRY_VERIFY_WITH_TIMEOUT(!card->isHidden(), kDeadline);
+        QVERIFY(card->text().contains("without sound"));
+        // It plays on: no failure, no second request for the stream.
+        QTest::qWait(3000);
+        QCOMPARE(errors, 0);
+        QCOMPARE(ready, 1);
+        QCOMPARE(source.Requests().size(), std::size_t{1});
+        player->SetURL("");
+    }
+
     void noPictureIsLeftAfterStopOrFailure() {
         PlayLive();
         QCOMPARE(Page(), QString("PlayerPicture"));
