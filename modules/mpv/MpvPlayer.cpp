@@ -184,7 +184,12 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     mpv_observe_property(mpv_, 0, "metadata/by-key/icy-title", MPV_FORMAT_STRING);
     mpv_observe_property(mpv_, 0, "current-ao", MPV_FORMAT_STRING);
 
-    screen_ = new QStackedWidget(this);
+    // The pages lie on one another, the current one on top: the picture stays shown under
+    // the others, so that its GL surface and libmpv's render context exist from the start.
+    screen_ = new QWidget(this);
+    stack_ = new QStackedLayout(screen_);
+    stack_->setStackingMode(QStackedLayout::StackAll);
+    stack_->setContentsMargins(0, 0, 0, 0);
     blank_ = new QWidget(screen_);
     blank_->setObjectName("PlayerBlank");
     if (offscreen) {
@@ -204,10 +209,10 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
         palette.setColor(QPalette::Window, Qt::black);
         page->setPalette(palette);
     }
-    screen_->addWidget(blank_);
-    screen_->addWidget(picture_);
-    screen_->addWidget(radio_);
-    screen_->setCurrentWidget(blank_);
+    stack_->addWidget(picture_);
+    stack_->addWidget(radio_);
+    stack_->addWidget(blank_);
+    stack_->setCurrentWidget(blank_);
     // A double-click anywhere on the screen reaches it: the pages leave it to their parent.
     screen_->installEventFilter(this);
     bar_ = new TransportBar(this);
@@ -354,18 +359,18 @@ void MpvPlayer::StopPlayback() {
 }
 
 void MpvPlayer::ShowBlank() {
-    screen_->setCurrentWidget(blank_);
+    stack_->setCurrentWidget(blank_);
 }
 
 void MpvPlayer::ShowReady() {
     if (HasVideo()) {
-        screen_->setCurrentWidget(picture_);
+        stack_->setCurrentWidget(picture_);
         picture_->update();  // the new item's frame, not what the surface held before
     } else {
         if (radio_->Station().isEmpty()) {
             radio_->SetStation(QUrl(url_).host());
         }
-        screen_->setCurrentWidget(radio_);
+        stack_->setCurrentWidget(radio_);
     }
 }
 

@@ -6,7 +6,7 @@
 // offscreen platform), or a stream without video's own card (RadioCard).
 
 #include <QRect>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
@@ -102,7 +102,8 @@ private:
     void Report(MpvOutcome outcome, const QString& reason);
 
     mpv_handle* mpv_ = nullptr;
-    QStackedWidget* screen_ = nullptr;
+    QWidget* screen_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
     QWidget* blank_ = nullptr;
     QWidget* picture_ = nullptr;
     RadioCard* radio_ = nullptr;

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include <QLabel>
-#include <QStackedWidget>
+#include <QStackedLayout>
 
 #include "gui/player/ModuleLoader.h"
 #include "modules/mpv/ReconnectPolicy.h"
@@ -85,7 +85,7 @@ private:
     QString Live() const { return Q(server_->Url("tv.ts")); }
     // The screen's page now shown ("PlayerBlank", "PlayerPicture", "PlayerRadio").
     QString Page() const {
-        return player_->findChild<QStackedWidget*>()->currentWidget()->objectName();
+        return player_->findChild<QStackedLayout*>()->currentWidget()->objectName();
     }
     QString RadioText(const char* label) const {
         return player_->findChild<QLabel*>(label)->text();
