@@ -33,8 +33,9 @@ public:
 
     // How long a link may load without its first frame or sound, and how long a playing
     // stream's position may stand still (not paused, not waiting for data), before it
-    // counts as failed: about what a user waits before giving up.
-    static constexpr int kLoadLimitMs = 10000;
+    // counts as failed: about what a user waits before giving up. The load limit backs
+    // libmpv's own network timeout (10 s without data), which catches most cases first.
+    static constexpr int kLoadLimitMs = 12000;
     static constexpr int kStillLimitMs = 10000;
     static constexpr int kProgressTickMs = 1000;
 

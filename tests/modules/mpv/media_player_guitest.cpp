@@ -463,7 +463,11 @@ private slots:
         // The player's own limit, well before libmpv's default of a minute.
         QTRY_VERIFY_WITH_TIMEOUT(HasError(), 25000);
         QVERIFY2(clock.elapsed() < 25000, "no failure within 25 s");
-        QCOMPARE(log_, (QStringList{"buffering 1", "item " + url, ErrorLine("OpenFailed")}));
+        // libmpv's network timeout or the player's own load limit, whichever comes first.
+        QCOMPARE(log_.size(), 3);
+        QCOMPARE(log_.mid(0, 2), (QStringList{"buffering 1", "item " + url}));
+        QVERIFY2(log_[2] == ErrorLine("OpenFailed") || log_[2] == ErrorLine("Unplayable"),
+                 qPrintable(log_[2]));
         QCOMPARE(Page(), QString("PlayerBlank"));
         player_->SetURL("");
     }
