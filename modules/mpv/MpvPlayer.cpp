@@ -19,6 +19,7 @@
 
 #include "core/catalogue/StreamLink.h"
 #include "modules/mpv/MpvVideoSurface.h"
+#include "modules/mpv/QuietLibraries.h"
 #include "modules/mpv/RadioCard.h"
 #include "modules/mpv/TransportBar.h"
 
@@ -98,13 +99,6 @@ MpvEventFacts FactsOf(const mpv_event& event) {
     return facts;
 }
 
-// Set to a value other than "" and "0", PELNATRO_VERBOSE lets libmpv and the libraries it
-// drives print their messages on the terminal; a normal run keeps them quiet.
-bool Verbose() {
-    const char* value = std::getenv("PELNATRO_VERBOSE");
-    return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
-}
-
 // The playlist entry a loadfile command added; 0 when its result names none.
 std::int64_t EntryOf(const mpv_node& result) {
     if (result.format != MPV_FORMAT_NODE_MAP) {
@@ -125,12 +119,13 @@ std::int64_t EntryOf(const mpv_node& result) {
 MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     // libmpv reads and writes numbers with the C locale's decimal point.
     std::setlocale(LC_NUMERIC, "C");
+    QuietPlaybackLibraries();
     mpv_ = mpv_create();
     if (mpv_ == nullptr) {
         throw std::runtime_error("libmpv could not be created");
     }
     const bool offscreen = Offscreen();
-    const bool verbose = Verbose();
+    const bool verbose = VerbosePlayback();
     const std::vector<std::pair<const char*, const char*>> options = {
         {"ytdl", "no"},
         {"terminal", verbose ? "yes" : "no"},
@@ -138,7 +133,8 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"osc", "no"},
-        {"hwdec", "auto-safe"},
+        {"hwdec", HardwareDecodingChoice().hwdec},
+        {"gpu-hwdec-interop", HardwareDecodingChoice().interop},
         {"keep-open", "no"},
         {"idle", "yes"},
         {"volume", "50"},
