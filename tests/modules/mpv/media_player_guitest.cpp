@@ -18,6 +18,7 @@
 
 #include "gui/player/ModuleLoader.h"
 #include "modules/mpv/ReconnectPolicy.h"
+#include "support/ChildProcess.h"
 #include "support/LiveMedia.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -45,6 +46,25 @@ QString KindName(MediaErrorKind kind) {
             return "SourceEnded";
     }
     return "?";
+}
+
+// The argument that makes this executable a program that plays url until its first sound
+// is ready, plays a second more, and ends (0 when it played).
+constexpr char kPlayRole[] = "--play-a-moment";
+
+int PlayAMoment(const QString& url) {
+    std::unique_ptr<MediaPlayer> player(CreateMediaPlayer(test::ProgramDir(), nullptr));
+    int result = -1;
+    QObject::connect(player.get(), &MediaPlayer::Buffering, [&result](bool start) {
+        if (!start && result < 0) {
+            result = 0;
+        }
+    });
+    QObject::connect(player.get(), &MediaPlayer::MediaError, [&result] { result = 1; });
+    player->SetURL(url);
+    QTest::qWaitFor([&result] { return result >= 0; }, kDeadline);
+    QTest::qWait(1000);
+    return result < 0 ? 2 : result;
 }
 
 // An MP3 stream with ICY metadata: the title block after every interval bytes of audio.
@@ -421,6 +441,29 @@ private slots:
         player->SetURL("");
     }
 
+    void theLibrariesSpeakOnlyInAVerboseRun() {
+        // ALSA as the sound output: where it finds no sound card (CI) it prints on its own.
+        std::vector<std::string> environment =
+            test::EnvironmentWithout({"PELNATRO_", "LIBVA_", "PIPEWIRE_"});
+        environment.push_back("PELNATRO_AUDIO_OUTPUT=alsa");
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        const std::vector<std::string> args = {kPlayRole, server_->Url("radio.mp3")};
+        const test::ProgramResult quiet =
+            test::RunProgram(self, args, {.environment = environment});
+        QVERIFY2(quiet.exitCode == 0, quiet.err.c_str());
+        for (const char* noise : {"ALSA lib", "[cplayer]", "[ffmpeg]", "[ao", "pw.conf"}) {
+            const std::string all = quiet.out + quiet.err;
+            QVERIFY2(all.find(noise) == std::string::npos, all.c_str());
+        }
+
+        environment.push_back("PELNATRO_VERBOSE=1");
+        const test::ProgramResult verbose =
+            test::RunProgram(self, args, {.environment = environment});
+        QVERIFY2(verbose.exitCode == 0, verbose.err.c_str());
+        const std::string all = verbose.out + verbose.err;
+        QVERIFY2(all.find("[cplayer]") != std::string::npos, all.c_str());
+    }
+
     void noPictureIsLeftAfterStopOrFailure() {
         PlayLive();
         QCOMPARE(Page(), QString("PlayerPicture"));
@@ -486,6 +529,9 @@ private slots:
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == kPlayRole) {
+        return PlayAMoment(QString::fromUtf8(argv[2]));
+    }
     MediaPlayerTest test;
     return QTest::qExec(&test, argc, argv);
 }
