@@ -515,6 +515,43 @@ private slots:
         player_->SetURL("");
     }
 
+    void aStreamWhoseTimestampsJumpPlaysOn_data() {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("start again from 0") << true;
+        QTest::newRow("jump an hour ahead") << false;
+    }
+
+    void aStreamWhoseTimestampsJumpPlaysOn() {
+        QFETCH(bool, backwards);
+        // 5 s stamped from an hour on and 5 s stamped from 0 (an encoder restarted), in
+        // either order, sent at once; the connection then stays open with nothing more.
+        const test::TempDir dir;
+        const std::filesystem::path late = dir / "late.ts";
+        const test::ProgramResult made = test::RunProgram(
+            test::MediaTool("ffmpeg"),
+            {"-v", "error", "-i", (test::TestMediaFolder() / "tv.ts").string(), "-c", "copy",
+             "-output_ts_offset", "3600", "-f", "mpegts", late.string()});
+        QVERIFY2(made.exitCode == 0, made.err.c_str());
+        const std::string early = test::ReadFile(test::TestMediaFolder() / "tv.ts");
+        const std::string body =
+            backwards ? test::ReadFile(late) + early : early + test::ReadFile(late);
+        test::LoopbackServer source(
+            {"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n" + body, true});
+        const QString url = Q(source.Url("/restarted.ts"));
+        log_.clear();
+        player_->SetURL(url);
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(log_, Started(url));
+        QElapsedTimer clock;
+        clock.start();
+        // Both halves play: the data runs out after about 10 s and the player waits for
+        // more. A picture that stood still at the jump would be reopened instead.
+        QTRY_VERIFY_WITH_TIMEOUT(log_.size() > 3, kDeadline);
+        QCOMPARE(log_.mid(3), QStringList{"buffering 1"});
+        QVERIFY2(clock.elapsed() > 8000, qPrintable(QString::number(clock.elapsed())));
+        player_->SetURL("");
+    }
+
     void destroyedWhilePlaying() {
         auto* player = CreateMediaPlayer(test::ProgramDir(), nullptr);
         bool started = false;
