@@ -9,7 +9,10 @@
 
 #include <unistd.h>
 
+#include <QLabel>
+
 #include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -92,6 +95,24 @@ private slots:
             QVERIFY2(message.find((empty / kWebViewModule).string()) != std::string::npos &&
                          message.find("libqt6webenginewidgets6") != std::string::npos,
                      error.what());
+        }
+        {
+            // The window's video area without the module: a web page ends nothing, the
+            // area says why it cannot be shown.
+            QWidget window;
+            auto* area = new QWidget(&window);
+            area->setGeometry(10, 10, 300, 200);
+            PlayerArea player(empty.path(), area);
+            player.Show();
+            player.Navigate("http://127.0.0.1:9/page.html");
+            QVERIFY(player.View() == nullptr);
+            auto* failure = window.findChild<QLabel*>("WebBrowserFailure");
+            QVERIFY(failure != nullptr && !failure->isHidden());
+            QCOMPARE(failure->geometry(), area->geometry());
+            QVERIFY2(player.ViewFailure().contains("libqt6webenginewidgets6"),
+                     qPrintable(player.ViewFailure()));
+            player.Hide();
+            QVERIFY(failure->isHidden());
         }
         try {
             view_ = CreateWebView(test::ProgramDir(), &host_);
