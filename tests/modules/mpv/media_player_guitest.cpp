@@ -433,6 +433,10 @@ private slots:
         auto* card = player->findChild<QLabel*>("RadioNotice");
         QTRY_VERIFY_WITH_TIMEOUT(!card->isHidden(), kDeadline);
         QVERIFY(card->text().contains("without sound"));
+        // The bar says it too, for a channel with a picture.
+        auto* bar = player->findChild<QLabel*>("PlayerNotice");
+        QVERIFY(!bar->isHidden());
+        QVERIFY2(bar->text().contains("No sound output"), qPrintable(bar->text()));
         // It plays on: no failure, no second request for the stream.
         QTest::qWait(3000);
         QCOMPARE(errors, 0);
