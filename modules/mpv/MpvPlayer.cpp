@@ -388,9 +388,8 @@ void MpvPlayer::OnTextProperty(const char* name, const char* value) {
     } else if (std::strcmp(name, "current-ao") == 0 && text == QLatin1String("null") &&
                !silentByChoice_ && !noSoundNoticed_) {
         // libmpv fell back to the null output: no sound device could be opened. Said once,
-        // on a station's card and in the bar, and the stream plays on.
+        // in the bar under a picture or a station's card alike, and the stream plays on.
         noSoundNoticed_ = true;
-        radio_->SetNotice(tr("No sound output could be opened: playing without sound."));
         bar_->ShowNotice(tr("No sound output: playing silently"));
     }
 }

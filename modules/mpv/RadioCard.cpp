@@ -29,11 +29,9 @@ QLabel* CenteredLabel(QWidget* parent, qreal pointSizeFactor, bool bold, const Q
 RadioCard::RadioCard(QWidget* parent)
     : QWidget(parent),
       station_(CenteredLabel(this, 2.0, true, QColor(0xf2, 0xf4, 0xf8))),
-      title_(CenteredLabel(this, 1.25, false, QColor(0xb8, 0xc8, 0xe0))),
-      notice_(CenteredLabel(this, 1.0, false, QColor(0xf0, 0xc0, 0x60))) {
+      title_(CenteredLabel(this, 1.25, false, QColor(0xb8, 0xc8, 0xe0))) {
     station_->setObjectName("RadioStation");
     title_->setObjectName("RadioStreamTitle");
-    notice_->setObjectName("RadioNotice");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(2);
@@ -41,9 +39,7 @@ RadioCard::RadioCard(QWidget* parent)
     layout->addSpacing(12);
     layout->addWidget(title_);
     layout->addStretch(3);
-    layout->addWidget(notice_);
     title_->hide();
-    notice_->hide();
 }
 
 void RadioCard::SetStation(const QString& name) {
@@ -55,21 +51,12 @@ void RadioCard::SetStreamTitle(const QString& title) {
     title_->setVisible(!title.isEmpty());
 }
 
-void RadioCard::SetNotice(const QString& notice) {
-    notice_->setText(notice);
-    notice_->setVisible(!notice.isEmpty());
-}
-
 QString RadioCard::Station() const {
     return station_->text();
 }
 
 QString RadioCard::StreamTitle() const {
     return title_->isHidden() ? QString() : title_->text();
-}
-
-QString RadioCard::Notice() const {
-    return notice_->isHidden() ? QString() : notice_->text();
 }
 
 void RadioCard::paintEvent(QPaintEvent* /*event*/) {

@@ -1,6 +1,6 @@
 #pragma once
-// The picture of a stream without video (a radio station): its name, the title the stream
-// sends (ICY metadata) when it sends one, and a notice when the sound has no output.
+// The picture of a stream without video (a radio station): its name, and the title the
+// stream sends (ICY metadata) when it sends one.
 
 #include <QWidget>
 
@@ -11,20 +11,17 @@ namespace pelnatro {
 class RadioCard : public QWidget {
     Q_OBJECT
 public:
-    // Empty: no name, no title, no notice.
+    // Empty: no name, no title.
     explicit RadioCard(QWidget* parent = nullptr);
 
     // The station's name; "" leaves its place empty.
     void SetStation(const QString& name);
     // What the stream says it plays now; "" hides it.
     void SetStreamTitle(const QString& title);
-    // A line about the playback itself (no sound output, say); "" hides it.
-    void SetNotice(const QString& notice);
 
     // What the card shows, for tests and screen readers.
     QString Station() const;
     QString StreamTitle() const;
-    QString Notice() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,7 +29,6 @@ protected:
 private:
     QLabel* station_;
     QLabel* title_;
-    QLabel* notice_;
 };
 
 }  // namespace pelnatro

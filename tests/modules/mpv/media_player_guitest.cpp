@@ -430,13 +430,11 @@ private slots:
         player->SetURL(Q(source.Url("/radio.mp3")));
         QTRY_VERIFY_WITH_TIMEOUT(ready == 1 || errors > 0, kDeadline);
         QCOMPARE(errors, 0);
-        auto* card = player->findChild<QLabel*>("RadioNotice");
-        QTRY_VERIFY_WITH_TIMEOUT(!card->isHidden(), kDeadline);
-        QVERIFY(card->text().contains("without sound"));
-        // The bar says it too, for a channel with a picture.
-        auto* bar = player->findChild<QLabel*>("PlayerNotice");
-        QVERIFY(!bar->isHidden());
-        QVERIFY2(bar->text().contains("No sound output"), qPrintable(bar->text()));
+        // Said once, in the bar under the station's card (or a picture).
+        QCOMPARE(player->findChild<QStackedLayout*>()->currentWidget()->objectName(),
+                 QString("PlayerRadio"));
+        auto* notice = player->findChild<QLabel*>("PlayerNotice");
+        QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains("No sound output"), kDeadline);
         // It plays on: no failure, no second request for the stream.
         QTest::qWait(3000);
         QCOMPARE(errors, 0);
