@@ -66,6 +66,16 @@ HelpSection DataFolderSection() {
                 "  DataTV.xml when one is installed) that it does not hold yet.\n"};
 }
 
+HelpSection EnvironmentSection() {
+    return {"Environment",
+            "  PELNATRO_VERBOSE=1       the media player's libraries (libmpv, ffmpeg, the\n"
+            "                           graphics drivers it reaches) print their messages on\n"
+            "                           the terminal; a normal run keeps them quiet\n"
+            "  PELNATRO_AUDIO_OUTPUT    the sound outputs the player tries, in libmpv's names\n"
+            "                           (pulse, pipewire, alsa, ...); without one that opens,\n"
+            "                           it plays silently and says so\n"};
+}
+
 }  // namespace
 
 ProgramRequest ProgramRequestOf(int argc, const char* const* argv) {
@@ -91,10 +101,8 @@ std::string ProgramHelpText(const std::filesystem::path& programFolder,
     // One section a subject, in the order a reader needs them; a new subject (the
     // window's keyboard shortcuts, say) is one more section here.
     const HelpSection sections[] = {
-        UsageSection(),
-        KeysSection(),
-        FilesSection(programFolder, dataFolder),
-        DataFolderSection(),
+        UsageSection(),      KeysSection(),        FilesSection(programFolder, dataFolder),
+        DataFolderSection(), EnvironmentSection(),
     };
     std::string text = ProgramVersionText() +
                        "A client for Internet television and radio: lists the channels of a "

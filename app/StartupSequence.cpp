@@ -55,19 +55,47 @@ bool AskToDownload() {
     return box.exec() == QMessageBox::Ok;
 }
 
+// What kept the catalogue from coming, as the user is told it: a service that answered was
+// reached, whatever went wrong after.
+QString CauseText(UpdateFailure kind) {
+    switch (kind) {
+        case UpdateFailure::Incomplete:
+            return QStringLiteral("the catalogue service answered with an incomplete reply");
+        case UpdateFailure::Unusable:
+            return QStringLiteral(
+                "the catalogue service answered with a reply that cannot be "
+                "used");
+        case UpdateFailure::Local:
+            return QStringLiteral("what the catalogue service sent could not be kept");
+        case UpdateFailure::None:
+        case UpdateFailure::Unreachable:
+            break;
+    }
+    return QStringLiteral("the catalogue service could not be reached");
+}
+
 // What the user reads when start-up cannot go on without the service.
 QString NoCatalogueMessage(const CXMLUpdate& update) {
+    const QString cause = CauseText(update.FailureKind());
     if (!update.DamagedCatalogue().empty()) {
         return QStringLiteral(
-                   "The stored channel catalogue (DataTV.xml) is damaged, and the catalogue "
-                   "service could not be reached to replace it.\nStart the program again once "
-                   "the service can be reached: the catalogue is then replaced.\n\nDetails: ") +
+                   "The stored channel catalogue (DataTV.xml) is damaged, and it "
+                   "could not be replaced: %1.\nStart the program again: the "
+                   "catalogue is replaced at the next start that fetches it.\n\n"
+                   "Details: ")
+                   .arg(cause) +
                Q(update.FailureReason());
     }
+    const QString advice =
+        update.FailureKind() == UpdateFailure::Unreachable
+            ? QStringLiteral(
+                  "Check the network connection (or the address in mod64.dll) and "
+                  "start the program again.")
+            : QStringLiteral("Start the program again to ask once more.");
     return QStringLiteral(
-               "There is no channel catalogue (DataTV.xml) yet, and the catalogue service "
-               "could not be reached to fetch it.\nCheck the network connection (or the address in "
-               "mod64.dll) and start the program again.\n\nDetails: ") +
+               "There is no channel catalogue (DataTV.xml) yet, and it could not be "
+               "fetched: %1.\n%2\n\nDetails: ")
+               .arg(cause, advice) +
            Q(update.FailureReason());
 }
 

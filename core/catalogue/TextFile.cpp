@@ -172,6 +172,12 @@ void AtomicFileWriter::Flush() {
 
 void AtomicFileWriter::Commit() {
     Flush();
+    // The replacement keeps the replaced file's permissions (a read-only catalogue stays
+    // read-only); a new file gets 0644 less the umask.
+    struct stat replaced {};
+    if (::stat(file_.c_str(), &replaced) == 0 && ::fchmod(fd_, replaced.st_mode & 07777) != 0) {
+        throw FileError(file_, std::strerror(errno));
+    }
     if (::fsync(fd_) != 0) {
         throw FileError(file_, std::strerror(errno));
     }

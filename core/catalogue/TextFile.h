@@ -30,7 +30,8 @@ std::string LoadTextFile(const std::filesystem::path& file);
 std::string ReadFileBytes(const std::filesystem::path& file);
 
 // Replaces the file with bytes through a temporary file beside it and a rename, so a
-// crash leaves either the old file or the new one, never a mix. Throws FileError.
+// crash leaves either the old file or the new one, never a mix; the new file keeps the
+// old one's permissions. Throws FileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 
 // A file being replaced piece by piece: the bytes go to a temporary file beside it, and

@@ -13,6 +13,7 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/CatalogueOutline.h"
 #include "core/catalogue/MappedFile.h"
+#include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/UpdateSummary.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmllogging.h"
@@ -61,6 +62,9 @@ public:
     // After Run: whether it went through, and if not, why (service address and cause).
     bool Succeeded() const { return succeeded_; }
     const std::string& FailureReason() const { return failureReason_; }
+    // After Run: how it failed (None when it went through). Anything but an UpdateError
+    // (a file of this computer, a stored catalogue that cannot be read) counts as Local.
+    UpdateFailure FailureKind() const { return failureKind_; }
     // After Run: the reason the stored catalogue could not be read, "" when it could (or
     // there was none). A damaged catalogue is replaced by the whole catalogue.
     const std::string& DamagedCatalogue() const { return damagedCatalogue_; }
@@ -127,6 +131,7 @@ private:
     bool mergeStarted_ = false;
     bool succeeded_ = false;
     std::string failureReason_;
+    UpdateFailure failureKind_ = UpdateFailure::None;
     std::string damagedCatalogue_;
     UpdateSummary summary_;
 };

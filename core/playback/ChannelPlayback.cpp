@@ -106,6 +106,7 @@ void ChannelPlayback::StartSelected(bool fromDrop) {
         } else {
             browser_.Hide();
             window_.ShowLoadingPanel();
+            player_.SetTitle(DisplayForm(name));
             player_.SetURL(link);
         }
     } else if (!fromDrop) {

@@ -65,6 +65,11 @@ void PlayerArea::LoadPlayer() {
     connect(player_, &MediaPlayer::CurrentItemChange, this, &PlayerArea::CurrentItemChange);
 }
 
+void PlayerArea::SetTitle(const std::string& name) {
+    LoadPlayer();
+    player_->SetTitle(Q(name));
+}
+
 void PlayerArea::SetURL(const std::string& link) {
     LoadPlayer();
     player_->SetURL(Q(link));
@@ -74,13 +79,18 @@ void PlayerArea::Navigate(const std::string& url) {
     if (view_ == nullptr && url == kBlankPage) {
         return;  // nothing shown yet, nothing to end
     }
-    EnsureView();
-    view_->Navigate(Q(url));
+    if (EnsureView()) {
+        view_->Navigate(Q(url));
+    }
 }
 
 void PlayerArea::Show() {
-    EnsureView();
     FitViewToArea();
+    if (!EnsureView()) {
+        viewFailure_->show();
+        viewFailure_->raise();
+        return;
+    }
     view_->show();
     view_->raise();
 }
@@ -89,6 +99,13 @@ void PlayerArea::Hide() {
     if (view_ != nullptr) {
         view_->hide();
     }
+    if (viewFailure_ != nullptr) {
+        viewFailure_->hide();
+    }
+}
+
+QString PlayerArea::ViewFailure() const {
+    return viewFailure_ != nullptr ? viewFailure_->text() : QString();
 }
 
 void PlayerArea::ToggleFullScreen() {
@@ -97,11 +114,29 @@ void PlayerArea::ToggleFullScreen() {
     }
 }
 
-void PlayerArea::EnsureView() {
+bool PlayerArea::EnsureView() {
     if (view_ != nullptr) {
-        return;
+        return true;
     }
-    view_ = CreateWebView(folder_, area_->parentWidget());
+    try {
+        view_ = CreateWebView(folder_, area_->parentWidget());
+    } catch (const ModuleError& error) {
+        // Said where the page would be, each time one is asked for.
+        if (viewFailure_ == nullptr) {
+            viewFailure_ = new QLabel(area_->parentWidget());
+            viewFailure_->setObjectName("WebBrowserFailure");
+            viewFailure_->setAlignment(Qt::AlignCenter);
+            viewFailure_->setWordWrap(true);
+            viewFailure_->setTextFormat(Qt::PlainText);
+            viewFailure_->setMargin(24);
+            viewFailure_->setAutoFillBackground(true);
+            viewFailure_->hide();
+        }
+        viewFailure_->setText(
+            tr("The web page cannot be shown.\n\n%1").arg(QString::fromUtf8(error.what())));
+        FitViewToArea();
+        return false;
+    }
     view_->setObjectName("WebBrowser");
     view_->hide();
     connect(view_, &WebView::DownloadComplete, this, &PlayerArea::DownloadComplete);
@@ -109,11 +144,15 @@ void PlayerArea::EnsureView() {
     view_->setAcceptDrops(true);
     WatchDrops(view_);
     FitViewToArea();
+    return true;
 }
 
 void PlayerArea::FitViewToArea() {
     if (view_ != nullptr) {
         view_->setGeometry(area_->geometry());
+    }
+    if (viewFailure_ != nullptr) {
+        viewFailure_->setGeometry(area_->geometry());
     }
 }
 

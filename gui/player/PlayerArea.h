@@ -3,6 +3,7 @@
 // created from its module when first needed. Playback drives it through PlayerPort and
 // BrowserPort; what the player and the page report comes back as signals.
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <filesystem>
@@ -30,13 +31,17 @@ public:
     void LoadPlayer();
     // The player, or null before LoadPlayer.
     MediaPlayer* Player() const { return player_; }
-    // The web view, or null before the first page.
+    // The web view, or null before the first page (or when it could not be created).
     WebView* View() const { return view_; }
+    // Why the web view could not be created, "" when nothing failed.
+    QString ViewFailure() const;
 
     // PlayerPort: the player is loaded first when needed. Throws ModuleError.
+    void SetTitle(const std::string& name) override;
     void SetURL(const std::string& link) override;
     // BrowserPort: "about:blank" before the view exists changes nothing; anything else
-    // creates it. Throws ModuleError.
+    // creates it. A view that cannot be created leaves, in its place, a message saying why
+    // (ViewFailure); the program goes on.
     void Navigate(const std::string& url) override;
     void Show() override;
     void Hide() override;
@@ -57,7 +62,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void EnsureView();
+    // Creates the view when there is none; false (and the message in its place) when it
+    // cannot be created.
+    bool EnsureView();
     void FitViewToArea();
     // Takes the channel drops that reach the web view or any widget inside it.
     void WatchDrops(QObject* object);
@@ -67,6 +74,7 @@ private:
     QWidget* area_;
     QPointer<MediaPlayer> player_;
     QPointer<WebView> view_;
+    QPointer<QLabel> viewFailure_;
 };
 
 }  // namespace pelnatro

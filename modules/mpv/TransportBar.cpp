@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -26,6 +27,7 @@ TransportBar::TransportBar(QWidget* parent)
     : QWidget(parent),
       playPause_(Button(this, tr("Play"))),
       stop_(Button(this, tr("Stop"))),
+      notice_(new QLabel(this)),
       mute_(Button(this, tr("Mute"))),
       volume_(new QSlider(Qt::Horizontal, this)),
       fullScreen_(Button(this, tr("Full screen"))) {
@@ -42,7 +44,15 @@ TransportBar::TransportBar(QWidget* parent)
     layout->setSpacing(2);
     layout->addWidget(playPause_);
     layout->addWidget(stop_);
-    layout->addStretch(1);
+    // Ignored width: a long notice never widens the bar; it is cut at the bar's end.
+    notice_->setObjectName("PlayerNotice");
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The bar lies on the black under the picture in either skin.
+    QPalette palette = notice_->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xf0, 0xc0, 0x60));
+    notice_->setPalette(palette);
+    layout->addWidget(notice_, 1);
     layout->addWidget(mute_);
     layout->addWidget(volume_);
     layout->addWidget(fullScreen_);
@@ -103,6 +113,11 @@ void TransportBar::ShowVolume(int percent) {
 void TransportBar::ShowMuted(bool muted) {
     mute_->setChecked(muted);
     mute_->setIcon(Glyph(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+}
+
+void TransportBar::ShowNotice(const QString& notice) {
+    notice_->setText(notice);
+    notice_->setToolTip(notice);
 }
 
 }  // namespace pelnatro

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QWidget>
 
+class QLabel;
 class QSlider;
 class QToolButton;
 
@@ -21,6 +22,9 @@ public:
     void ShowPlaying(bool playing);
     void ShowVolume(int percent);
     void ShowMuted(bool muted);
+    // A short line about the playback between the buttons (no sound output, say); ""
+    // clears it.
+    void ShowNotice(const QString& notice);
 
 signals:
     void PlayPauseClicked();
@@ -40,6 +44,7 @@ private:
     bool playing_ = false;
     QToolButton* playPause_;
     QToolButton* stop_;
+    QLabel* notice_;
     QToolButton* mute_;
     QSlider* volume_;
     QToolButton* fullScreen_;

@@ -19,6 +19,7 @@
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/Unit1.h"
+#include "support/LoopbackServer.h"
 #include "support/MainFormParts.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
@@ -246,9 +247,43 @@ private slots:
         QVERIFY(!result.windowShown);
         QCOMPARE(result.messages.size(), 1);
         QVERIFY2(result.messages[0].contains("no channel catalogue") &&
+                     result.messages[0].contains("could not be reached") &&
                      result.messages[0].contains("127.0.0.1:9"),
                  qPrintable(result.messages[0]));
         QVERIFY(!fs::exists(folder / "DataTV.xml"));
+    }
+
+    // A service that answered is not said to be out of reach: the user would look for a
+    // network fault that is not there.
+    void aFirstStartSaysWhetherTheServiceAnswered_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("cause");
+        const std::string reply =
+            test::HttpAnswer(200, "text/xml",
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                             "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                             "<soap:Body><GetAllDataXmlResponse><GetAllDataXmlResult><Data>"
+                             "<Versions><Record><ID>7</ID></Record></Versions><ADD>" +
+                                 std::string(4000, ' ') + "</ADD></Data>");
+        QTest::newRow("cut off") << QString::fromStdString(reply.substr(0, reply.size() - 2000))
+                                 << "answered with an incomplete reply";
+        QTest::newRow("not found")
+            << QString::fromStdString(test::HttpAnswer(404, "text/html", "<html></html>"))
+            << "answered with a reply that cannot be used";
+    }
+
+    void aFirstStartSaysWhetherTheServiceAnswered() {
+        QFETCH(QString, reply);
+        QFETCH(QString, cause);
+        test::LoopbackServer service({reply.toStdString(), false});
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", service.Url() + "\n");
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.messages.size(), 1);
+        QVERIFY2(result.messages[0].contains(cause), qPrintable(result.messages[0]));
+        QVERIFY2(!result.messages[0].contains("could not be reached"),
+                 qPrintable(result.messages[0]));
     }
 
     void damagedCatalogueIsReplacedOrNamedInPlainWords() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -318,6 +319,28 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
          "URL: Protocol \"file\" not supported"},
     };
 
+    // How each failed, as the first start tells the user: a service that answered with a
+    // reply cut off was reached.
+    const std::map<std::string, UpdateFailure> kinds = {
+        {"refused", UpdateFailure::Unreachable},
+        {"404", UpdateFailure::Unusable},
+        {"SOAP fault", UpdateFailure::Unusable},
+        {"fault with 200", UpdateFailure::Unusable},
+        {"HTML page", UpdateFailure::Unusable},
+        {"cut off, with length", UpdateFailure::Incomplete},
+        {"cut off, without length", UpdateFailure::Incomplete},
+        {"empty body", UpdateFailure::Unusable},
+        {"no answer", UpdateFailure::Incomplete},
+        {"no Versions", UpdateFailure::Unusable},
+        {"no version ID", UpdateFailure::Unusable},
+        {"no nesting", UpdateFailure::Unusable},
+        {"short nesting", UpdateFailure::Unusable},
+        {"stall mid-body", UpdateFailure::Incomplete},
+        {"stall before answering", UpdateFailure::Incomplete},
+        {"not a web address", UpdateFailure::Unreachable},
+    };
+    ASSERT_EQ(kinds.size(), std::size(cases));
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -341,6 +364,7 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
         auto took = std::chrono::steady_clock::now() - began;
 
         EXPECT_FALSE(client.Succeeded());
+        EXPECT_EQ(client.FailureKind(), kinds.at(c.name));
         const std::string& reason = client.FailureReason();
         EXPECT_NE(reason.find(url), std::string::npos) << reason;
         for (std::size_t from = 0, bar = 0; from <= c.reason.size(); from = bar + 1) {

@@ -75,6 +75,7 @@ private:
 class FakePlayer : public PlayerPort {
 public:
     explicit FakePlayer(Calls& calls) : calls_(calls) {}
+    void SetTitle(const std::string& name) override { calls_.Add("player title " + name); }
     void SetURL(const std::string& link) override { calls_.Add("player " + link); }
 
 private:
@@ -117,7 +118,7 @@ TEST_F(ChannelPlaybackTest, DoubleClickStartsTheSelectedChannel) {
     playback.PlaySelected();
     EXPECT_EQ(calls.log,
               (std::vector<std::string>{"browser animation hidden", "browser about:blank",
-                                        "browser hidden", "loading shown",
+                                        "browser hidden", "loading shown", "player title Beta & Co",
                                         "player http://h/b?x=1&y=2", "select 0", "select 1"}));
     EXPECT_EQ(window.caption, "  Pelnatro v. 4.8 : Beta & Co");
     EXPECT_EQ(state.playingName, "Beta &amp; Co");

@@ -87,6 +87,7 @@ private:
 
 class FakePlayer : public PlayerPort {
 public:
+    void SetTitle(const std::string&) override {}
     void SetURL(const std::string& link) override {
         if (onItem) {
             onItem(link);
