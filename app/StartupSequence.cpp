@@ -21,14 +21,19 @@
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/ChannelHint.h"
 #include "core/settings/TextTable.h"
+#include "core/settings/UserFolders.h"
+#include "core/settings/WindowTexts.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
+#include "gui/dialogs/DialogParts.h"
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/ModuleLoader.h"
 #include "gui/skins/Skin.h"
+#include "gui/window/ChannelListView.h"
 #include "gui/window/Unit1.h"
+#include "gui/window/WindowNotice.h"
 #include "resources/Pictures.h"
 
 // The pictures are compiled into a static library: the splash needs them before the window.
@@ -52,9 +57,18 @@ QString Title() {
     return Q(texts::kApplicationTitle);
 }
 
-bool AskToDownload() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("New version is available"),
-                    QStringLiteral("Would you like to download a new update?"),
+// text in the language stored in folder's settings, before the window (and its
+// localizer) exists.
+QString StoredLanguageText(const StartupOptions& options, const texts::UiText& text) {
+    const std::filesystem::path& program =
+        options.programFolder.empty() ? options.folder : options.programFolder;
+    return Q(texts::StoredLanguageText(options.folder, program,
+                                       LanguageOfLocale(UserMessagesLocale()), text));
+}
+
+bool AskToDownload(const StartupOptions& options) {
+    QMessageBox box(QMessageBox::NoIcon, StoredLanguageText(options, texts::kNewVersionCaption),
+                    StoredLanguageText(options, texts::kDownloadQuestion),
                     QMessageBox::Ok | QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
@@ -159,7 +173,8 @@ int StartupSequence::RunSteps() {
     if (alreadyRunning_) {
         // The running window comes to the front, then the message tells why.
         instance_->RequestShow();
-        ShowMessage(QMessageBox::NoIcon, Title(), Q(texts::kAlreadyRunning));
+        ShowMessage(QMessageBox::NoIcon, Title(),
+                    StoredLanguageText(options_, texts::kAlreadyRunningText));
         return 0;
     }
     Step("application ready");
@@ -193,7 +208,8 @@ int StartupSequence::RunSteps() {
     bool updateAccepted = false;
     if (update->newVersionAvailable()) {
         splash.hide();
-        const bool accept = options_.askToDownload ? options_.askToDownload() : AskToDownload();
+        const bool accept =
+            options_.askToDownload ? options_.askToDownload() : AskToDownload(options_);
         if (accept) {
             OpenLink(Q(DisplayForm(update->updateLink())), options_.openLink);
             updateAccepted = true;
@@ -250,13 +266,14 @@ int StartupSequence::RunSteps() {
     instance_->SetShowRequested([&window] { window.ShowFromTray(); });
     if (!updateFailure.empty()) {
         // The stored catalogue serves; the user learns it without being stopped.
-        const QString note = QStringLiteral(
-                                 "The channel catalogue could not be updated; the "
-                                 "stored one is shown.\n") +
-                             Q(updateFailure);
+        const QString note =
+            Translated(texts::kUpdateFailed.text) + QLatin1Char('\n') + Q(updateFailure);
         std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
         if (QSystemTrayIcon* tray = window.TrayIcon()->systemTrayIcon()) {
             tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
+        } else {
+            // No tray for a balloon: the window says it itself, out of the way.
+            new WindowNotice(window.ChannelList, note, Translated(texts::kDismissHint.text));
         }
         window.setToolTip(note);
     }
@@ -269,7 +286,7 @@ int StartupSequence::RunSteps() {
                 window.LoadPlayer();
                 Step("player loaded");
             } catch (const ModuleError& failure) {
-                ShowMessage(QMessageBox::Information, Q(texts::kInformationCaption),
+                ShowMessage(QMessageBox::Information, Translated(texts::kInformationCaption),
                             QString::fromUtf8(failure.what()));
                 status = 1;
                 QCoreApplication::exit(1);

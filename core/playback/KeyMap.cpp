@@ -65,6 +65,11 @@ std::string_view ActionDescription(KeyAction action) {
 }
 
 std::string KeyHelpText(std::string_view indent) {
+    return KeyHelpText(indent, [](std::string_view english) { return std::string(english); });
+}
+
+std::string KeyHelpText(std::string_view indent,
+                        const std::function<std::string(std::string_view english)>& describe) {
     // The bindings stand grouped by action: one line a group.
     std::vector<std::pair<KeyAction, std::string>> lines;
     for (const KeyBinding& binding : kKeyBindings) {
@@ -82,11 +87,14 @@ std::string KeyHelpText(std::string_view indent) {
     for (const auto& [action, keys] : lines) {
         text.append(indent).append(keys);
         text.append(kKeyColumn > keys.size() ? kKeyColumn - keys.size() : 1, ' ');
-        text.append(ActionDescription(action)).append("\n");
+        text.append(describe(ActionDescription(action))).append("\n");
     }
-    text.append(indent).append("M and F act outside the channel list, whose letters search it.\n");
-    text.append(indent).append(
-        "A filter box keeps its own keys, an open drop-down list every key.\n");
+    text.append(indent)
+        .append(describe("M and F act outside the channel list, whose letters search it."))
+        .append("\n");
+    text.append(indent)
+        .append(describe("A filter box keeps its own keys, an open drop-down list every key."))
+        .append("\n");
     return text;
 }
 

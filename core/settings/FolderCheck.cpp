@@ -37,8 +37,15 @@ FolderCheck CheckFolderTakesFiles(const std::filesystem::path& folder) {
     if (folder.empty()) {
         return Failure(FolderProblem::Missing, ENOENT);
     }
+    std::error_code ignored;
+    std::filesystem::path existing = std::filesystem::absolute(folder, ignored);
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
+    // Up to the nearest folder that is there.
+    while (::stat(existing.c_str(), &info) != 0 && errno == ENOENT &&
+           existing.has_relative_path()) {
+        existing = existing.parent_path();
+    }
+    if (::stat(existing.c_str(), &info) != 0) {
         const int error = errno;
         return Failure(error == ENOENT    ? FolderProblem::Missing
                        : error == ENOTDIR ? FolderProblem::NotAFolder
@@ -49,7 +56,7 @@ FolderCheck CheckFolderTakesFiles(const std::filesystem::path& folder) {
     if (!S_ISDIR(info.st_mode)) {
         return Failure(FolderProblem::NotAFolder, ENOTDIR);
     }
-    std::string name = (folder / ".pelnatro-folder-check-XXXXXX").string();
+    std::string name = (existing / ".pelnatro-folder-check-XXXXXX").string();
     const int file = ::mkostemp(name.data(), O_CLOEXEC);
     if (file < 0) {
         const int error = errno;

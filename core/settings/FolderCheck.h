@@ -25,8 +25,9 @@ struct FolderCheck {
 };
 
 // Tries to create, then removes, a file of its own in folder: the only test that holds for
-// every user (root included, whom permission bits do not stop) and every file system. An
-// empty path is Missing. Never throws.
+// every user (root included, whom permission bits do not stop) and every file system. A
+// folder that does not exist yet is judged by the nearest folder above it that does, since
+// the recorder makes the missing ones; an empty path is Missing. Never throws.
 FolderCheck CheckFolderTakesFiles(const std::filesystem::path& folder);
 
 }  // namespace pelnatro

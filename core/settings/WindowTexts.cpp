@@ -37,11 +37,13 @@ std::string LocalizedCaption(std::string_view caption, const TextLookup& lookup)
     return std::string(caption);
 }
 
-std::string StoredLanguageText(const std::filesystem::path& folder, std::string_view userLanguage,
-                               const UiText& text) {
+std::string StoredLanguageText(const std::filesystem::path& settingsFolder,
+                               const std::filesystem::path& programFolder,
+                               std::string_view userLanguage, const UiText& text) {
     try {
-        std::string language = CSettings(folder, SettingsAccess::ReadOnly).ReadValue("Language");
-        CAppLocalizer localizer(folder, userLanguage);
+        const std::string language =
+            CSettings(settingsFolder, SettingsAccess::ReadOnly).ReadValue("Language");
+        CAppLocalizer localizer(programFolder, userLanguage);
         if (!localizer.Loaded()) {
             return std::string(text.text);
         }

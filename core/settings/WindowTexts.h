@@ -186,10 +186,11 @@ std::string LocalizedEnglish(std::string_view english, const TextLookup& lookup)
 // v. 4.8 : name" with the radio or favourites word replaced; other captions unchanged.
 std::string LocalizedCaption(std::string_view caption, const TextLookup& lookup);
 
-// text in the language settings.xml in folder names ("English" when none), through the
-// localizer file the user's language picks (see CAppLocalizer); the built-in text when the
-// file or the key is missing or anything fails. Never throws.
-std::string StoredLanguageText(const std::filesystem::path& folder, std::string_view userLanguage,
-                               const UiText& text);
+// text in the language settingsFolder/settings.xml names ("English" when none), through the
+// localizer file in programFolder that the user's language picks (see CAppLocalizer); the
+// built-in text when a file or the key is missing or anything fails. Never throws.
+std::string StoredLanguageText(const std::filesystem::path& settingsFolder,
+                               const std::filesystem::path& programFolder,
+                               std::string_view userLanguage, const UiText& text);
 
 }  // namespace pelnatro::texts

@@ -1,5 +1,6 @@
 #include "gui/dialogs/DialogParts.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -31,6 +32,11 @@ bool FitsAll(const QFont& font, std::initializer_list<QLabel*> labels) {
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Translated(std::string_view english) {
+    const std::string source(english);
+    return QCoreApplication::translate("pelnatro", source.c_str());
 }
 
 QString LabelTextFromCaption(const QString& caption) {

@@ -18,6 +18,10 @@ namespace pelnatro {
 // A UTF-8 text as a QString.
 QString FromUtf8(std::string_view text);
 
+// An English text written in the code as the installed translators show it: in the
+// window's language once the window has put its translator in (english itself before).
+QString Translated(std::string_view english);
+
 // A label's shown text from a caption in the form notation: "&&" stands for one "&" and
 // a single "&" (an accelerator marker) is dropped.
 QString LabelTextFromCaption(const QString& caption);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -53,7 +54,9 @@ public:
     // Replaces the folder chooser (a folder dialog titled "Select folder" by default).
     void SetFolderChooser(FolderChooser chooser);
 
-    // Runs the folder chooser; a folder the user confirms goes into the edit.
+    // Runs the folder chooser; a folder the user confirms goes into the edit when files can
+    // be made in it (or in the nearest folder above it that is there). Otherwise the edit
+    // keeps its folder and FolderNote says why.
     void BrowseSBClick();
     // Stores the edit's folder under "Recorder" (a failure to store is swallowed), closes
     // the dialog as accepted and returns the folder, UTF-8, taken as typed.
@@ -75,6 +78,7 @@ public:
     QWidget* ControlPanel1 = nullptr;
     QLineEdit* RecordFolder = nullptr;
     QPushButton* BrowseSB = nullptr;
+    QLabel* FolderNote = nullptr;  // why a chosen folder was refused; hidden otherwise
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

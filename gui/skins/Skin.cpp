@@ -154,6 +154,12 @@ QString SkinStyleSheet(const SkinColours& c, Skin skin) {
                  "QSlider::handle:horizontal { width: 10px; margin: -4px 0;"
                  " border-radius: 5px; border: 1px solid %1; background: %2; }")
                  .arg(Css(c.edge), Gradient(c.buttonTop, c.buttonBottom));
+    // The window's own notice, in the tool tips' colours.
+    rules << QStringLiteral(
+                 "#WindowNotice { background: %1; border: 1px solid %2; border-radius: 3px; }"
+                 " #WindowNotice QLabel, #WindowNotice QToolButton { color: %3; background:"
+                 " transparent; border: none; padding: 0 2px; }")
+                 .arg(Css(c.tip), Css(c.edge), Css(c.tipText));
     // Menus and tool tips.
     rules << QStringLiteral(
                  "QMenu { color: %1; background: %2; border: 1px solid %3;"

@@ -18,6 +18,7 @@
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/Unit1.h"
+#include "gui/window/WindowLanguage.h"
 #include "modules/api/MediaPlayer.h"
 
 namespace pelnatro {
@@ -234,6 +235,7 @@ void MainFormControls::ApplyTexts() {
     if (shortcutsBox_ != nullptr) {
         shortcutsBox_->SetCaption(Shortcuts1->text());
     }
+    ApplyWindowTexts(form_);
 }
 
 void MainFormControls::ShowShortcuts() {

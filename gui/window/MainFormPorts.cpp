@@ -14,6 +14,7 @@
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/Unit1.h"
+#include "gui/window/WindowLanguage.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {
@@ -65,7 +66,7 @@ const std::string& MainFormPorts::FavouritesText() const {
 }
 
 void MainFormPorts::SetCaption(const std::string& caption) {
-    form_.setWindowTitle(Q(caption));
+    SetWindowCaption(form_, caption);
 }
 
 void MainFormPorts::ShowLoadingPanel() {
@@ -95,7 +96,7 @@ void MainFormPorts::ShowRecordButtonState(bool recording) {
     const int glyph = (recording ? kStopGlyph : kRecordGlyph) + (form_.blackSkinActive ? 1 : 0);
     form_.SB5->setIcon(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(glyph)]));
     if (recording) {
-        form_.SB5->setToolTip(Q(texts::kStopHint));
+        form_.SB5->setToolTip(WindowText(form_, texts::kStopText));
     } else {
         // Without a localizer file the hint keeps its built-in text.
         const std::string hint = form_.Localizer().Loaded()

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QtTest>
 #include <filesystem>
 #include <string>
@@ -16,8 +17,11 @@
 #include "core/catalogue/TextFile.h"
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
+#include "core/settings/Settings.h"
 #include "gui/window/ChannelListModel.h"
+#include "gui/window/ChannelListView.h"
 #include "gui/window/Unit1.h"
+#include "gui/window/WindowNotice.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
@@ -51,6 +55,7 @@ struct StartResult {
     std::vector<std::string> listed;
     bool windowShown = false;
     QStringList linksOpened;
+    QStringList notices;  // the window's own notices, as shown (no tray here)
 };
 
 int instanceCount = 0;
@@ -70,6 +75,15 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
     options.windowShown = [&result](TPelnatroMainForm& window) {
         result.windowShown = true;
         result.listed = window.ListModel().Names();
+        for (const WindowNotice* notice : window.findChildren<WindowNotice*>()) {
+            // Shown over the list, inside the side panel, and every line of it.
+            if (notice->isVisible() &&
+                notice->geometry().intersects(window.ChannelList->geometry()) &&
+                notice->parentWidget()->rect().contains(notice->geometry()) &&
+                notice->height() >= notice->heightForWidth(notice->width())) {
+                result.notices << notice->Text->text().remove(QChar(0x200B));
+            }
+        }
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     };
     StartupSequence sequence(std::move(options));
@@ -180,6 +194,25 @@ private slots:
         QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
         QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
         QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        // Without a tray the window itself says so, out of the way, in the user's language.
+        QCOMPARE(result.notices.size(), 1);
+        QVERIFY2(result.notices[0].startsWith("The channel catalogue could not be updated; the "
+                                              "stored one is shown.\n") &&
+                     result.notices[0].contains("127.0.0.1:9"),
+                 qPrintable(result.notices[0]));
+
+        test::WriteFile(folder / "Localizer_eng.xml",
+                        test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        test::WriteFile(folder / "Localizer_rus.xml",
+                        test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        {
+            CSettings settings(folder.path());
+            settings.WriteValue("Language", "German");
+        }
+        const StartResult german = StartIn(folder.path());
+        QCOMPARE(german.notices.size(), 1);
+        QVERIFY2(german.notices[0].startsWith("Der Senderkatalog konnte nicht aktualisiert werden"),
+                 qPrintable(german.notices[0]));
     }
 
     void unreachableFirstStartEndsWithTheReason() {

@@ -26,7 +26,9 @@ TEST(FolderCheck, TellsWhyAFolderCannotTakeFiles) {
     const Case cases[] = {
         {dir.path(), FolderProblem::None},
         {dir.path() / "deep" / "er", FolderProblem::None},
-        {dir.path() / "missing", FolderProblem::Missing},
+        // A folder to be made is judged by the folder it is to be made in.
+        {dir.path() / "missing" / "too", FolderProblem::None},
+        {"/proc/missing", FolderProblem::NoFiles},
         {"", FolderProblem::Missing},
         {file, FolderProblem::NotAFolder},
         {file / "below", FolderProblem::NotAFolder},

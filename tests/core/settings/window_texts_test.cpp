@@ -102,7 +102,7 @@ TEST(WindowTexts, TheStoredLanguagePicksTheTextBeforeAnyWindow) {
     test::WriteFile(dir.path() / "Localizer_eng.xml",
                     test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
     const auto text = [&dir] {
-        return texts::StoredLanguageText(dir.path(), "en", texts::kAlreadyRunningText);
+        return texts::StoredLanguageText(dir.path(), dir.path(), "en", texts::kAlreadyRunningText);
     };
     EXPECT_EQ(text(), "Application is already running");  // no settings yet
     test::WriteFile(dir.path() / "settings.xml",

@@ -1,0 +1,33 @@
+#pragma once
+// WindowNotice: a small line laid over the bottom of a control (the channel list) telling
+// the user something that needs no answer, such as a catalogue that could not be updated,
+// where the desktop has no tray to show a balloon. Its button dismisses it for good.
+
+#include <QFrame>
+
+class QLabel;
+class QToolButton;
+
+namespace pelnatro {
+
+class WindowNotice : public QFrame {
+    Q_OBJECT
+public:
+    // Shows text over the bottom of over, in over's parent, and keeps it there as over
+    // moves or changes size; dismissHint is the close button's tool tip.
+    WindowNotice(QWidget* over, const QString& text, const QString& dismissHint);
+
+    // Places the notice: over's width, as tall as its text needs (at most over's height).
+    void Place();
+
+    QLabel* Text = nullptr;
+    QToolButton* Dismiss = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* over_;
+};
+
+}  // namespace pelnatro
