@@ -70,6 +70,11 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixelSize, bool bo
     return label;
 }
 
+QFont DesignFont(const QLabel* label) {
+    const QVariant design = label->property(kDesignFontProperty);
+    return design.isValid() ? design.value<QFont>() : label->font();
+}
+
 void FitLabelsFont(std::initializer_list<QLabel*> labels) {
     if (labels.size() == 0) {
         return;

@@ -3,6 +3,7 @@
 // pictures, panels, and captions in the form notation. Colours come from the skins.
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <initializer_list>
@@ -30,6 +31,9 @@ QString LabelTextFromCaption(const QString& caption);
 // does not size the label.
 QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixelSize, bool bold,
                   const QColor& colour, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// The font a label was made with (its current font for a label not made by MakeLabel).
+QFont DesignFont(const QLabel* label);
 
 // Gives the labels one font in which every label's text fits its width: the design font
 // when it fits (the font the label was made with), otherwise the design font narrowed

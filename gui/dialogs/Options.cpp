@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -73,6 +74,7 @@ TPelnatroOptions::TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* se
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ownSettings_(std::move(own)),
       settings_(settings != nullptr ? settings : ownSettings_.get()),
+      treePanelWidth_(kTreePanelWidth),
       chooseFolder_(ChooseFolderByDialog) {
     setObjectName("TPelnatroOptions");
     setWindowTitle(Translated(texts::kOptions.text));
@@ -137,6 +139,11 @@ void TPelnatroOptions::SetTexts(const OptionsTexts& texts) {
     CANCELButton->setText(texts.cancelButton);
     OptionsTree->topLevelItem(0)->setText(0, texts.outFolder);
     BrowseSB->setToolTip(texts.browseHint);
+    // The item's text, its margins and the tree's frame.
+    const int needed = QFontMetrics(OptionsTree->font()).horizontalAdvance(texts.outFolder) + 6 +
+                       2 * OptionsTree->frameWidth() + 4;
+    treePanelWidth_ = std::max(kTreePanelWidth, needed);
+    FormResize();
 }
 
 void TPelnatroOptions::SetLook(const QColor& treeTextColour, bool blackSkin) {
@@ -195,9 +202,9 @@ void TPelnatroOptions::FormResize() {
     const int w = width();
     const int h = height();
     spSkinPanel2->setGeometry(0, h - kButtonPanelHeight, w, kButtonPanelHeight);
-    spSkinPanel1->setGeometry(0, 0, kTreePanelWidth, h - kButtonPanelHeight);
+    spSkinPanel1->setGeometry(0, 0, treePanelWidth_, h - kButtonPanelHeight);
     OptionsTree->setGeometry(0, 0, spSkinPanel1->width(), spSkinPanel1->height());
-    ControlPanel1->setGeometry(kTreePanelWidth, 0, w - kTreePanelWidth, h - kButtonPanelHeight);
+    ControlPanel1->setGeometry(treePanelWidth_, 0, w - treePanelWidth_, h - kButtonPanelHeight);
     OKButton->move(w - 240, OKButton->y());
     CANCELButton->move(w - 120, CANCELButton->y());
     ControlPanel1Resize();

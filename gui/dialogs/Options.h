@@ -43,7 +43,7 @@ public:
     explicit TPelnatroOptions(CSettings& settings, QWidget* parent = nullptr);
     ~TPelnatroOptions() override;
 
-    // The texts that follow the language.
+    // The texts that follow the language; the tree's panel widens when its item needs it.
     void SetTexts(const OptionsTexts& texts);
     // The tree's text colour, and whether the panels take the black look.
     void SetLook(const QColor& treeTextColour, bool blackSkin);
@@ -88,6 +88,7 @@ private:
     TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* settings, QWidget* parent);
 
     std::unique_ptr<CSettings> ownSettings_;  // for the dialog over a folder
+    int treePanelWidth_;                      // the design width, or what the item needs
     CSettings* settings_;
     FolderChooser chooseFolder_;
 };

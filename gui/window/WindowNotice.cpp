@@ -62,6 +62,22 @@ void WindowNotice::Place() {
     setGeometry(over_->x(), over_->y() + over_->height() - height, width, height);
 }
 
+bool WindowNotice::event(QEvent* event) {
+    const bool handled = QFrame::event(event);
+    // The style sheet's fonts and margins come with polishing: the height follows them.
+    switch (event->type()) {
+        case QEvent::Polish:
+        case QEvent::Show:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+            Place();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
 bool WindowNotice::eventFilter(QObject* watched, QEvent* event) {
     if (watched == over_) {
         switch (event->type()) {

@@ -24,6 +24,7 @@ public:
     QToolButton* Dismiss = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
