@@ -273,7 +273,8 @@ int StartupSequence::RunSteps() {
             tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
         } else {
             // No tray for a balloon: the window says it itself, out of the way.
-            new WindowNotice(window.ChannelList, note, Translated(texts::kDismissHint.text));
+            new WindowNotice(window.ChannelList, Translated(texts::kUpdateFailed.text),
+                             Q(updateFailure), Translated(texts::kDismissHint.text));
         }
         window.setToolTip(note);
     }

@@ -8,32 +8,16 @@
 
 namespace pelnatro {
 
-namespace {
-
-// A zero-width space after each slash and colon, so that a long address in the text can
-// break there instead of being cut off.
-QString Breakable(const QString& text) {
-    QString shown;
-    shown.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        shown += c;
-        if (c == u'/' || c == u':') {
-            shown += QChar(0x200B);
-        }
-    }
-    return shown;
-}
-
-}  // namespace
-
-WindowNotice::WindowNotice(QWidget* over, const QString& text, const QString& dismissHint)
+WindowNotice::WindowNotice(QWidget* over, const QString& text, const QString& details,
+                           const QString& dismissHint)
     : QFrame(over->parentWidget()), over_(over) {
     setObjectName("WindowNotice");
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 3, 3, 3);
     layout->setSpacing(4);
-    Text = new QLabel(Breakable(text), this);
+    setToolTip(details);
+    Text = new QLabel(text, this);
     Text->setObjectName("NoticeText");
     Text->setTextFormat(Qt::PlainText);
     Text->setWordWrap(true);

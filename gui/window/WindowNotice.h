@@ -14,8 +14,10 @@ class WindowNotice : public QFrame {
     Q_OBJECT
 public:
     // Shows text over the bottom of over, in over's parent, and keeps it there as over
-    // moves or changes size; dismissHint is the close button's tool tip.
-    WindowNotice(QWidget* over, const QString& text, const QString& dismissHint);
+    // moves or changes size; details (the cause, say) are the notice's tool tip, dismissHint
+    // the close button's.
+    WindowNotice(QWidget* over, const QString& text, const QString& details,
+                 const QString& dismissHint);
 
     // Places the notice: over's width, as tall as its text needs (at most over's height).
     void Place();

@@ -81,7 +81,7 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
                 notice->geometry().intersects(window.ChannelList->geometry()) &&
                 notice->parentWidget()->rect().contains(notice->geometry()) &&
                 notice->height() >= notice->heightForWidth(notice->width())) {
-                result.notices << notice->Text->text().remove(QChar(0x200B));
+                result.notices << notice->Text->text() + "\n" + notice->toolTip();
             }
         }
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });

@@ -171,10 +171,9 @@ private:
         keys->hide();
         found << Misfits(form_->Panel2);
         auto* notice = new WindowNotice(
-            form_->ChannelList,
-            WindowText(*form_, texts::kUpdateFailed) +
-                "\ncannot reach the catalogue service at "
-                "http://catalogue.example.org:8080/tv/service.asmx: Connection refused",
+            form_->ChannelList, WindowText(*form_, texts::kUpdateFailed),
+            "cannot reach the catalogue service at "
+            "http://catalogue.example.org:8080/tv/service.asmx: Connection refused",
             WindowText(*form_, texts::kDismissHint));
         QApplication::processEvents();  // its layout
         if (!notice->isVisible()) {
