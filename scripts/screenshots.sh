@@ -12,6 +12,8 @@
 #   <skin>-7-unavailable.png  the channel-unavailable box (a channel that cannot load)
 #   <skin>-8-options.png      the options dialog
 #   <skin>-9-collapsed.png    the side panel collapsed to its handle
+#   <skin>-10-shortcuts.png   the keyboard shortcuts box
+#   <skin>-11-languages.png   the settings menu with its "Languages" submenu open
 # The window's outer size (frame included) is printed beside the size it should have.
 #
 # Usage: scripts/screenshots.sh [output folder] [build folder] [language]
@@ -152,6 +154,18 @@ if [ "${1:-}" = "--drive" ]; then
         keys Down Down Return
         shot "$skin-8-options.png"
         keys Escape
+
+        # Help button, "Keyboard shortcuts"; Enter closes the box.
+        click $((px + 176 + 21)) "$buttons_y"
+        keys Down Down Return
+        shot "$skin-10-shortcuts.png"
+        keys Return
+
+        # The settings menu with its languages submenu open.
+        settings_menu
+        keys Down Down Down Right
+        shot "$skin-11-languages.png"
+        keys Escape Escape
 
         # The side panel collapsed to its handle (at the panel's edge, half the outer
         # height less 50 down), then expanded again.

@@ -37,6 +37,7 @@ public:
     // question needs (up to kMaxWidth), the buttons as wide as their captions, centred.
     void LayOutForTexts();
 
+    // The widest the box grows for its texts; past it the question takes a smaller font.
     static constexpr int kMaxWidth = 480;
 
     void OkButtonClick();

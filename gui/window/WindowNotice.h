@@ -22,8 +22,8 @@ public:
     // Places the notice: over's width, as tall as its text needs (at most over's height).
     void Place();
 
-    QLabel* Text = nullptr;
-    QToolButton* Dismiss = nullptr;
+    QLabel* Text = nullptr;          // the text, wrapped to the control's width
+    QToolButton* Dismiss = nullptr;  // closes the notice and deletes it
 
 protected:
     bool event(QEvent* event) override;
