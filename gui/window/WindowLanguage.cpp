@@ -42,8 +42,13 @@ QString WindowText(TPelnatroMainForm& form, const texts::UiText& text) {
 }
 
 void ApplyWindowTexts(TPelnatroMainForm& form) {
-    if (form.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
-        QCoreApplication::installTranslator(new LocalizerTranslator(WindowLookup(form), &form));
+    auto* translator = form.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly);
+    if (translator == nullptr) {
+        translator = new LocalizerTranslator(form.Localizer(), &form);
+        translator->SelectLanguage(form.Localizer().Language());
+        QCoreApplication::installTranslator(translator);
+    } else {
+        translator->SelectLanguage(form.Localizer().Language());
     }
     form.CntrCb->SetFirstItemText(WindowText(form, texts::kAllCountriesItem));
     form.GnrCb->SetFirstItemText(WindowText(form, texts::kAllGenresItem));
