@@ -94,7 +94,16 @@ inline constexpr UiText kNotANetworkStream{"NotNetworkStream", "Not a network st
 inline constexpr UiText kLinkNotTaken{"LinkNotTaken", "The player did not take the link"};
 inline constexpr UiText kStreamEnded{"StreamEnded", "The stream ended"};
 
-// The key help: what each key does, and the two closing lines.
+// The key help: the names of the keys, what each key does, and the two closing lines.
+inline constexpr UiText kKeyNameEnter{"KeyNameEnter", "Enter"};
+inline constexpr UiText kKeyNameCtrl{"KeyNameCtrl", "Ctrl"};
+inline constexpr UiText kKeyNameDown{"KeyNameDown", "Down"};
+inline constexpr UiText kKeyNameUp{"KeyNameUp", "Up"};
+inline constexpr UiText kKeyNameRight{"KeyNameRight", "Right"};
+inline constexpr UiText kKeyNameLeft{"KeyNameLeft", "Left"};
+inline constexpr UiText kKeyNameBackspace{"KeyNameBackspace", "Backspace"};
+inline constexpr UiText kKeyNameSpace{"KeyNameSpace", "Space"};
+inline constexpr UiText kKeyNameEsc{"KeyNameEsc", "Esc"};
 inline constexpr UiText kKeyPlaySelected{"KeyPlaySelected", "play the selected channel"};
 inline constexpr UiText kKeyPlayNext{"KeyPlayNext", "play the next channel of the list"};
 inline constexpr UiText kKeyPlayPrevious{"KeyPlayPrevious",
@@ -172,6 +181,15 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kKeyboardShortcuts,
     kOkButton,
     kCancelButton,
+    kKeyNameEnter,
+    kKeyNameCtrl,
+    kKeyNameDown,
+    kKeyNameUp,
+    kKeyNameRight,
+    kKeyNameLeft,
+    kKeyNameBackspace,
+    kKeyNameSpace,
+    kKeyNameEsc,
 });
 
 // The text shown for text: what lookup gives for its key, or the built-in text when that is

@@ -53,9 +53,10 @@ TEST(WindowTexts, EveryLanguageHasEveryTextWithItsPlaceholdersAndEnglishIsAsBuil
             }
         }
     }
-    // Only a few words are the same in French or German ("Pause", "Volume", "OK").
+    // Only a few words are the same in French or German: "Pause", "Volume", "Information",
+    // "Options", "OK", "Ctrl", "Esc".
     for (const char* language : {"French", "German"}) {
-        EXPECT_GT(differing[language], static_cast<int>(texts::kWindowTexts.size()) - 6)
+        EXPECT_GE(differing[language], static_cast<int>(texts::kWindowTexts.size()) - 6)
             << language;
     }
 }
