@@ -91,6 +91,12 @@ QStringList Misfits(QWidget* window) {
                 if (!misfit.isEmpty()) {
                     found << name + ": " + misfit;
                 }
+                // Fitted by a narrower face at most, never by a smaller size.
+                if (label->font().pixelSize() < DesignFont(label).pixelSize()) {
+                    found << QStringLiteral("%1: \"%2\" shrunk to %3 px")
+                                 .arg(name, label->text())
+                                 .arg(label->font().pixelSize());
+                }
             }
         } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
             if (!button->text().isEmpty() && button->sizeHint().width() > button->width()) {
