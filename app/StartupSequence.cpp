@@ -16,13 +16,16 @@
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "app/Unit2.h"
-#include "core/catalogue/DisplayText.h"
+#include "core/ProgramVersion.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/ChannelHint.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
 #include "core/settings/UserFolders.h"
 #include "core/settings/WindowTexts.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/DialogParts.h"
@@ -30,10 +33,9 @@
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
-#include "gui/window/ChannelListView.h"
 #include "gui/window/Unit1.h"
-#include "gui/window/WindowNotice.h"
 #include "resources/Pictures.h"
 
 // The pictures are compiled into a static library: the splash needs them before the window.
@@ -44,14 +46,6 @@ static void RegisterStartupPictures() {
 namespace pelnatro {
 
 namespace {
-
-// The running program's version, compared with the one the service offers.
-constexpr char kMainVersion[] = "4";
-constexpr char kMinorVersion[] = "8";
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString Title() {
     return Q(texts::kApplicationTitle);
@@ -111,14 +105,16 @@ void StartupSequence::Begin() {
     }
     Step("single instance checked");
     try {
-        update_ = std::make_unique<CXMLUpdate>(options_.folder);
-        update_->SetMainVersion(kMainVersion);
-        update_->SetMinorVersion(kMinorVersion);
-        storedSkin_ = update_->settings().ReadValue("skin");
+        settings_ = std::make_shared<CSettings>(options_.folder);
+        update_ = std::make_unique<CXMLUpdate>(options_.folder, settings_->ReadValue(kGuidKey));
+        update_->SetMainVersion(kProgramMainVersion);
+        update_->SetMinorVersion(kProgramMinorVersion);
+        storedSkin_ = settings_->ReadValue(kSkinKey);
     } catch (...) {
         // Told once there is a display to tell it on.
         beginFailure_ = std::current_exception();
         update_.reset();
+        settings_.reset();
         return;
     }
     work_.Start(*update_, options_.folder);
@@ -211,7 +207,7 @@ int StartupSequence::RunSteps() {
         const bool accept =
             options_.askToDownload ? options_.askToDownload() : AskToDownload(options_);
         if (accept) {
-            OpenLink(Q(DisplayForm(update->updateLink())), options_.openLink);
+            OpenLink(Q(update->updateLink()), options_.openLink);
             updateAccepted = true;
         }
         Step("new version offered");
@@ -221,7 +217,7 @@ int StartupSequence::RunSteps() {
     // the window is made.
     const std::filesystem::path& programFolder =
         options_.programFolder.empty() ? folder : options_.programFolder;
-    TPelnatroMainForm window(folder, programFolder, std::future<void>());
+    TPelnatroMainForm window(folder, programFolder, settings_);
     Step("window created");
     QPixmap banner;
     if (std::filesystem::exists(update->bannerImageFile(), ec)) {
@@ -238,10 +234,11 @@ int StartupSequence::RunSteps() {
     trace_.Step(("splash closed; it stood still " +
                  std::to_string(splash.Animation().LongestFrameGap()) + " ms at most")
                     .c_str());
-    // Links are shown and opened in their display form.
-    window.SetBanner(banner, DisplayForm(GroupField(catalogueText, "Banner", "link")));
-    const std::string helpName = DisplayForm(GroupField(catalogueText, "HelpLink", "name"));
-    const std::string helpLink = DisplayForm(GroupField(catalogueText, "HelpLink", "link"));
+    // The banner's link is the reply's (the merge never rewrites the stored Banner group);
+    // the help link is the catalogue's. Both come decoded once, as shown and opened.
+    window.SetBanner(banner, update->BannerLink());
+    const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
+    const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
     window.StartBrowser(std::move(catalogueText), std::move(catalogue.lists));
     Step("lists filled");
     window.SizeToScreen();
@@ -254,12 +251,13 @@ int StartupSequence::RunSteps() {
     Step("dialogs created");
     window.SkinStage2(storedSkin_);
     Step("skin stage 2");
-    window.ApplyStartupLanguage(update->settings().ReadValue("Language"));
+    window.ApplyStartupLanguage(settings_->ReadValue(kLanguageKey));
     Step("language applied");
     const std::string updateFailure = update->Succeeded() ? "" : update->FailureReason();
     update_.reset();
 
     trace_.WatchFirstPaint(&window);
+    window.Player().PrepareSurface();
     window.show();
     Step("window shown");
     // From now on a later start brings this window to the front.
@@ -273,10 +271,8 @@ int StartupSequence::RunSteps() {
             tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
         } else {
             // No tray for a balloon: the window says it itself, out of the way.
-            new WindowNotice(window.ChannelList, Translated(texts::kUpdateFailed.text),
-                             Q(updateFailure), Translated(texts::kDismissHint.text));
+            window.ShowNotice(Translated(texts::kUpdateFailed.text), Q(updateFailure));
         }
-        window.setToolTip(note);
     }
 
     int status = 0;

@@ -13,6 +13,7 @@
 
 #include "core/settings/FolderCheck.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/WindowTexts.h"
 #include "gui/dialogs/DialogParts.h"
 
@@ -186,7 +187,7 @@ void TPelnatroOptions::BrowseSBClick() {
 std::string TPelnatroOptions::OKButtonClick() {
     const std::string folder = RecordFolderText();
     try {
-        settings_->WriteValue("Recorder", folder);
+        settings_->WriteValue(kRecorderKey, folder);
     } catch (const std::exception&) {
         // The folder is still taken for this run.
     }

@@ -4,14 +4,15 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QVariant>
+#include <QWidget>
 
 #include "core/settings/Applocalizer.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/ShortcutsBox.h"
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/LocalizerTranslator.h"
-#include "gui/window/MainFormControls.h"
-#include "gui/window/Unit1.h"
+#include "gui/window/MainFormUi.h"
 
 namespace pelnatro {
 
@@ -20,58 +21,55 @@ namespace {
 // The window property holding the caption playback set last, in English.
 constexpr char kCaptionProperty[] = "pelnatroPlaybackCaption";
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-void PutCaption(TPelnatroMainForm& form, const std::string& caption) {
-    form.setWindowTitle(Q(texts::LocalizedCaption(caption, WindowLookup(form))));
+void PutCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption) {
+    window.setWindowTitle(Q(texts::LocalizedCaption(caption, WindowLookup(localizer))));
 }
 
 }  // namespace
 
-texts::TextLookup WindowLookup(TPelnatroMainForm& form) {
-    return [&form](std::string_view key) {
-        CAppLocalizer& localizer = form.Localizer();
+texts::TextLookup WindowLookup(CAppLocalizer& localizer) {
+    return [&localizer](std::string_view key) {
         return localizer.Loaded() ? localizer.GetText(key) : std::string();
     };
 }
 
-QString WindowText(TPelnatroMainForm& form, const texts::UiText& text) {
-    return Q(texts::Localized(text, WindowLookup(form)));
+QString WindowText(CAppLocalizer& localizer, const texts::UiText& text) {
+    return Q(texts::Localized(text, WindowLookup(localizer)));
 }
 
-void ApplyWindowTexts(TPelnatroMainForm& form) {
-    auto* translator = form.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly);
+void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
+                      TPelnatroAbout* about, TPelnatroShortcuts* shortcuts) {
+    auto* translator =
+        window.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly);
     if (translator == nullptr) {
-        translator = new LocalizerTranslator(form.Localizer(), &form);
-        translator->SelectLanguage(form.Localizer().Language());
+        translator = new LocalizerTranslator(localizer, &window);
+        translator->SelectLanguage(localizer.Language());
         QCoreApplication::installTranslator(translator);
     } else {
-        translator->SelectLanguage(form.Localizer().Language());
+        translator->SelectLanguage(localizer.Language());
     }
-    form.CntrCb->SetFirstItemText(WindowText(form, texts::kAllCountriesItem));
-    form.GnrCb->SetFirstItemText(WindowText(form, texts::kAllGenresItem));
-    form.LngCb->SetFirstItemText(WindowText(form, texts::kAllLanguagesItem));
-    form.Languages1->setTitle(WindowText(form, texts::kLanguagesMenu));
-    form.English->setText(WindowText(form, texts::kEnglishItem));
-    form.French->setText(WindowText(form, texts::kFrenchItem));
-    form.German->setText(WindowText(form, texts::kGermanItem));
-    if (form.AboutBox() != nullptr) {
-        form.AboutBox()->setWindowTitle(WindowText(form, texts::kAbout));
+    ui.CntrCb->SetFirstItemText(WindowText(localizer, texts::kAllCountriesItem));
+    ui.GnrCb->SetFirstItemText(WindowText(localizer, texts::kAllGenresItem));
+    ui.LngCb->SetFirstItemText(WindowText(localizer, texts::kAllLanguagesItem));
+    ui.Languages1->setTitle(WindowText(localizer, texts::kLanguagesMenu));
+    ui.English->setText(WindowText(localizer, texts::kEnglishItem));
+    ui.French->setText(WindowText(localizer, texts::kFrenchItem));
+    ui.German->setText(WindowText(localizer, texts::kGermanItem));
+    if (about != nullptr) {
+        about->setWindowTitle(WindowText(localizer, texts::kAbout));
     }
-    if (TPelnatroShortcuts* box = form.Controls().ShortcutsBox()) {
-        box->ApplyTexts();
+    if (shortcuts != nullptr) {
+        shortcuts->ApplyTexts();
     }
-    const QVariant caption = form.property(kCaptionProperty);
+    const QVariant caption = window.property(kCaptionProperty);
     if (caption.isValid()) {
-        PutCaption(form, caption.toString().toStdString());
+        PutCaption(window, localizer, caption.toString().toStdString());
     }
 }
 
-void SetWindowCaption(TPelnatroMainForm& form, const std::string& caption) {
-    form.setProperty(kCaptionProperty, Q(caption));
-    PutCaption(form, caption);
+void SetWindowCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption) {
+    window.setProperty(kCaptionProperty, Q(caption));
+    PutCaption(window, localizer, caption);
 }
 
 }  // namespace pelnatro

@@ -9,23 +9,29 @@
 
 #include "core/settings/WindowTexts.h"
 
+class QWidget;
+
 namespace pelnatro {
 
-class TPelnatroMainForm;
+class CAppLocalizer;
+class TPelnatroAbout;
+class TPelnatroShortcuts;
+struct MainFormUi;
 
 // The window's localizer as a lookup: "" for every key while it has no file loaded.
-texts::TextLookup WindowLookup(TPelnatroMainForm& form);
+texts::TextLookup WindowLookup(CAppLocalizer& localizer);
 
-// The shown form of text in the window's language (the built-in text when it has none).
-QString WindowText(TPelnatroMainForm& form, const texts::UiText& text);
+// The shown form of text in the localizer's language (the built-in text when it has none).
+QString WindowText(CAppLocalizer& localizer, const texts::UiText& text);
 
-// Puts the texts on the window and its dialogs, and installs the window's translator on the
-// application the first time (it goes with the window). What the localizer throws passes
-// out.
-void ApplyWindowTexts(TPelnatroMainForm& form);
+// Puts the texts on the window's controls (ui) and its dialogs (about and shortcuts may be
+// null), and installs a translator following localizer on the application the first time
+// (a child of window, it goes with the window). What the localizer throws passes out.
+void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
+                      TPelnatroAbout* about, TPelnatroShortcuts* shortcuts);
 
-// Sets the window caption from the caption playback makes (English), its mode word in the
-// window's language; a later language change puts it again.
-void SetWindowCaption(TPelnatroMainForm& form, const std::string& caption);
+// Sets window's caption from the caption playback makes (English), its mode word in the
+// localizer's language; a later ApplyWindowTexts puts it again.
+void SetWindowCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption);
 
 }  // namespace pelnatro

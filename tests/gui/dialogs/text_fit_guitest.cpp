@@ -28,6 +28,7 @@
 #include "gui/window/Unit1.h"
 #include "gui/window/WindowLanguage.h"
 #include "gui/window/WindowNotice.h"
+#include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
@@ -167,7 +168,7 @@ private:
             found << Misfits(options);
             options->reject();
         });
-        form_->ShowOptionsDialog();
+        test::MainFormParts(*form_).Options1->trigger();
         form_->Controls().Shortcuts1->trigger();
         TPelnatroShortcuts* keys = form_->Controls().ShortcutsBox();
         if (!QTest::qWaitForWindowExposed(keys)) {
@@ -175,17 +176,17 @@ private:
         }
         found << Misfits(keys);
         keys->hide();
-        found << Misfits(form_->Panel2);
-        auto* notice = new WindowNotice(
-            form_->ChannelList, WindowText(*form_, texts::kUpdateFailed),
-            "cannot reach the catalogue service at "
-            "http://catalogue.example.org:8080/tv/service.asmx: Connection refused",
-            WindowText(*form_, texts::kDismissHint));
+        QFrame* const panel = test::MainFormParts(*form_).Panel2;
+        found << Misfits(panel);
+        form_->ShowNotice(WindowText(form_->Localizer(), texts::kUpdateFailed),
+                          "cannot reach the catalogue service at "
+                          "http://catalogue.example.org:8080/tv/service.asmx: Connection refused");
         QApplication::processEvents();  // its layout
-        if (!notice->isVisible()) {
+        auto* notice = form_->findChild<WindowNotice*>();
+        if (notice == nullptr || !notice->isVisible()) {
             found << QStringLiteral("the notice is not shown");
         }
-        found << Misfits(form_->Panel2);
+        found << Misfits(panel);
         delete notice;
         return found;
     }
@@ -218,7 +219,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(bool, black);
         form_->ApplyStartupLanguage(language.toStdString());
-        (black ? form_->Vista1 : form_->Classic1)->trigger();
+        const test::MainFormParts ui(*form_);
+        (black ? ui.Vista1 : ui.Classic1)->trigger();
         // The texts are the language's, not the built-in English ones.
         QCOMPARE(close_->LB->text(), language == "German"
                                          ? QString("Möchten Sie das Programm beenden?")
