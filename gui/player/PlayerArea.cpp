@@ -3,6 +3,8 @@
 #include <QChildEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QVBoxLayout>
 #include <optional>
@@ -27,6 +29,20 @@ PlayerArea::PlayerArea(std::filesystem::path folder, QWidget* area)
 void PlayerArea::PrepareSurface() {
     if (area_->findChild<QOpenGLWidget*>(QStringLiteral("PlayerSurface")) != nullptr) {
         return;
+    }
+    // The offscreen platform draws into memory: it maps nothing, so nothing is re-created
+    // there (and its first drawing of a window with an OpenGL child fails).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        return;
+    }
+    // Only where OpenGL can be had: a window made for it on a platform without it could not
+    // be drawn at all.
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared == nullptr || !shared->isValid()) {
+        QOpenGLContext probe;
+        if (!probe.create()) {
+            return;
+        }
     }
     auto* surface = new QOpenGLWidget(area_);
     surface->setObjectName(QStringLiteral("PlayerSurface"));

@@ -23,7 +23,8 @@ public:
     // Readies the window around area for the OpenGL drawing of the player and the web view
     // before the window is first shown: a hidden OpenGL child makes the window system
     // create it with the surface they need, so that their arrival later does not make it
-    // destroy and re-create the window (which the user sees as a blink).
+    // destroy and re-create the window (which the user sees as a blink). Nothing where no
+    // OpenGL context can be made, and on the offscreen platform.
     void PrepareSurface();
     // Creates the player now. Throws ModuleError.
     void LoadPlayer();
