@@ -23,9 +23,12 @@
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
+#include "core/settings/UserFolders.h"
+#include "core/settings/WindowTexts.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
+#include "gui/dialogs/DialogParts.h"
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/playback/TrayIcon.h"
@@ -48,9 +51,18 @@ QString Title() {
     return Q(texts::kApplicationTitle);
 }
 
-bool AskToDownload() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("New version is available"),
-                    QStringLiteral("Would you like to download a new update?"),
+// text in the language stored in folder's settings, before the window (and its
+// localizer) exists.
+QString StoredLanguageText(const StartupOptions& options, const texts::UiText& text) {
+    const std::filesystem::path& program =
+        options.programFolder.empty() ? options.folder : options.programFolder;
+    return Q(texts::StoredLanguageText(options.folder, program,
+                                       LanguageOfLocale(UserMessagesLocale()), text));
+}
+
+bool AskToDownload(const StartupOptions& options) {
+    QMessageBox box(QMessageBox::NoIcon, StoredLanguageText(options, texts::kNewVersionCaption),
+                    StoredLanguageText(options, texts::kDownloadQuestion),
                     QMessageBox::Ok | QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
@@ -185,7 +197,8 @@ int StartupSequence::RunSteps() {
     if (alreadyRunning_) {
         // The running window comes to the front, then the message tells why.
         instance_->RequestShow();
-        ShowMessage(QMessageBox::NoIcon, Title(), Q(texts::kAlreadyRunning));
+        ShowMessage(QMessageBox::NoIcon, Title(),
+                    StoredLanguageText(options_, texts::kAlreadyRunningText));
         return 0;
     }
     Step("application ready");
@@ -219,7 +232,8 @@ int StartupSequence::RunSteps() {
     bool updateAccepted = false;
     if (update->newVersionAvailable()) {
         splash.hide();
-        const bool accept = options_.askToDownload ? options_.askToDownload() : AskToDownload();
+        const bool accept =
+            options_.askToDownload ? options_.askToDownload() : AskToDownload(options_);
         if (accept) {
             OpenLink(Q(update->updateLink()), options_.openLink);
             updateAccepted = true;
@@ -278,13 +292,14 @@ int StartupSequence::RunSteps() {
     instance_->SetShowRequested([&window] { window.ShowFromTray(); });
     if (!updateFailure.empty()) {
         // The stored catalogue serves; the user learns it without being stopped.
-        const QString note = QStringLiteral(
-                                 "The channel catalogue could not be updated; the "
-                                 "stored one is shown.\n") +
-                             Q(updateFailure);
+        const QString note =
+            Translated(texts::kUpdateFailed.text) + QLatin1Char('\n') + Q(updateFailure);
         std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
         if (QSystemTrayIcon* tray = window.TrayIcon()->systemTrayIcon()) {
             tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
+        } else {
+            // No tray for a balloon: the window says it itself, out of the way.
+            window.ShowNotice(Translated(texts::kUpdateFailed.text), Q(updateFailure));
         }
     }
 
@@ -296,7 +311,7 @@ int StartupSequence::RunSteps() {
                 window.LoadPlayer();
                 Step("player loaded");
             } catch (const ModuleError& failure) {
-                ShowMessage(QMessageBox::Information, Q(texts::kInformationCaption),
+                ShowMessage(QMessageBox::Information, Translated(texts::kInformationCaption),
                             QString::fromUtf8(failure.what()));
                 status = 1;
                 QCoreApplication::exit(1);

@@ -14,6 +14,7 @@
 #include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
+#include "gui/window/WindowLanguage.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {
@@ -55,7 +56,7 @@ const std::string& MainFormPorts::FavouritesText() const {
 }
 
 void MainFormPorts::SetCaption(const std::string& caption) {
-    parts_.window->setWindowTitle(Q(caption));
+    SetWindowCaption(*parts_.window, localizer_, caption);
 }
 
 void MainFormPorts::ShowLoadingPanel() {
@@ -87,7 +88,7 @@ void MainFormPorts::ShowRecordButtonState(bool recording) {
         (recording ? kStopGlyph : kRecordGlyph) + (CurrentSkin() == Skin::Black ? 1 : 0);
     button->setIcon(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(glyph)]));
     if (recording) {
-        button->setToolTip(Q(texts::kStopHint));
+        button->setToolTip(WindowText(localizer_, texts::kStopText));
     } else {
         // The same hint as applying the texts sets: the language's "SB5Hint", or the
         // built-in one without a localizer file.

@@ -50,6 +50,8 @@
 #include "gui/window/MainFormControls.h"
 #include "gui/window/MainFormPorts.h"
 #include "gui/window/PlaybackController.h"
+#include "gui/window/WindowLanguage.h"
+#include "gui/window/WindowNotice.h"
 #include "resources/Pictures.h"
 
 // The pictures are compiled into a static library: register them before first use.
@@ -673,6 +675,11 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
         [this](std::string_view key) { return localizer_->GetText(key); },
         [this](const texts::TextRow& row, const std::string& text) { PutText(row, Q(text)); });
     controls_->ApplyTexts();
+    ApplyWindowTexts(*this, ui_, *localizer_, aboutBox_, controls_->ShortcutsBox());
+}
+
+void TPelnatroMainForm::ShowNotice(const QString& text, const QString& details) {
+    new WindowNotice(ui_.ChannelList, text, details, WindowText(*localizer_, texts::kDismissHint));
 }
 
 void TPelnatroMainForm::ApplyStartupLanguage(const std::string& storedLanguage) {

@@ -123,6 +123,9 @@ public:
     void LoadPlayer();
     // The window comes to the front, out of the tray or the task bar.
     void ShowFromTray();
+    // A notice that needs no answer laid over the bottom of the channel list, details as its
+    // tool tip, until the user dismisses it.
+    void ShowNotice(const QString& text, const QString& details);
 
     // The handlers, each handing the user's action to its controller.
     void CntrCbChange();

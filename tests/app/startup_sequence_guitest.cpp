@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QtTest>
 #include <filesystem>
 #include <string>
@@ -16,9 +17,12 @@
 #include "core/catalogue/TextFile.h"
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
+#include "core/settings/Settings.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/window/ChannelListModel.h"
+#include "gui/window/ChannelListView.h"
 #include "gui/window/Unit1.h"
+#include "gui/window/WindowNotice.h"
 #include "support/LoopbackServer.h"
 #include "support/MainFormParts.h"
 #include "support/ServiceProcess.h"
@@ -54,6 +58,7 @@ struct StartResult {
     std::vector<std::string> listed;
     bool windowShown = false;
     QStringList linksOpened;
+    QStringList notices;  // the window's own notices, as shown (no tray here)
     // The window's own tool tip, which every control without one of its own shows.
     QString windowToolTip;
     // What a click on the banner opened, and the about box's help link (name and address).
@@ -80,8 +85,18 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
         result.windowShown = true;
         result.listed = window.Browser().Model().Names();
         result.windowToolTip = window.toolTip();
+        const test::MainFormParts parts(window);
+        for (const WindowNotice* notice : window.findChildren<WindowNotice*>()) {
+            // Shown over the list, inside the side panel, and every line of it.
+            if (notice->isVisible() &&
+                notice->geometry().intersects(parts.ChannelList->geometry()) &&
+                notice->parentWidget()->rect().contains(notice->geometry()) &&
+                notice->height() >= notice->heightForWidth(notice->width())) {
+                result.notices << notice->Text->text() + "\n" + notice->toolTip();
+            }
+        }
         window.SetLinkOpener([&result](const QUrl& url) { result.bannerOpened << url.toString(); });
-        QTest::mouseClick(test::MainFormParts(window).imgBanner, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(parts.imgBanner, Qt::LeftButton, {}, QPoint(5, 5));
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* about = qobject_cast<TPelnatroAbout*>(top)) {
                 result.helpName = about->HelpLink->text();
@@ -198,8 +213,27 @@ private slots:
         QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
         QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
         QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
-        // The tray and stderr tell it; the window's controls do not all say it as their hint.
+        // Without a tray the window itself says so, out of the way, in the user's language.
+        QCOMPARE(result.notices.size(), 1);
+        QVERIFY2(result.notices[0].startsWith("The channel catalogue could not be updated; the "
+                                              "stored one is shown.\n") &&
+                     result.notices[0].contains("127.0.0.1:9"),
+                 qPrintable(result.notices[0]));
+        // The notice says it; the window's controls do not all say it as their hint.
         QVERIFY2(result.windowToolTip.isEmpty(), qPrintable(result.windowToolTip));
+
+        test::WriteFile(folder / "Localizer_eng.xml",
+                        test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        test::WriteFile(folder / "Localizer_rus.xml",
+                        test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        {
+            CSettings settings(folder.path());
+            settings.WriteValue("Language", "German");
+        }
+        const StartResult german = StartIn(folder.path());
+        QCOMPARE(german.notices.size(), 1);
+        QVERIFY2(german.notices[0].startsWith("Der Senderkatalog konnte nicht aktualisiert werden"),
+                 qPrintable(german.notices[0]));
     }
 
     // The banner's link follows the service: a later start takes it from the reply, whose

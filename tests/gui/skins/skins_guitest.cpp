@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -334,6 +336,41 @@ private slots:
             }
             QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
             box->hidePopup();
+        }
+    }
+
+    // The list mode boxes' marks read on the panel in both skins: a ring that stands out
+    // from the panel, the field colour inside, and a dot in the chosen one.
+    void modeMarksAreReadable() {
+        Start();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        for (const Skin skin : {Skin::Black, Skin::Blue}) {
+            const test::MainFormParts ui = Ui();
+            (skin == Skin::Black ? ui.Vista1 : ui.Classic1)->trigger();
+            const SkinColours& colours = ColoursOf(skin);
+            ui.RB2->click();
+            QVERIFY(ui.RB2->isChecked() && !ui.RB1->isChecked());
+            for (QRadioButton* box : {ui.RB1, ui.RB2, ui.RB3}) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect mark =
+                    box->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, box);
+                const QImage shot = box->grab().toImage();
+                const QRgb centre = shot.pixel(mark.center()) | 0xFF000000u;
+                double ring = 0;
+                for (int x = mark.left(); x < mark.center().x(); ++x) {
+                    ring = std::max(ring, Contrast(shot.pixel(x, mark.center().y()) | 0xFF000000u,
+                                                   colours.panel));
+                }
+                const QString what = box->objectName() + (skin == Skin::Black ? " black" : " blue");
+                QVERIFY2(ring >= 3.0, qPrintable(what + " ring " + QString::number(ring)));
+                if (box->isChecked()) {
+                    QVERIFY2(Contrast(centre, colours.field) >= 3.0, qPrintable(what));
+                } else {
+                    QCOMPARE(QColor(centre), QColor(colours.field));
+                }
+            }
         }
     }
 

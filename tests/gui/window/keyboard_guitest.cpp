@@ -184,6 +184,21 @@ private slots:
         QCOMPARE(box->Keys->text(), QString::fromStdString(KeyHelpText("")).trimmed());
         box->OkButton->click();
         QVERIFY(!box->isVisible());
+
+        // Enter in the box closes it and plays nothing in the window behind it, whatever
+        // control of the box has the focus.
+        List()->SelectRow(1);
+        for (QWidget* target : std::initializer_list<QWidget*>{box->OkButton, box->Keys}) {
+            item->trigger();
+            QVERIFY(box->isVisible());
+            box->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            target->setFocusPolicy(Qt::StrongFocus);
+            Key(target, Qt::Key_Return);
+            QTRY_VERIFY(!box->isVisible());
+            QCOMPARE(form_->Playback().State().playingRow, -1);
+            QVERIFY(Player()->URL().isEmpty());
+        }
         const std::string help = ProgramHelpText("/p", "/d");
         QVERIFY(help.find(KeyHelpText("  ")) != std::string::npos);
 

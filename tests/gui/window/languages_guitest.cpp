@@ -19,9 +19,16 @@
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
+#include "gui/dialogs/Options.h"
+#include "gui/dialogs/ShortcutsBox.h"
+#include "gui/playback/CMediaRecord.h"
 #include "gui/window/ChannelBrowser.h"
+#include "gui/window/ChannelListModel.h"
+#include "gui/window/FilterComboBox.h"
+#include "gui/window/MainFormControls.h"
 #include "gui/window/MainFormPorts.h"
 #include "gui/window/Unit1.h"
+#include "gui/window/WindowLanguage.h"
 #include "support/MainFormParts.h"
 #include "support/TestSupport.h"
 #include "support/TextEncodings.h"
@@ -262,6 +269,76 @@ private slots:
         QCOMPARE(Ui().SB5->toolTip(), QString("Enregistrer"));
         Ui().English->trigger();
         QCOMPARE(error_->LB2->text(), QString("Please try again later."));
+    }
+
+    // Beyond the table: the filter boxes' first items, the language menu, the caption's
+    // mode word, the about box's caption, the key help, and the English sentences of the
+    // dialogs, the recorder and the player's bar; English shows exactly the built-in texts.
+    void everyShownTextFollowsTheLanguage() {
+        WriteLocalizer(test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        Create();
+        form_->Controls().Shortcuts1->trigger();
+        TPelnatroShortcuts* keys = form_->Controls().ShortcutsBox();
+        SetWindowCaption(*form_, form_->Localizer(),
+                         "  Pelnatro Radio Stations v. 4.8 : Radio Nord");
+        const std::vector<std::string> listed = form_->Browser().Model().Names();
+        CMediaRecord recorder(QStringLiteral("true"));
+        QString recorderMessage;
+        connect(&recorder, &CMediaRecord::Failed, this,
+                [&recorderMessage](const QString& reason) { recorderMessage = reason; });
+        const auto shown = [&] {
+            TPelnatroOptions options(dir_->path(), form_.get());
+            recorder.StartRecording();  // nothing plays; the failure comes queued
+            QCoreApplication::processEvents();
+            const test::MainFormParts ui(*form_);
+            return QStringList{
+                ui.CntrCb->itemText(0), ui.GnrCb->itemText(0),
+                ui.LngCb->itemText(0),  ui.Languages1->title(),
+                ui.English->text(),     ui.French->text(),
+                ui.German->text(),      form_->windowTitle(),
+                about_->windowTitle(),  keys->Keys->text().split('\n').first().mid(20),
+                options.windowTitle(),  recorderMessage};
+        };
+        const QStringList english{"All countries",
+                                  "All genres",
+                                  "All languages",
+                                  "Languages",
+                                  "English",
+                                  "French",
+                                  "German",
+                                  "  Pelnatro Radio Stations v. 4.8 : Radio Nord",
+                                  "About",
+                                  "play the selected channel",
+                                  "Options",
+                                  "Cannot record: nothing is playing, so there is no stream to "
+                                  "record."};
+        QCOMPARE(shown(), english);
+
+        Ui().German->trigger();
+        QCOMPARE(shown(), (QStringList{"Alle Länder", "Alle Genres", "Alle Sprachen", "Sprachen",
+                                       "Englisch", "Französisch", "Deutsch",
+                                       "  Pelnatro Radiosender v. 4.8 : Radio Nord", "Über",
+                                       "den ausgewählten Sender abspielen", "Optionen",
+                                       "Aufnahme nicht möglich: Es wird nichts abgespielt, also "
+                                       "gibt es keinen Stream zum Aufnehmen."}));
+        // The shown first items are not the filters: the lists stay as they were.
+        Ui().RB1->click();
+        QCOMPARE(form_->Browser().Model().Names(), listed);
+        QCOMPARE(Ui().CntrCb->currentText(), QString("Alle Länder"));
+
+        Ui().French->trigger();
+        SetWindowCaption(*form_, form_->Localizer(), "  Pelnatro Favorites v. 4.8 : Alpen TV");
+        const QStringList french = shown();
+        QCOMPARE(french.mid(0, 4), (QStringList{"Tous les pays", "Tous les genres",
+                                                "Toutes les langues", "Langues"}));
+        QCOMPARE(french[7], QString("  Pelnatro Favoris v. 4.8 : Alpen TV"));
+        QCOMPARE(french[10], QString("Options"));
+        QVERIFY2(french[11].startsWith("Enregistrement impossible"), qPrintable(french[11]));
+
+        Ui().English->trigger();
+        SetWindowCaption(*form_, form_->Localizer(),
+                         "  Pelnatro Radio Stations v. 4.8 : Radio Nord");
+        QCOMPARE(shown(), english);
     }
 
     void withoutALocalizerFileTheMenuOnlyChecksAndStores() {
