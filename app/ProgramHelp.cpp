@@ -2,13 +2,10 @@
 
 #include <string_view>
 
+#include "core/ProgramVersion.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/playback/KeyMap.h"
 #include "core/settings/DataFolder.h"
-
-#ifndef PELNATRO_VERSION
-#error "PELNATRO_VERSION is set by the build from the project's version"
-#endif
 
 namespace pelnatro {
 
@@ -69,6 +66,16 @@ HelpSection DataFolderSection() {
                 "  DataTV.xml when one is installed) that it does not hold yet.\n"};
 }
 
+HelpSection EnvironmentSection() {
+    return {"Environment",
+            "  PELNATRO_VERBOSE=1       the media player's libraries (libmpv, ffmpeg, the\n"
+            "                           graphics drivers it reaches) print their messages on\n"
+            "                           the terminal; a normal run keeps them quiet\n"
+            "  PELNATRO_AUDIO_OUTPUT    the sound outputs the player tries, in libmpv's names\n"
+            "                           (pulse, pipewire, alsa, ...); without one that opens,\n"
+            "                           it plays silently and says so\n"};
+}
+
 }  // namespace
 
 ProgramRequest ProgramRequestOf(int argc, const char* const* argv) {
@@ -86,7 +93,7 @@ ProgramRequest ProgramRequestOf(int argc, const char* const* argv) {
 }
 
 std::string ProgramVersionText() {
-    return std::string("Pelnatro ") + PELNATRO_VERSION + "\n";
+    return "Pelnatro " + std::string(kProgramVersion) + "\n";
 }
 
 std::string ProgramHelpText(const std::filesystem::path& programFolder,
@@ -94,10 +101,8 @@ std::string ProgramHelpText(const std::filesystem::path& programFolder,
     // One section a subject, in the order a reader needs them; a new subject (the
     // window's keyboard shortcuts, say) is one more section here.
     const HelpSection sections[] = {
-        UsageSection(),
-        KeysSection(),
-        FilesSection(programFolder, dataFolder),
-        DataFolderSection(),
+        UsageSection(),      KeysSection(),        FilesSection(programFolder, dataFolder),
+        DataFolderSection(), EnvironmentSection(),
     };
     std::string text = ProgramVersionText() +
                        "A client for Internet television and radio: lists the channels of a "

@@ -16,17 +16,24 @@
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "app/Unit2.h"
-#include "core/catalogue/DisplayText.h"
+#include "core/ProgramVersion.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/ChannelHint.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
+#include "core/settings/UserFolders.h"
+#include "core/settings/WindowTexts.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
+#include "gui/dialogs/DialogParts.h"
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
 #include "gui/window/Unit1.h"
 #include "resources/Pictures.h"
@@ -40,38 +47,67 @@ namespace pelnatro {
 
 namespace {
 
-// The running program's version, compared with the one the service offers.
-constexpr char kMainVersion[] = "4";
-constexpr char kMinorVersion[] = "8";
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString Title() {
     return Q(texts::kApplicationTitle);
 }
 
-bool AskToDownload() {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("New version is available"),
-                    QStringLiteral("Would you like to download a new update?"),
+// text in the language stored in folder's settings, before the window (and its
+// localizer) exists.
+QString StoredLanguageText(const StartupOptions& options, const texts::UiText& text) {
+    const std::filesystem::path& program =
+        options.programFolder.empty() ? options.folder : options.programFolder;
+    return Q(texts::StoredLanguageText(options.folder, program,
+                                       LanguageOfLocale(UserMessagesLocale()), text));
+}
+
+bool AskToDownload(const StartupOptions& options) {
+    QMessageBox box(QMessageBox::NoIcon, StoredLanguageText(options, texts::kNewVersionCaption),
+                    StoredLanguageText(options, texts::kDownloadQuestion),
                     QMessageBox::Ok | QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 
+// What kept the catalogue from coming, as the user is told it: a service that answered was
+// reached, whatever went wrong after.
+QString CauseText(UpdateFailure kind) {
+    switch (kind) {
+        case UpdateFailure::Incomplete:
+            return QStringLiteral("the catalogue service answered with an incomplete reply");
+        case UpdateFailure::Unusable:
+            return QStringLiteral(
+                "the catalogue service answered with a reply that cannot be "
+                "used");
+        case UpdateFailure::Local:
+            return QStringLiteral("what the catalogue service sent could not be kept");
+        case UpdateFailure::None:
+        case UpdateFailure::Unreachable:
+            break;
+    }
+    return QStringLiteral("the catalogue service could not be reached");
+}
+
 // What the user reads when start-up cannot go on without the service.
 QString NoCatalogueMessage(const CXMLUpdate& update) {
+    const QString cause = CauseText(update.FailureKind());
     if (!update.DamagedCatalogue().empty()) {
         return QStringLiteral(
-                   "The stored channel catalogue (DataTV.xml) is damaged, and the catalogue "
-                   "service could not be reached to replace it.\nStart the program again once "
-                   "the service can be reached: the catalogue is then replaced.\n\nDetails: ") +
+                   "The stored channel catalogue (DataTV.xml) is damaged, and it "
+                   "could not be replaced: %1.\nStart the program again: the "
+                   "catalogue is replaced at the next start that fetches it.\n\n"
+                   "Details: ")
+                   .arg(cause) +
                Q(update.FailureReason());
     }
+    const QString advice =
+        update.FailureKind() == UpdateFailure::Unreachable
+            ? QStringLiteral(
+                  "Check the network connection (or the address in mod64.dll) and "
+                  "start the program again.")
+            : QStringLiteral("Start the program again to ask once more.");
     return QStringLiteral(
-               "There is no channel catalogue (DataTV.xml) yet, and the catalogue service "
-               "could not be reached to fetch it.\nCheck the network connection (or the address in "
-               "mod64.dll) and start the program again.\n\nDetails: ") +
+               "There is no channel catalogue (DataTV.xml) yet, and it could not be "
+               "fetched: %1.\n%2\n\nDetails: ")
+               .arg(cause, advice) +
            Q(update.FailureReason());
 }
 
@@ -97,14 +133,16 @@ void StartupSequence::Begin() {
     }
     Step("single instance checked");
     try {
-        update_ = std::make_unique<CXMLUpdate>(options_.folder);
-        update_->SetMainVersion(kMainVersion);
-        update_->SetMinorVersion(kMinorVersion);
-        storedSkin_ = update_->settings().ReadValue("skin");
+        settings_ = std::make_shared<CSettings>(options_.folder);
+        update_ = std::make_unique<CXMLUpdate>(options_.folder, settings_->ReadValue(kGuidKey));
+        update_->SetMainVersion(kProgramMainVersion);
+        update_->SetMinorVersion(kProgramMinorVersion);
+        storedSkin_ = settings_->ReadValue(kSkinKey);
     } catch (...) {
         // Told once there is a display to tell it on.
         beginFailure_ = std::current_exception();
         update_.reset();
+        settings_.reset();
         return;
     }
     work_.Start(*update_, options_.folder);
@@ -159,7 +197,8 @@ int StartupSequence::RunSteps() {
     if (alreadyRunning_) {
         // The running window comes to the front, then the message tells why.
         instance_->RequestShow();
-        ShowMessage(QMessageBox::NoIcon, Title(), Q(texts::kAlreadyRunning));
+        ShowMessage(QMessageBox::NoIcon, Title(),
+                    StoredLanguageText(options_, texts::kAlreadyRunningText));
         return 0;
     }
     Step("application ready");
@@ -193,9 +232,10 @@ int StartupSequence::RunSteps() {
     bool updateAccepted = false;
     if (update->newVersionAvailable()) {
         splash.hide();
-        const bool accept = options_.askToDownload ? options_.askToDownload() : AskToDownload();
+        const bool accept =
+            options_.askToDownload ? options_.askToDownload() : AskToDownload(options_);
         if (accept) {
-            OpenLink(Q(DisplayForm(update->updateLink())), options_.openLink);
+            OpenLink(Q(update->updateLink()), options_.openLink);
             updateAccepted = true;
         }
         Step("new version offered");
@@ -205,7 +245,7 @@ int StartupSequence::RunSteps() {
     // the window is made.
     const std::filesystem::path& programFolder =
         options_.programFolder.empty() ? folder : options_.programFolder;
-    TPelnatroMainForm window(folder, programFolder, std::future<void>());
+    TPelnatroMainForm window(folder, programFolder, settings_);
     Step("window created");
     QPixmap banner;
     if (std::filesystem::exists(update->bannerImageFile(), ec)) {
@@ -222,10 +262,11 @@ int StartupSequence::RunSteps() {
     trace_.Step(("splash closed; it stood still " +
                  std::to_string(splash.Animation().LongestFrameGap()) + " ms at most")
                     .c_str());
-    // Links are shown and opened in their display form.
-    window.SetBanner(banner, DisplayForm(GroupField(catalogueText, "Banner", "link")));
-    const std::string helpName = DisplayForm(GroupField(catalogueText, "HelpLink", "name"));
-    const std::string helpLink = DisplayForm(GroupField(catalogueText, "HelpLink", "link"));
+    // The banner's link is the reply's (the merge never rewrites the stored Banner group);
+    // the help link is the catalogue's. Both come decoded once, as shown and opened.
+    window.SetBanner(banner, update->BannerLink());
+    const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
+    const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
     window.StartBrowser(std::move(catalogueText), std::move(catalogue.lists));
     Step("lists filled");
     window.SizeToScreen();
@@ -238,27 +279,28 @@ int StartupSequence::RunSteps() {
     Step("dialogs created");
     window.SkinStage2(storedSkin_);
     Step("skin stage 2");
-    window.ApplyStartupLanguage(update->settings().ReadValue("Language"));
+    window.ApplyStartupLanguage(settings_->ReadValue(kLanguageKey));
     Step("language applied");
     const std::string updateFailure = update->Succeeded() ? "" : update->FailureReason();
     update_.reset();
 
     trace_.WatchFirstPaint(&window);
+    window.Player().PrepareSurface();
     window.show();
     Step("window shown");
     // From now on a later start brings this window to the front.
     instance_->SetShowRequested([&window] { window.ShowFromTray(); });
     if (!updateFailure.empty()) {
         // The stored catalogue serves; the user learns it without being stopped.
-        const QString note = QStringLiteral(
-                                 "The channel catalogue could not be updated; the "
-                                 "stored one is shown.\n") +
-                             Q(updateFailure);
+        const QString note =
+            Translated(texts::kUpdateFailed.text) + QLatin1Char('\n') + Q(updateFailure);
         std::fprintf(stderr, "%s\n", note.toLocal8Bit().constData());
         if (QSystemTrayIcon* tray = window.TrayIcon()->systemTrayIcon()) {
             tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
+        } else {
+            // No tray for a balloon: the window says it itself, out of the way.
+            window.ShowNotice(Translated(texts::kUpdateFailed.text), Q(updateFailure));
         }
-        window.setToolTip(note);
     }
 
     int status = 0;
@@ -269,7 +311,7 @@ int StartupSequence::RunSteps() {
                 window.LoadPlayer();
                 Step("player loaded");
             } catch (const ModuleError& failure) {
-                ShowMessage(QMessageBox::Information, Q(texts::kInformationCaption),
+                ShowMessage(QMessageBox::Information, Translated(texts::kInformationCaption),
                             QString::fromUtf8(failure.what()));
                 status = 1;
                 QCoreApplication::exit(1);

@@ -45,6 +45,7 @@
 #include "gui/window/ChannelListView.h"
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/Unit1.h"
+#include "support/MainFormParts.h"
 
 namespace fs = std::filesystem;
 using namespace pelnatro;
@@ -122,7 +123,7 @@ void Pick(FilterComboBox* box, const QString& shown) {
 // Pages down the list (back to the top from its end) 200 times, each page painted at once,
 // and prints the time a page took; false when a step left the list where it was.
 bool ScrollFigure(TPelnatroMainForm& form, const char* what) {
-    ChannelListView* list = form.ChannelList;
+    ChannelListView* list = test::MainFormParts(form).ChannelList;
     QScrollBar* bar = list->verticalScrollBar();
     const int pages = 200;
     int moved = 0;
@@ -140,7 +141,7 @@ bool ScrollFigure(TPelnatroMainForm& form, const char* what) {
         return false;
     }
     std::printf("%s: %.2f ms a page (%d pages, each moved; %d rows)\n", what, perPage, moved,
-                form.ListModel().rowCount());
+                form.Browser().Model().rowCount());
     return true;
 }
 
@@ -158,7 +159,7 @@ bool ScrollWithGuideFigure(TPelnatroMainForm& form, const fs::path& folder) {
     const GuideSeconds hour = std::time(nullptr) / 3600 * 3600;
     std::string guide = "<tv>\n";
     std::string programmes;
-    const auto& names = form.ListModel().Names();
+    const auto& names = form.Browser().Model().Names();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string id = "c" + std::to_string(i);
         const std::string logo = "http://127.0.0.1:9/logo-" + std::to_string(i % 5000) + ".png";
@@ -189,11 +190,12 @@ bool ScrollWithGuideFigure(TPelnatroMainForm& form, const fs::path& folder) {
     std::printf("guide of %zu channels read on the worker: %.0f ms\n", names.size(),
                 Milliseconds(timer));
     // A list rebuilt with the guide in place: the rows find their guide channels again.
-    form.RB2->click();
+    const test::MainFormParts ui(form);
+    ui.RB2->click();
     QApplication::processEvents();
     timer.restart();
-    form.RB1->click();
-    form.ChannelList->viewport()->repaint();
+    ui.RB1->click();
+    ui.ChannelList->viewport()->repaint();
     std::printf("mode switch to TV with the guide, painted: %.1f ms\n", Milliseconds(timer));
     // The first pass takes the logos from the disk cache; the figure is the next one.
     ScrollFigure(form, "scroll with now and next and logos, first pass");
@@ -213,7 +215,8 @@ int Figures(const fs::path& folder, QString country, QString genre) {
         std::async(std::launch::async, [&folder] { return LoadTextFile(folder / "DataTV.xml"); });
     QElapsedTimer stage;
     stage.start();
-    TPelnatroMainForm form(folder, TPelnatroMainForm::StartCatalogueCheck(folder));
+    TPelnatroMainForm form(folder);
+    const test::MainFormParts ui(form);
     std::printf("  constructing the window: %.1f ms\n", Milliseconds(stage));
     stage.restart();
     std::string loaded = reading.get();
@@ -230,23 +233,23 @@ int Figures(const fs::path& folder, QString country, QString genre) {
     form.repaint();
     std::printf("  showing and painting: %.1f ms\n", Milliseconds(stage));
     std::printf("window on screen: %.1f ms (%d rows)\n", Milliseconds(timer),
-                form.ListModel().rowCount());
+                form.Browser().Model().rowCount());
     std::printf("resident memory: %ld MB (%ld MB before the window)\n", ResidentKilobytes() / 1024,
                 baseKb / 1024);
     // The boxes as filled at start: countries and genres in document order.
     if (country.isEmpty()) {
-        country = form.CntrCb->itemText(1);
+        country = ui.CntrCb->itemText(1);
     }
     if (genre.isEmpty()) {
-        genre = form.GnrCb->itemText(1);
+        genre = ui.GnrCb->itemText(1);
     }
 
     // Each action repeated: the median and the slowest of the rounds.
-    ChannelListView* list = form.ChannelList;
+    ChannelListView* list = ui.ChannelList;
     auto timed = [&](const char* what, const std::function<void()>& action) {
         std::vector<double> times;
         for (int round = 0; round < kRounds; ++round) {
-            form.RB1->click();
+            ui.RB1->click();
             timer.restart();
             action();
             list->viewport()->repaint();
@@ -254,27 +257,27 @@ int Figures(const fs::path& folder, QString country, QString genre) {
         }
         std::sort(times.begin(), times.end());
         std::printf("%s: %.1f ms median, %.1f ms slowest (%d rows)\n", what, times[kRounds / 2],
-                    times.back(), form.ListModel().rowCount());
+                    times.back(), form.Browser().Model().rowCount());
     };
-    timed("mode switch to radio", [&] { form.RB2->click(); });
+    timed("mode switch to radio", [&] { ui.RB2->click(); });
     timed("mode switch to TV", [&] {
-        form.RB2->click();
+        ui.RB2->click();
         list->viewport()->repaint();
         timer.restart();
-        form.RB1->click();
+        ui.RB1->click();
     });
     const std::string countryPick = "country pick (" + country.toStdString() + ")";
-    timed(countryPick.c_str(), [&] { Pick(form.CntrCb, country); });
+    timed(countryPick.c_str(), [&] { Pick(ui.CntrCb, country); });
     const std::string genrePick = "genre pick (" + genre.toStdString() + ")";
-    timed(genrePick.c_str(), [&] { Pick(form.GnrCb, genre); });
+    timed(genrePick.c_str(), [&] { Pick(ui.GnrCb, genre); });
     timed("back to all countries", [&] {
-        Pick(form.CntrCb, country);
+        Pick(ui.CntrCb, country);
         list->viewport()->repaint();
         timer.restart();
-        Pick(form.CntrCb, form.CntrCb->itemText(0));
+        Pick(ui.CntrCb, ui.CntrCb->itemText(0));
     });
-    timed("favourites view", [&] { form.RB3->click(); });
-    form.RB1->click();
+    timed("favourites view", [&] { ui.RB3->click(); });
+    ui.RB1->click();
 
     // Scrolling: a page down at each step (back to the top from the end of the list), each
     // page painted at once. A step that leaves the list where it was would time a repaint.
@@ -283,7 +286,7 @@ int Figures(const fs::path& folder, QString country, QString genre) {
     QScrollBar* bar = list->verticalScrollBar();
     if (bar->maximum() <= 0) {
         std::fprintf(stderr, "scroll: the list (%d rows) fits its view\n",
-                     form.ListModel().rowCount());
+                     form.Browser().Model().rowCount());
         return 1;
     }
     if (!ScrollFigure(form, "scroll")) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CatalogueGenerator.h"
+#include "HdClips.h"
 #include "ProcessMemory.h"
 #include "core/catalogue/TextFile.h"
 #include "gui/player/PlayerArea.h"
@@ -34,48 +35,6 @@ using namespace pelnatro;
 namespace {
 
 constexpr int kStarts = 5;
-
-// A 720p live source and its HLS form, made once with ffmpeg.
-fs::path MakeMedia(const fs::path& folder) {
-    const fs::path ffmpeg = test::MediaTool("ffmpeg");
-    const std::vector<std::string> video = {"-v",
-                                            "error",
-                                            "-y",
-                                            "-f",
-                                            "lavfi",
-                                            "-i",
-                                            "testsrc2=size=1280x720:rate=25",
-                                            "-f",
-                                            "lavfi",
-                                            "-i",
-                                            "sine=frequency=440",
-                                            "-t",
-                                            "10",
-                                            "-c:v",
-                                            "libx264",
-                                            "-preset",
-                                            "veryfast",
-                                            "-b:v",
-                                            "2500k",
-                                            "-g",
-                                            "25",
-                                            "-c:a",
-                                            "aac"};
-    std::vector<std::string> ts = video;
-    ts.insert(ts.end(), {"-f", "mpegts", (folder / "hd.ts").string()});
-    if (test::RunProgram(ffmpeg, ts).exitCode != 0) {
-        throw std::runtime_error("ffmpeg could not make the 720p clip");
-    }
-    fs::create_directories(folder / "hd");
-    std::vector<std::string> hls = video;
-    hls.insert(hls.end(),
-               {"-f", "hls", "-hls_time", "2", "-hls_list_size", "0", "-hls_segment_filename",
-                (folder / "hd" / "seg-%d.ts").string(), (folder / "hd" / "index.m3u8").string()});
-    if (test::RunProgram(ffmpeg, hls).exitCode != 0) {
-        throw std::runtime_error("ffmpeg could not make the 720p HLS clip");
-    }
-    return folder;
-}
 
 // Milliseconds from SetURL to the first picture (the end of buffering); -1 on an error.
 double TimeToPicture(MediaPlayer& player, const QString& url) {
@@ -124,14 +83,13 @@ int main(int argc, char** argv) {
     // The catalogue is written before the display opens; the window reads it as the program
     // does.
     WriteFileAtomic(program / "DataTV.xml", bench::GenerateCatalogue(items).text);
-    MakeMedia(media.path());
+    bench::MakeHdClips(media.path());
     test::LiveMediaService service(media.path());
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     std::printf("platform %s, %zu items\n", qPrintable(QGuiApplication::platformName()), items);
-    TPelnatroMainForm window(program.path(), test::ProgramDir(),
-                             TPelnatroMainForm::StartCatalogueCheck(program.path()));
+    TPelnatroMainForm window(program.path(), test::ProgramDir());
     window.StartBrowser(LoadTextFile(program / "DataTV.xml"));
     window.show();
     window.LoadPlayer();

@@ -91,7 +91,8 @@ constexpr NamedCommand kCommands[] = {
      "usage: pelnatro-cli [--folder DIR] text KEY [--language NAME]\n"
      "\n"
      "Prints the window's text KEY in the language NAME (default: English) from\n"
-     "Localizer_eng.xml, or from Localizer_rus.xml for a Russian user.\n"},
+     "Localizer_eng.xml, or from Localizer_rus.xml for a Russian user. A key or a language\n"
+     "the file lacks is an error (exit code 2).\n"},
     {"update", RunUpdate,
      "usage: pelnatro-cli [--folder DIR] update [--verbose]\n"
      "\n"

@@ -210,7 +210,7 @@ void AddFavourite(const CliContext& context, const std::vector<std::string>& arg
                         .names;
                 message += DidYouMean(typed, DisplayForms(names));
             }
-            throw CommandError(message);
+            throw ArgumentError(message);
         }
         record = ChooseRecord(catalogue, records, options, typed, kind);
     });
@@ -347,7 +347,7 @@ int RunFavourites(const CliContext& context, const std::vector<std::string>& arg
         const std::string& name = options.positionals[0];
         FavouritesStore store(FavouritesFile(context));
         if (!store.DeleteFromFavourites(StoredForm(name))) {
-            throw CommandError("no favourite is named \"" + name + "\"");
+            throw ArgumentError("no favourite is named \"" + name + "\"");
         }
         return 0;
     }
@@ -396,10 +396,20 @@ int RunText(const CliContext& context, const std::vector<std::string>& args) {
         throw CommandError("\"" + file + "\": not a localizer file");
     }
     try {
-        if (std::optional<std::string> language = options.Value("--language")) {
-            localizer.SelectLanguage(*language);
+        // The localizer answers "" for what it lacks: here that is an error, so that a
+        // mistyped key or language is not taken for an empty text.
+        const XmlDocument texts = XmlDocument::LoadFileAsUtf8(localizer.FilePath());
+        const std::string language = options.Value("--language").value_or("English");
+        const XmlNode section = texts.DocumentElement().FindChild(language);
+        if (section.IsNull()) {
+            throw ArgumentError("\"" + file + "\" has no language \"" + language + "\"");
         }
-        context.out << localizer.GetText(options.positionals[0]) << '\n';
+        const std::string& key = options.positionals[0];
+        if (section.FindChild(key).IsNull()) {
+            throw ArgumentError("\"" + file + "\" has no text \"" + key + "\" in " + language);
+        }
+        localizer.SelectLanguage(language);
+        context.out << localizer.GetText(key) << '\n';
     } catch (const XmlError& e) {
         throw CommandError("\"" + file + "\": " + e.what());
     }

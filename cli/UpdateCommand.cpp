@@ -3,16 +3,15 @@
 #include <exception>
 
 #include "cli/CliArguments.h"
+#include "core/ProgramVersion.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/guide/GuideUpdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 
 namespace pelnatro::cli {
 
 namespace {
-
-// The version of this program, compared with the newest one the service names.
-constexpr const char* kProgramMainVersion = "4";
-constexpr const char* kProgramMinorVersion = "8";
 
 bool Changed(const SectionChanges& c) {
     return c.added + c.replaced + c.deleted > 0;
@@ -65,7 +64,8 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
                      std::ostream& out, std::ostream& err) {
     const bool verbose = ParseOptions(args, {{"--verbose"}, {}, 0, 0}).Has("--verbose");
     try {
-        CXMLUpdate update(folder);
+        CSettings settings(folder);
+        CXMLUpdate update(folder, settings.ReadValue(kGuidKey));
         update.SetMainVersion(kProgramMainVersion);
         update.SetMinorVersion(kProgramMinorVersion);
         if (verbose) {

@@ -12,12 +12,17 @@
 #   <skin>-7-unavailable.png  the channel-unavailable box (a channel that cannot load)
 #   <skin>-8-options.png      the options dialog
 #   <skin>-9-collapsed.png    the side panel collapsed to its handle
+#   <skin>-10-shortcuts.png   the keyboard shortcuts box
+#   <skin>-11-languages.png   the settings menu with its "Languages" submenu open
 # The window's outer size (frame included) is printed beside the size it should have.
 #
-# Usage: scripts/screenshots.sh [output folder] [build folder]
+# Usage: scripts/screenshots.sh [output folder] [build folder] [language]
 #   output folder  default build/screenshots
 #   build folder   default build/screenshots-build (configured and built when it has no
 #                  bin/pelnatro yet)
+#   language       English (default), French or German: stored in settings.xml before the
+#                  program starts
+# SCREENSHOTS_DISPLAY=N runs the virtual display as :N instead of the first free number.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -26,6 +31,11 @@ if [ "${1:-}" = "--drive" ]; then
     # Runs inside the virtual display: $2 program folder, $3 output folder.
     program=$2
     out=$3
+    case "${4:-English}" in
+        French) unavailable_title="Chargement de la chaîne" ;;
+        German) unavailable_title="Sender wird geladen" ;;
+        *) unavailable_title="Channel loading information" ;;
+    esac
     shot() {
         sleep 0.8
         import -window root "$out/$1"
@@ -134,7 +144,7 @@ if [ "${1:-}" = "--drive" ]; then
         # A TV channel whose stream cannot be loaded.
         tv
         xdotool mousemove --sync $((px + 60)) "$(row_y 1)" click --repeat 2 1
-        box=$(wait_window "Channel loading information")
+        box=$(wait_window "$unavailable_title")
         [ -n "$box" ] || echo "  (the channel-unavailable box did not appear)" >&2
         shot "$skin-7-unavailable.png"
         keys Return
@@ -144,6 +154,18 @@ if [ "${1:-}" = "--drive" ]; then
         keys Down Down Return
         shot "$skin-8-options.png"
         keys Escape
+
+        # Help button, "Keyboard shortcuts"; Enter closes the box.
+        click $((px + 176 + 21)) "$buttons_y"
+        keys Down Down Return
+        shot "$skin-10-shortcuts.png"
+        keys Return
+
+        # The settings menu with its languages submenu open.
+        settings_menu
+        keys Down Down Down Right
+        shot "$skin-11-languages.png"
+        keys Escape Escape
 
         # The side panel collapsed to its handle (at the panel's edge, half the outer
         # height less 50 down), then expanded again.
@@ -157,6 +179,14 @@ fi
 
 out=$(realpath -m "${1:-build/screenshots}")
 build=$(realpath -m "${2:-build/screenshots-build}")
+language=${3:-English}
+case "$language" in
+    English | French | German) ;;
+    *)
+        echo "unknown language: $language (English, French or German)" >&2
+        exit 2
+        ;;
+esac
 
 bash scripts/install-deps.sh
 if [ ! -x "$build/bin/pelnatro" ]; then
@@ -172,8 +202,15 @@ trap 'rm -rf "$program"' EXIT
 cp "$build/bin/pelnatro" "$build"/bin/*.so "$build/bin/Vista.ico" "$build"/bin/Localizer_*.xml \
     "$program/"
 cp demo/DataTV.xml "$program/"
+printf '<?xml version="1.0"?>\n<Settings><Language>%s</Language></Settings>\n' "$language" \
+    >"$program/settings.xml"
 mkdir -p "$out"
 
 echo "screenshots:"
 # -noreset: the server keeps the desktop colour when the client that set it leaves.
-xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash "$root/scripts/screenshots.sh" --drive "$program" "$out"
+display=(-a)
+if [ -n "${SCREENSHOTS_DISPLAY:-}" ]; then
+    display=(-n "$SCREENSHOTS_DISPLAY")
+fi
+xvfb-run "${display[@]}" -s "-screen 0 1280x800x24 -noreset" \
+    bash "$root/scripts/screenshots.sh" --drive "$program" "$out" "$language"

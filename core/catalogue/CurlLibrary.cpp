@@ -55,7 +55,8 @@ const CurlLibrary& CurlLibrary::Get() {
     static const Loaded loaded = Load();
     if (!loaded.error.empty()) {
         throw UpdateError("cannot call the catalogue service: libcurl cannot be loaded (" +
-                          loaded.error + "); install the libcurl4 package");
+                              loaded.error + "); install the libcurl4 package",
+                          UpdateFailure::Local);
     }
     return loaded.library;
 }

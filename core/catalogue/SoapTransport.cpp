@@ -95,7 +95,8 @@ std::string SoapTransport::Post(std::string_view body) const {
     const CurlLibrary& lib = CurlLibrary::Get();
     std::unique_ptr<CURL, CurlDeleter> curl(lib.easy_init());
     if (!curl) {
-        throw UpdateError("cannot call " + service + ": libcurl could not be initialised");
+        throw UpdateError("cannot call " + service + ": libcurl could not be initialised",
+                          UpdateFailure::Local);
     }
     CURL* h = curl.get();
     curl_slist* list = nullptr;
@@ -112,8 +113,9 @@ std::string SoapTransport::Post(std::string_view body) const {
     // cannot be told so (before 7.85) is not used.
     if (lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
         throw UpdateError("cannot call " + service +
-                          ": this libcurl cannot be limited to http and https (7.85 or later "
-                          "is needed)");
+                              ": this libcurl cannot be limited to http and https (7.85 or later "
+                              "is needed)",
+                          UpdateFailure::Local);
     }
     lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     lib.easy_setopt(h, CURLOPT_POST, 1L);
@@ -145,35 +147,43 @@ std::string SoapTransport::Post(std::string_view body) const {
             case CURLE_UNSUPPORTED_PROTOCOL:
             case CURLE_URL_MALFORMAT:
                 throw UpdateError("the catalogue service address \"" + endpoint_ +
-                                  "\" is not a usable http or https URL: " + detail);
+                                      "\" is not a usable http or https URL: " + detail,
+                                  UpdateFailure::Unreachable);
             case CURLE_COULDNT_RESOLVE_PROXY:
             case CURLE_COULDNT_RESOLVE_HOST:
             case CURLE_COULDNT_CONNECT:
-                throw UpdateError("cannot reach " + service + ": " +
-                                  (osError != 0
-                                       ? std::system_category().message(static_cast<int>(osError))
-                                       : detail));
+                throw UpdateError(
+                    "cannot reach " + service + ": " +
+                        (osError != 0 ? std::system_category().message(static_cast<int>(osError))
+                                      : detail),
+                    UpdateFailure::Unreachable);
             case CURLE_OPERATION_TIMEDOUT:
                 if (connectTime == 0) {
                     throw UpdateError("cannot reach " + service + ": no connection within " +
-                                      std::to_string(connectTimeout_.count()) + " ms");
+                                          std::to_string(connectTimeout_.count()) + " ms",
+                                      UpdateFailure::Unreachable);
                 }
                 throw UpdateError("the transfer from " + service +
-                                  " stalled: nothing arrived for " +
-                                  std::to_string(stallTimeout_.count()) + " s");
+                                      " stalled: nothing arrived for " +
+                                      std::to_string(stallTimeout_.count()) + " s",
+                                  UpdateFailure::Incomplete);
             case CURLE_GOT_NOTHING:
-                throw UpdateError(service + " closed the connection without answering");
+                throw UpdateError(service + " closed the connection without answering",
+                                  UpdateFailure::Incomplete);
             case CURLE_PARTIAL_FILE:
             case CURLE_RECV_ERROR:
-                throw UpdateError("the reply of " + service + " was cut off: " + detail);
+                throw UpdateError("the reply of " + service + " was cut off: " + detail,
+                                  UpdateFailure::Incomplete);
             case CURLE_SSL_CONNECT_ERROR:
             case CURLE_PEER_FAILED_VERIFICATION:
             case CURLE_SSL_CERTPROBLEM:
             case CURLE_SSL_CIPHER:
             case CURLE_SSL_CACERT_BADFILE:
-                throw UpdateError("cannot reach " + service + " securely: " + detail);
+                throw UpdateError("cannot reach " + service + " securely: " + detail,
+                                  UpdateFailure::Unreachable);
             default:
-                throw UpdateError("the call to " + service + " failed: " + detail);
+                throw UpdateError("the call to " + service + " failed: " + detail,
+                                  UpdateFailure::Unreachable);
         }
     }
 
@@ -182,13 +192,16 @@ std::string SoapTransport::Post(std::string_view body) const {
     if (status < 200 || status > 299) {
         if (std::optional<std::string> fault = SoapFaultString(reply)) {
             throw UpdateError(service + " answered with a SOAP fault: " +
-                              (fault->empty() ? "(no faultstring)" : *fault) + " (HTTP " +
-                              std::to_string(status) + ")");
+                                  (fault->empty() ? "(no faultstring)" : *fault) + " (HTTP " +
+                                  std::to_string(status) + ")",
+                              UpdateFailure::Unusable);
         }
-        throw UpdateError(service + " answered HTTP " + std::to_string(status));
+        throw UpdateError(service + " answered HTTP " + std::to_string(status),
+                          UpdateFailure::Unusable);
     }
     if (reply.empty()) {
-        throw UpdateError(service + " sent an empty reply (HTTP " + std::to_string(status) + ")");
+        throw UpdateError(service + " sent an empty reply (HTTP " + std::to_string(status) + ")",
+                          UpdateFailure::Unusable);
     }
     return std::move(reply);
 }

@@ -12,11 +12,26 @@
 
 namespace pelnatro {
 
+// What kept an update from going through, as a user is told it.
+enum class UpdateFailure {
+    None,
+    Unreachable,  // no connection to the service (address, name, refused, no answer in time)
+    Incomplete,   // the service answered, but its reply was cut off or stopped coming
+    Unusable,     // the service answered whole, but with an error or a reply that is unusable
+    Local,        // this computer could not keep what came (a file could not be written)
+};
+
 // A call that did not bring back a successful reply; what() names the endpoint and
 // the cause, ready to be shown to the user.
 class UpdateError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    UpdateError(const std::string& what, UpdateFailure kind)
+        : std::runtime_error(what), kind_(kind) {}
+    // How it failed.
+    UpdateFailure Kind() const { return kind_; }
+
+private:
+    UpdateFailure kind_;
 };
 
 class SoapTransport {

@@ -19,15 +19,6 @@ private:
     std::filesystem::path file_;
 };
 
-// Asks the kernel to back the whole 2 MiB pages of a large fresh buffer with huge pages,
-// before anything is written to it: filling it then costs one fault for each huge page
-// instead of one for each page. Small buffers are left alone.
-void AdviseHugePages(char* data, std::size_t size);
-
-// Maps length bytes (whole pages) of private anonymous memory starting on a huge-page
-// boundary; null when it cannot be had. Given back with munmap(memory, length).
-char* MapHugePageAligned(std::size_t length);
-
 // Splits text into lines at CR LF, CR or LF and writes every line followed by CR LF.
 // An empty text gives an empty text.
 std::string JoinLinesCrLf(std::string_view text);
@@ -39,7 +30,8 @@ std::string LoadTextFile(const std::filesystem::path& file);
 std::string ReadFileBytes(const std::filesystem::path& file);
 
 // Replaces the file with bytes through a temporary file beside it and a rename, so a
-// crash leaves either the old file or the new one, never a mix. Throws FileError.
+// crash leaves either the old file or the new one, never a mix; the new file keeps the
+// old one's permissions. Throws FileError.
 void WriteFileAtomic(const std::filesystem::path& file, std::string_view bytes);
 
 // A file being replaced piece by piece: the bytes go to a temporary file beside it, and

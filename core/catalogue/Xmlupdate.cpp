@@ -106,15 +106,13 @@ bool IsNewerVersion(std::string_view main, std::string_view minor, std::string_v
     return offeredMinor && runningMinorValue && *offeredMinor > *runningMinorValue;
 }
 
-CXMLUpdate::CXMLUpdate(const std::filesystem::path& folder)
+CXMLUpdate::CXMLUpdate(const std::filesystem::path& folder, std::string installationGuid)
     : catalogueFile_(folder / "DataTV.xml"),
       endpointFile_(folder / "mod64.dll"),
       replyFile_(folder / "temp.xml"),
+      installationGuid_(std::move(installationGuid)),
       bannerImageFile_(folder / "img.jpg"),
-      log_(folder),
-      settings_(folder) {
-    installationGuid_ = settings_.ReadValue("GUID");
-}
+      log_(folder) {}
 
 CXMLUpdate::~CXMLUpdate() = default;
 
@@ -124,6 +122,7 @@ void CXMLUpdate::Run() {
     mergeStarted_ = false;
     catalogueUnchanged_ = false;
     failureReason_.clear();
+    failureKind_ = UpdateFailure::None;
     summary_ = UpdateSummary{};
     try {
         log_.AddRecord("Setting of version");
@@ -162,6 +161,8 @@ void CXMLUpdate::Run() {
             }
         }
         failureReason_ = e.what();
+        const auto* update = dynamic_cast<const UpdateError*>(&e);
+        failureKind_ = update != nullptr ? update->Kind() : UpdateFailure::Local;
         if (!damagedCatalogue_.empty()) {
             failureReason_ = "the stored catalogue is damaged (" + damagedCatalogue_ +
                              ") and could not be replaced from the catalogue service (" +
@@ -303,7 +304,7 @@ void CXMLUpdate::SendRequest() {
     try {
         replyDoc_.SaveFile(file);
     } catch (const FileError& e) {
-        throw UpdateError(std::string("cannot save the reply: ") + e.what());
+        throw UpdateError(std::string("cannot save the reply: ") + e.what(), UpdateFailure::Local);
     }
     replyIsCatalogue_ = catalogueVersion_ == "0";
 }
@@ -322,29 +323,33 @@ void CXMLUpdate::ParseReply(std::string reply, const std::string& endpoint) {
             message.remove_prefix(kPrefix.size());
         }
         std::string reason = what + " is not XML: " + std::string(message);
+        UpdateFailure kind = UpdateFailure::Unusable;
         if (message.ends_with(ends[0]) || message.ends_with(ends[1])) {
             reason += " (the reply ends there: it was cut off)";
+            kind = UpdateFailure::Incomplete;
         }
-        throw UpdateError(reason);
+        throw UpdateError(reason, kind);
     }
     if (std::optional<std::string> fault = SoapFaultString(parsed)) {
-        throw UpdateError("the catalogue service at " + endpoint +
-                          " answered with a SOAP fault: " + *fault);
+        throw UpdateError(
+            "the catalogue service at " + endpoint + " answered with a SOAP fault: " + *fault,
+            UpdateFailure::Unusable);
     }
     std::string missing;
     XmlNode root = FindDataRoot(parsed, &missing);
     if (root.IsNull()) {
-        throw UpdateError(what + " lacks " + missing);
+        throw UpdateError(what + " lacks " + missing, UpdateFailure::Unusable);
     }
     XmlNode versions = root.FindChild("Versions");
     if (versions.IsNull()) {
-        throw UpdateError(what + " lacks the group Versions");
+        throw UpdateError(what + " lacks the group Versions", UpdateFailure::Unusable);
     }
     if (ElementText(versions.FirstChild().FindChild("ID")).empty()) {
-        throw UpdateError(what + " lacks the catalogue version (the ID of the Versions record)");
+        throw UpdateError(what + " lacks the catalogue version (the ID of the Versions record)",
+                          UpdateFailure::Unusable);
     }
     if (catalogueVersion_ == "0" && root.FindChild("ADD").IsNull()) {
-        throw UpdateError(what + " lacks the group ADD");
+        throw UpdateError(what + " lacks the group ADD", UpdateFailure::Unusable);
     }
     replyDoc_ = std::move(parsed);
 }
@@ -361,7 +366,8 @@ void CXMLUpdate::SaveBanner() {
     try {
         WriteFileAtomic(bannerImageFile_, picture);
     } catch (const FileError& e) {
-        throw UpdateError(std::string("cannot save the banner picture: ") + e.what());
+        throw UpdateError(std::string("cannot save the banner picture: ") + e.what(),
+                          UpdateFailure::Local);
     }
 }
 
@@ -426,7 +432,8 @@ void CXMLUpdate::SaveCatalogue() {
     try {
         Catalogue().SaveFile(catalogueFile_);
     } catch (const FileError& e) {
-        throw UpdateError(std::string("cannot save the catalogue: ") + e.what());
+        throw UpdateError(std::string("cannot save the catalogue: ") + e.what(),
+                          UpdateFailure::Local);
     }
 }
 

@@ -13,10 +13,10 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/CatalogueOutline.h"
 #include "core/catalogue/MappedFile.h"
+#include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/UpdateSummary.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmllogging.h"
-#include "core/settings/Settings.h"
 
 namespace pelnatro {
 
@@ -41,9 +41,9 @@ bool IsNewerVersion(std::string_view main, std::string_view minor, std::string_v
 
 class CXMLUpdate {
 public:
-    // The update of the catalogue kept in folder: starts an empty update log and opens
-    // folder/settings.xml (created or repaired there; its errors pass out) for the GUID.
-    explicit CXMLUpdate(const std::filesystem::path& folder);
+    // The update of the catalogue kept in folder, sending installationGuid (the settings'
+    // GUID) with its call: starts an empty update log.
+    CXMLUpdate(const std::filesystem::path& folder, std::string installationGuid);
     ~CXMLUpdate();
     CXMLUpdate(const CXMLUpdate&) = delete;
     CXMLUpdate& operator=(const CXMLUpdate&) = delete;
@@ -66,6 +66,9 @@ public:
     // After Run: whether it went through, and if not, why (service address and cause).
     bool Succeeded() const { return succeeded_; }
     const std::string& FailureReason() const { return failureReason_; }
+    // After Run: how it failed (None when it went through). Anything but an UpdateError
+    // (a file of this computer, a stored catalogue that cannot be read) counts as Local.
+    UpdateFailure FailureKind() const { return failureKind_; }
     // After Run: the reason the stored catalogue could not be read, "" when it could (or
     // there was none). A damaged catalogue is replaced by the whole catalogue.
     const std::string& DamagedCatalogue() const { return damagedCatalogue_; }
@@ -81,7 +84,6 @@ public:
     const std::string& updateLink() const { return updateLink_; }
     const std::filesystem::path& bannerImageFile() const { return bannerImageFile_; }
     const std::filesystem::path& catalogueFile() const { return catalogueFile_; }
-    CSettings& settings() { return settings_; }
     CXMLLog& log() { return log_; }
 
 private:
@@ -123,7 +125,6 @@ private:
     std::string mainVersion_;
     std::string minorVersion_;
     CXMLLog log_;
-    CSettings settings_;
     bool newVersionAvailable_ = false;
 
     std::chrono::milliseconds connectTimeout_{10000};
@@ -134,6 +135,7 @@ private:
     bool mergeStarted_ = false;
     bool succeeded_ = false;
     std::string failureReason_;
+    UpdateFailure failureKind_ = UpdateFailure::None;
     std::string damagedCatalogue_;
     UpdateSummary summary_;
 };

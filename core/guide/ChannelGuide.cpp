@@ -32,18 +32,40 @@ std::string ProgrammeLine(const GuideStore& guide, const GuideProgramme& program
     return line + " " + std::string(guide.Text(programme.title));
 }
 
-std::string NowAndNextText(const GuideStore& guide, std::size_t channel, GuideSeconds at) {
+namespace {
+
+// pattern with each "%1" replaced by first and each "%2" by second, in one pass (what is put
+// in is never searched again).
+std::string Filled(std::string_view pattern, std::string_view first, std::string_view second = {}) {
+    std::string out;
+    out.reserve(pattern.size() + first.size() + second.size());
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() &&
+            (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+            out += pattern[i + 1] == '1' ? first : second;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string NowAndNextText(const GuideStore& guide, std::size_t channel, GuideSeconds at,
+                           const NowAndNextWords& words) {
     const NowAndNext nn = guide.NowAndNextOf(channel, at);
     std::string text;
     if (nn.now != nullptr) {
-        text = "Now: " + ProgrammeLine(guide, *nn.now);
+        text = Filled(words.now, ProgrammeLine(guide, *nn.now));
         if (nn.now->HasEnd()) {
-            text += " (" + std::to_string((at - nn.now->start) / 60) + " min of " +
-                    std::to_string((nn.now->stop - nn.now->start) / 60) + ")";
+            text += " " + Filled(words.run, std::to_string((at - nn.now->start) / 60),
+                                 std::to_string((nn.now->stop - nn.now->start) / 60));
         }
     }
     if (nn.next != nullptr) {
-        text += (text.empty() ? "" : "\n") + std::string("Next: ") + ProgrammeLine(guide, *nn.next);
+        text += (text.empty() ? "" : "\n") + Filled(words.next, ProgrammeLine(guide, *nn.next));
     }
     return text;
 }

@@ -10,6 +10,7 @@
 #include "core/catalogue/Xmlupdate.h"
 #include "core/guide/GuideDownload.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 
 namespace pelnatro {
 

@@ -36,9 +36,6 @@ struct GuideSource {
 std::vector<GuideSource> GuideSourcesIn(const std::filesystem::path& folder,
                                         const std::vector<std::string>& furtherLinks);
 
-// The settings key holding further guide links the user set, one a line.
-inline constexpr std::string_view kGuideLinksKey = "GuideLinks";
-
 // The links of a GuideLinks value: one a line (blanks around them and empty lines ignored).
 std::vector<std::string> GuideLinksOfSetting(std::string_view value);
 

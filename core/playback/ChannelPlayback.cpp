@@ -1,5 +1,6 @@
 #include "core/playback/ChannelPlayback.h"
 
+#include "core/ProgramVersion.h"
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
 
@@ -8,7 +9,6 @@ namespace pelnatro {
 namespace {
 
 // Fixed captions: not localized.
-constexpr std::string_view kVersionSuffix = " v. 4.8";
 constexpr std::string_view kModeCaptions[] = {"", "  Pelnatro", "  Pelnatro Radio Stations",
                                               "  Pelnatro Favorites"};
 constexpr char kBlankPage[] = "about:blank";
@@ -71,11 +71,11 @@ std::string ChannelPlayback::LookUpChannelLink(const std::string& name) {
     return found.link;
 }
 
-void ChannelPlayback::ChannelListListBoxDblClick() {
+void ChannelPlayback::PlaySelected() {
     StartSelected(false);
 }
 
-void ChannelPlayback::WMPDragDrop() {
+void ChannelPlayback::PlayDropped() {
     StartSelected(true);
 }
 
@@ -106,6 +106,7 @@ void ChannelPlayback::StartSelected(bool fromDrop) {
         } else {
             browser_.Hide();
             window_.ShowLoadingPanel();
+            player_.SetTitle(DisplayForm(name));
             player_.SetURL(link);
         }
     } else if (!fromDrop) {

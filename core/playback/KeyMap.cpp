@@ -1,5 +1,6 @@
 #include "core/playback/KeyMap.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace pelnatro {
@@ -11,6 +12,30 @@ constexpr std::size_t kKeyColumn = 20;
 
 std::string_view ShownKey(std::string_view key) {
     return key == "Return" ? std::string_view("Enter") : key;
+}
+
+// A key as the help shows it: each name of "Ctrl+Down" passed through describe.
+std::string DescribedKey(std::string_view key,
+                         const std::function<std::string(std::string_view)>& describe) {
+    std::string shown;
+    for (std::size_t start = 0; start <= key.size();) {
+        const std::size_t plus = std::min(key.find('+', start), key.size());
+        if (start > 0) {
+            shown += '+';
+        }
+        shown += describe(key.substr(start, plus - start));
+        start = plus + 1;
+    }
+    return shown;
+}
+
+// How many characters a UTF-8 text shows (its bytes less the continuation bytes).
+std::size_t ShownLength(std::string_view text) {
+    std::size_t length = 0;
+    for (const char c : text) {
+        length += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return length;
 }
 
 }  // namespace
@@ -67,6 +92,11 @@ std::string_view ActionDescription(KeyAction action) {
 }
 
 std::string KeyHelpText(std::string_view indent) {
+    return KeyHelpText(indent, [](std::string_view english) { return std::string(english); });
+}
+
+std::string KeyHelpText(std::string_view indent,
+                        const std::function<std::string(std::string_view english)>& describe) {
     // The bindings stand grouped by action: one line a group.
     std::vector<std::pair<KeyAction, std::string>> lines;
     for (const KeyBinding& binding : kKeyBindings) {
@@ -78,17 +108,21 @@ std::string KeyHelpText(std::string_view indent) {
         } else {
             lines.back().second += ", ";
         }
-        lines.back().second += ShownKey(binding.key);
+        lines.back().second += DescribedKey(ShownKey(binding.key), describe);
     }
     std::string text;
     for (const auto& [action, keys] : lines) {
+        const std::size_t length = ShownLength(keys);
         text.append(indent).append(keys);
-        text.append(kKeyColumn > keys.size() ? kKeyColumn - keys.size() : 1, ' ');
-        text.append(ActionDescription(action)).append("\n");
+        text.append(kKeyColumn > length ? kKeyColumn - length : 1, ' ');
+        text.append(describe(ActionDescription(action))).append("\n");
     }
-    text.append(indent).append("M and F act outside the channel list, whose letters search it.\n");
-    text.append(indent).append(
-        "A filter box keeps its own keys, an open drop-down list every key.\n");
+    text.append(indent)
+        .append(describe("M and F act outside the channel list, whose letters search it."))
+        .append("\n");
+    text.append(indent)
+        .append(describe("A filter box keeps its own keys, an open drop-down list every key."))
+        .append("\n");
     return text;
 }
 

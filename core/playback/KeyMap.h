@@ -5,6 +5,7 @@
 // the portable text of a key sequence ("Ctrl+Down", "Space", "F11").
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -85,5 +86,10 @@ std::string_view ActionDescription(KeyAction action);
 // padded to one column, then what they do; each line starts with indent and ends with a
 // line break. The help, the shortcuts dialog and the README show this text.
 std::string KeyHelpText(std::string_view indent);
+// The same text with each key name ("Ctrl", "Down"), each description and each closing line
+// (English) replaced by what describe gives for it: the key help in another language. What
+// describe throws passes out.
+std::string KeyHelpText(std::string_view indent,
+                        const std::function<std::string(std::string_view english)>& describe);
 
 }  // namespace pelnatro

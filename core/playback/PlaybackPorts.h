@@ -46,6 +46,9 @@ public:
 class PlayerPort {
 public:
     virtual ~PlayerPort() = default;
+    // The shown name of the channel the next SetURL plays (the player's own picture of a
+    // radio station shows it).
+    virtual void SetTitle(const std::string& name) = 0;
     virtual void SetURL(const std::string& link) = 0;
 };
 

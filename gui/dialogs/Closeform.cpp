@@ -1,13 +1,30 @@
 #include "gui/dialogs/Closeform.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "gui/dialogs/DialogParts.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {
+
+namespace {
+
+constexpr int kLabelLeft = 55;
+constexpr int kLabelRight = 10;
+constexpr int kButtonWidth = 80;
+constexpr int kButtonGap = 15;
+constexpr int kButtonMargin = 20;
+
+int ButtonWidth(QPushButton* button) {
+    button->ensurePolished();
+    return std::max(kButtonWidth, button->sizeHint().width());
+}
+
+}  // namespace
 
 TPelnatroClose::TPelnatroClose(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -20,7 +37,8 @@ TPelnatroClose::TPelnatroClose(QWidget* parent)
     Image2 = MakePicture(Panel, QRect(10, 10, 32, 32), pictures::kDialogQuestionBlack);
     Image2->hide();
 
-    LB = MakeLabel(Panel, QRect(55, 18, 217, 22), 12, false, ColourFromBgr(kBlueTextBgr));
+    LB = MakeLabel(Panel, QRect(kLabelLeft, 18, 252 - kLabelLeft - kLabelRight, 22), 12, false,
+                   ColourFromBgr(kBlueTextBgr));
     LB->setObjectName("LB");
 
     OkButton = new QPushButton(Panel);
@@ -49,7 +67,6 @@ void TPelnatroClose::SetText(texts::TextTarget target, const QString& text) {
             break;
         case texts::TextTarget::CloseLB:
             LB->setText(text);
-            FitLabelsFont({LB});
             break;
         case texts::TextTarget::CloseOkButton:
             OkButton->setText(text);
@@ -58,8 +75,42 @@ void TPelnatroClose::SetText(texts::TextTarget target, const QString& text) {
             CancelButton->setText(text);
             break;
         default:
-            break;
+            return;
     }
+    LayOutForTexts();
+}
+
+void TPelnatroClose::LayOutForTexts() {
+    const int question = QFontMetrics(DesignFont(LB)).horizontalAdvance(LB->text());
+    const int okWidth = ButtonWidth(OkButton);
+    const int cancelWidth = ButtonWidth(CancelButton);
+    const int buttons = okWidth + kButtonGap + cancelWidth;
+    const int width = std::min(
+        kMaxWidth,
+        std::max({askedWidth_, kLabelLeft + question + kLabelRight, buttons + 2 * kButtonMargin}));
+    const bool fitsDesign =
+        width == askedWidth_ && okWidth == kButtonWidth && cancelWidth == kButtonWidth;
+    if (!widened_) {
+        // The places the form or a skin gave the buttons.
+        designOkLeft_ = OkButton->x();
+        designCancelLeft_ = CancelButton->x();
+    }
+    if (fitsDesign) {
+        OkButton->setGeometry(designOkLeft_, OkButton->y(), kButtonWidth, OkButton->height());
+        CancelButton->setGeometry(designCancelLeft_, CancelButton->y(), kButtonWidth,
+                                  CancelButton->height());
+    } else {
+        const int left = (width - buttons) / 2;
+        OkButton->setGeometry(left, OkButton->y(), okWidth, OkButton->height());
+        CancelButton->setGeometry(left + okWidth + kButtonGap, CancelButton->y(), cancelWidth,
+                                  CancelButton->height());
+    }
+    widened_ = !fitsDesign;
+    setFixedSize(width, height());
+    Panel->resize(size());
+    LB->resize(width - kLabelLeft - kLabelRight, LB->height());
+    // Past the widest box, a smaller font.
+    FitLabelsFont({LB});
 }
 
 void TPelnatroClose::SetTexts(const QString& caption, const QString& question,
@@ -79,8 +130,8 @@ void TPelnatroClose::SetLabelColour(const QColor& colour) {
 }
 
 void TPelnatroClose::SetFormWidth(int width) {
-    setFixedSize(width, height());
-    Panel->resize(size());
+    askedWidth_ = width;
+    LayOutForTexts();
 }
 
 void TPelnatroClose::OkButtonClick() {
@@ -117,6 +168,8 @@ void TPelnatroClose::resizeEvent(QResizeEvent* event) {
 }
 
 void TPelnatroClose::showEvent(QShowEvent* event) {
+    // The skin's style decides how wide a caption draws.
+    LayOutForTexts();
     QDialog::showEvent(event);
     CentreOnScreen(this);
 }

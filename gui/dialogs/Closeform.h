@@ -29,8 +29,16 @@ public:
     // Text colour of LB.
     void SetLabelColour(const QColor& colour);
 
-    // The skins widen the box to 260; its height stays 99.
+    // The skins widen the box to 260; its height stays 99. The box grows further when its
+    // question or a button caption needs it (see LayOutForTexts).
     void SetFormWidth(int width);
+    // Lays the box out for its texts: at the width asked for, with the buttons where they
+    // were put, while the question and the 80-pixel buttons fit; otherwise as wide as the
+    // question needs (up to kMaxWidth), the buttons as wide as their captions, centred.
+    void LayOutForTexts();
+
+    // The widest the box grows for its texts; past it the question takes a smaller font.
+    static constexpr int kMaxWidth = 480;
 
     void OkButtonClick();
     void CancelButtonClick();
@@ -48,6 +56,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    int askedWidth_ = 252;   // the width the form or a skin asked for
+    bool widened_ = false;   // laid out for texts that do not fit the design
+    int designOkLeft_ = 45;  // the buttons' places in the design layout
+    int designCancelLeft_ = 140;
 };
 
 }  // namespace pelnatro

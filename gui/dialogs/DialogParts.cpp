@@ -1,5 +1,6 @@
 #include "gui/dialogs/DialogParts.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -33,6 +34,11 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString Translated(std::string_view english) {
+    const std::string source(english);
+    return QCoreApplication::translate("pelnatro", source.c_str());
+}
+
 QString LabelTextFromCaption(const QString& caption) {
     QString shown;
     shown.reserve(caption.size());
@@ -62,6 +68,11 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixelSize, bool bo
     label->setTextFormat(Qt::PlainText);
     SetLabelColour(label, colour);
     return label;
+}
+
+QFont DesignFont(const QLabel* label) {
+    const QVariant design = label->property(kDesignFontProperty);
+    return design.isValid() ? design.value<QFont>() : label->font();
 }
 
 void FitLabelsFont(std::initializer_list<QLabel*> labels) {

@@ -3,6 +3,7 @@
 // pictures, panels, and captions in the form notation. Colours come from the skins.
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <initializer_list>
@@ -18,6 +19,10 @@ namespace pelnatro {
 // A UTF-8 text as a QString.
 QString FromUtf8(std::string_view text);
 
+// An English text written in the code as the installed translators show it: in the
+// window's language once the window has put its translator in (english itself before).
+QString Translated(std::string_view english);
+
 // A label's shown text from a caption in the form notation: "&&" stands for one "&" and
 // a single "&" (an accelerator marker) is dropped.
 QString LabelTextFromCaption(const QString& caption);
@@ -26,6 +31,9 @@ QString LabelTextFromCaption(const QString& caption);
 // does not size the label.
 QLabel* MakeLabel(QWidget* parent, const QRect& geometry, int pixelSize, bool bold,
                   const QColor& colour, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop);
+
+// The font a label was made with (its current font for a label not made by MakeLabel).
+QFont DesignFont(const QLabel* label);
 
 // Gives the labels one font in which every label's text fits its width: the design font
 // when it fits (the font the label was made with), otherwise the design font narrowed

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -9,7 +11,10 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/settings/FolderCheck.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
+#include "core/settings/WindowTexts.h"
 #include "gui/dialogs/DialogParts.h"
 
 namespace pelnatro {
@@ -18,8 +23,34 @@ namespace {
 
 constexpr int kTreePanelWidth = 118;
 constexpr int kButtonPanelHeight = 50;
+// The room of the refused folder's note when a section lies below it (two lines).
+constexpr int kNoteHeight = 36;
 // The panel colour of the black look's group boxes.
 constexpr QRgb kGroupBoxRgb = 0xE4E4E4;
+// The refusal's text colour: a dark red that reads on both looks' light panels.
+constexpr QRgb kRefusalRgb = 0xA8141E;
+
+// Why a folder cannot hold recordings, in the current language.
+QString RefusalReason(const FolderCheck& check) {
+    switch (check.problem) {
+        case FolderProblem::None:
+            return {};
+        case FolderProblem::Missing:
+            return Translated(texts::kFolderMissing.text);
+        case FolderProblem::NotAFolder:
+            return Translated(texts::kFolderNotAFolder.text);
+        case FolderProblem::NoPermission:
+            return Translated(texts::kFolderNoPermission.text);
+        case FolderProblem::ReadOnly:
+            return Translated(texts::kFolderReadOnly.text);
+        case FolderProblem::Full:
+            return Translated(texts::kFolderFull.text);
+        case FolderProblem::NoFiles:
+            break;
+    }
+    return Translated(texts::kFolderNoFiles.text) + " (" + QString::fromStdString(check.cause) +
+           ")";
+}
 
 QString ChooseFolderByDialog(QWidget* parent, const QString& title, const QString& start) {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
@@ -46,9 +77,10 @@ TPelnatroOptions::TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* se
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       ownSettings_(std::move(own)),
       settings_(settings != nullptr ? settings : ownSettings_.get()),
+      treePanelWidth_(kTreePanelWidth),
       chooseFolder_(ChooseFolderByDialog) {
     setObjectName("TPelnatroOptions");
-    setWindowTitle("Options");
+    setWindowTitle(Translated(texts::kOptions.text));
     setModal(true);
     resize(696, 179);
 
@@ -91,6 +123,13 @@ TPelnatroOptions::TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* se
     BrowseSB->setToolTip("Browse");
     BrowseSB->setAutoDefault(false);
     connect(BrowseSB, &QPushButton::clicked, this, &TPelnatroOptions::BrowseSBClick);
+    FolderNote = new QLabel(ControlPanel1);
+    FolderNote->setObjectName("FolderNote");
+    FolderNote->setWordWrap(true);
+    FolderNote->setTextFormat(Qt::PlainText);
+    FolderNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetLabelColour(FolderNote, QColor::fromRgb(kRefusalRgb));
+    FolderNote->hide();
 
     SetLook(ColourFromBgr(kBlueTextBgr), false);
     FormResize();
@@ -103,6 +142,19 @@ void TPelnatroOptions::SetTexts(const OptionsTexts& texts) {
     CANCELButton->setText(texts.cancelButton);
     OptionsTree->topLevelItem(0)->setText(0, texts.outFolder);
     BrowseSB->setToolTip(texts.browseHint);
+    FitTree();
+}
+
+void TPelnatroOptions::FitTree() {
+    // The widest item's text, its margins and the tree's frame.
+    const QFontMetrics metrics(OptionsTree->font());
+    int needed = kTreePanelWidth;
+    for (int i = 0; i < OptionsTree->topLevelItemCount(); ++i) {
+        needed = std::max(needed, metrics.horizontalAdvance(OptionsTree->topLevelItem(i)->text(0)) +
+                                      6 + 2 * OptionsTree->frameWidth() + 4);
+    }
+    treePanelWidth_ = needed;
+    FormResize();
 }
 
 void TPelnatroOptions::SetLook(const QColor& treeTextColour, bool blackSkin) {
@@ -126,16 +178,26 @@ void TPelnatroOptions::SetFolderChooser(FolderChooser chooser) {
 }
 
 void TPelnatroOptions::BrowseSBClick() {
-    const QString folder = chooseFolder_(this, "Select folder", RecordFolder->text());
-    if (!folder.isEmpty()) {
-        RecordFolder->setText(folder);
+    const QString folder =
+        chooseFolder_(this, Translated(texts::kSelectFolder.text), RecordFolder->text());
+    if (folder.isEmpty()) {
+        return;
     }
+    const FolderCheck check = CheckFolderTakesFiles(folder.toStdString());
+    if (check.problem != FolderProblem::None) {
+        FolderNote->setText(
+            Translated(texts::kFolderRefused.text).arg(folder, RefusalReason(check)));
+        FolderNote->show();
+        return;
+    }
+    FolderNote->hide();
+    RecordFolder->setText(folder);
 }
 
 std::string TPelnatroOptions::OKButtonClick() {
     const std::string folder = RecordFolderText();
     try {
-        settings_->WriteValue("Recorder", folder);
+        settings_->WriteValue(kRecorderKey, folder);
     } catch (const std::exception&) {
         // The folder is still taken for this run.
     }
@@ -151,9 +213,9 @@ void TPelnatroOptions::FormResize() {
     const int w = width();
     const int h = height();
     spSkinPanel2->setGeometry(0, h - kButtonPanelHeight, w, kButtonPanelHeight);
-    spSkinPanel1->setGeometry(0, 0, kTreePanelWidth, h - kButtonPanelHeight);
+    spSkinPanel1->setGeometry(0, 0, treePanelWidth_, h - kButtonPanelHeight);
     OptionsTree->setGeometry(0, 0, spSkinPanel1->width(), spSkinPanel1->height());
-    ControlPanel1->setGeometry(kTreePanelWidth, 0, w - kTreePanelWidth, h - kButtonPanelHeight);
+    ControlPanel1->setGeometry(treePanelWidth_, 0, w - treePanelWidth_, h - kButtonPanelHeight);
     OKButton->move(w - 240, OKButton->y());
     CANCELButton->move(w - 120, CANCELButton->y());
     ControlPanel1Resize();
@@ -163,8 +225,13 @@ void TPelnatroOptions::ControlPanel1Resize() {
     const int w = ControlPanel1->width();
     RecordFolder->resize(w - 45, RecordFolder->height());
     BrowseSB->move(w - 35, BrowseSB->y());
+    const int noteTop = RecordFolder->geometry().bottom() + 8;
+    const int bottom = ControlPanel1->height() - 4;
+    // With a section below, the note keeps two lines' room above it.
+    const int noteBottom = section_ != nullptr ? std::min(bottom, noteTop + kNoteHeight) : bottom;
+    FolderNote->setGeometry(RecordFolder->x(), noteTop, w - 15, std::max(0, noteBottom - noteTop));
     if (section_ != nullptr) {
-        section_->setGeometry(5, 36, w - 10, std::max(0, ControlPanel1->height() - 40));
+        section_->setGeometry(5, noteBottom + 4, w - 10, std::max(0, bottom - noteBottom - 4));
     }
 }
 
@@ -173,8 +240,8 @@ void TPelnatroOptions::AddSection(const QString& title, QWidget* panel, int heig
     section_ = panel;
     panel->setParent(ControlPanel1);
     panel->show();
-    resize(width(), this->height() + height);
-    FormResize();
+    resize(width(), this->height() + height + kNoteHeight);
+    FitTree();
 }
 
 void TPelnatroOptions::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -42,7 +43,7 @@ public:
     explicit TPelnatroOptions(CSettings& settings, QWidget* parent = nullptr);
     ~TPelnatroOptions() override;
 
-    // The texts that follow the language.
+    // The texts that follow the language; the tree's panel widens when its item needs it.
     void SetTexts(const OptionsTexts& texts);
     // The tree's text colour, and whether the panels take the black look.
     void SetLook(const QColor& treeTextColour, bool blackSkin);
@@ -53,7 +54,9 @@ public:
     // Replaces the folder chooser (a folder dialog titled "Select folder" by default).
     void SetFolderChooser(FolderChooser chooser);
 
-    // Runs the folder chooser; a folder the user confirms goes into the edit.
+    // Runs the folder chooser; a folder the user confirms goes into the edit when files can
+    // be made in it (or in the nearest folder above it that is there). Otherwise the edit
+    // keeps its folder and FolderNote says why.
     void BrowseSBClick();
     // Stores the edit's folder under "Recorder" (a failure to store is swallowed), closes
     // the dialog as accepted and returns the folder, UTF-8, taken as typed.
@@ -78,6 +81,7 @@ public:
     QWidget* ControlPanel1 = nullptr;
     QLineEdit* RecordFolder = nullptr;
     QPushButton* BrowseSB = nullptr;
+    QLabel* FolderNote = nullptr;  // why a chosen folder was refused; hidden otherwise
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -85,8 +89,11 @@ protected:
 
 private:
     TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* settings, QWidget* parent);
+    // The tree as wide as its widest item needs, at least its design width.
+    void FitTree();
 
     std::unique_ptr<CSettings> ownSettings_;  // for the dialog over a folder
+    int treePanelWidth_;                      // the design width, or what the item needs
     CSettings* settings_;
     FolderChooser chooseFolder_;
     QWidget* section_ = nullptr;

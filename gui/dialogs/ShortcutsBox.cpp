@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/playback/KeyMap.h"
+#include "gui/dialogs/DialogParts.h"
 
 namespace pelnatro {
 
@@ -17,7 +18,7 @@ TPelnatroShortcuts::TPelnatroShortcuts(QWidget* parent) : QDialog(parent) {
     Keys->setObjectName("Keys");
     Keys->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Keys->setTextFormat(Qt::PlainText);
-    Keys->setText(QString::fromStdString(KeyHelpText("")).trimmed());
+    ApplyTexts();
     layout->addWidget(Keys);
     OkButton = new QPushButton(QStringLiteral("OK"), this);
     OkButton->setObjectName("OkButton");
@@ -28,6 +29,13 @@ TPelnatroShortcuts::TPelnatroShortcuts(QWidget* parent) : QDialog(parent) {
 
 void TPelnatroShortcuts::SetCaption(const QString& caption) {
     setWindowTitle(caption);
+}
+
+void TPelnatroShortcuts::ApplyTexts() {
+    const std::string help =
+        KeyHelpText("", [](std::string_view english) { return Translated(english).toStdString(); });
+    Keys->setText(QString::fromStdString(help).trimmed());
+    adjustSize();
 }
 
 }  // namespace pelnatro

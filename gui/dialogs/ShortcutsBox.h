@@ -16,6 +16,8 @@ public:
 
     // The window caption (the localized menu text).
     void SetCaption(const QString& caption);
+    // The key help in the current language (as the installed translators give it).
+    void ApplyTexts();
 
     QLabel* Keys = nullptr;
     QPushButton* OkButton = nullptr;

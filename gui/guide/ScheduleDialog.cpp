@@ -73,9 +73,15 @@ ScheduleDialog::ScheduleDialog(std::shared_ptr<const GuideStore> guide, std::siz
     description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(description_);
     status_->setObjectName("ScheduleStatus");
+    status_->setWordWrap(true);
+    // What the guide says is shown as it is written, never read as markup.
+    status_->setTextFormat(Qt::PlainText);
+    description_->setTextFormat(Qt::PlainText);
+    title->setTextFormat(Qt::PlainText);
     layout->addWidget(status_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(tr("Close"));
     if (recorder_) {
         record_ = buttons->addButton(tr("Record"), QDialogButtonBox::ActionRole);
         record_->setObjectName("ScheduleRecord");

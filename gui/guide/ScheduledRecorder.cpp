@@ -4,6 +4,7 @@
 
 #include "core/playback/RecordFilePath.h"
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "gui/playback/CMediaRecord.h"
 
 namespace pelnatro {
@@ -14,11 +15,11 @@ ScheduledRecorder::ScheduledRecorder(CSettings& settings, QObject* parent)
       clock_([] { return static_cast<ScheduleSeconds>(std::time(nullptr)); }),
       factory_([] { return std::make_unique<CMediaRecord>(); }),
       namer_([&settings](const ScheduledRecording& r) {
-          std::string folder = settings.ReadValue("Recorder");
+          std::string folder = settings.ReadValue(kRecorderKey);
           return BuildRecordFilePath(folder, r.channel,
                                      LocalTime(static_cast<std::time_t>(r.RecordFrom())));
       }) {
-    schedule_ = RecordingSchedule::Parse(settings_.ReadValue(kSettingsKey));
+    schedule_ = RecordingSchedule::Parse(settings_.ReadValue(kScheduledRecordingsKey));
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &ScheduledRecorder::Tick);
 }
@@ -38,7 +39,7 @@ void ScheduledRecorder::Start() {
 
 void ScheduledRecorder::Keep() {
     try {
-        settings_.WriteValue(kSettingsKey, schedule_.Serialize());
+        settings_.WriteValue(kScheduledRecordingsKey, schedule_.Serialize());
     } catch (const std::exception& e) {
         emit Reported(tr("The scheduled recordings could not be saved: %1")
                           .arg(QString::fromStdString(e.what())));

@@ -21,9 +21,6 @@ class CSettings;
 class ScheduledRecorder : public QObject {
     Q_OBJECT
 public:
-    // The settings key the schedule is kept under.
-    static constexpr char kSettingsKey[] = "ScheduledRecordings";
-
     using Clock = std::function<ScheduleSeconds()>;
     using RecorderFactory = std::function<std::unique_ptr<CMediaRecord>()>;
     // The file a recording writes: from the recorder folder, the channel and the start.

@@ -46,7 +46,7 @@ void ScheduledRecordingsPanel::Fill() {
         QString when = QString::fromStdString(LocalTimeText(r.start, "%a %x %H:%M") + "\u2013" +
                                               LocalTimeText(r.stop, "%H:%M"));
         if (recorder_.Schedule().Running(r.id)) {
-            when += tr(" (recording)");
+            when += QLatin1Char(' ') + tr("(recording)");
         }
         auto* item = new QTreeWidgetItem(
             list_, {when, QString::fromStdString(r.channel), QString::fromStdString(r.title)});

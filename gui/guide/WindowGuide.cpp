@@ -4,12 +4,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
-#include <QRadioButton>
-#include <QSystemTrayIcon>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
@@ -19,16 +18,13 @@
 #include "gui/guide/LogoCache.h"
 #include "gui/guide/ScheduleDialog.h"
 #include "gui/guide/ScheduledRecorder.h"
-#include "gui/playback/MprisService.h"
-#include "gui/playback/TrayIcon.h"
 #include "gui/player/PlayerArea.h"
-#include "gui/window/ChannelFinder.h"
+#include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelListDelegate.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/ChannelSearchProxy.h"
-#include "gui/window/MainFormControls.h"
-#include "gui/window/Unit1.h"
+#include "gui/window/PlaybackController.h"
 
 namespace pelnatro {
 
@@ -38,27 +34,28 @@ constexpr int kTickMs = 30000;
 constexpr int kScheduleDays = 7;
 }  // namespace
 
-WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& folder,
-                         bool canRecord)
-    : QObject(&form),
-      form_(form),
+WindowGuide::WindowGuide(Parts parts, const std::filesystem::path& folder, bool canRecord,
+                         QObject* parent)
+    : QObject(parent),
+      parts_(std::move(parts)),
       controller_(std::make_unique<GuideController>(folder)),
       logos_(std::make_unique<LogoCache>(LogoCache::DefaultFolder(), kLogoHeight)),
-      line_(new QLabel(form.Panel2)),
-      scheduleAction_(new QAction(tr("Programme guide…"), this)) {
+      line_(new QLabel(parts_.panel)),
+      scheduleAction_(new QAction(this)) {
     if (canRecord) {
-        recorder_ = std::make_unique<ScheduledRecorder>(form.Settings());
-        // Missed and failed recordings are told in the tray's balloon (and on stderr),
-        // never in a box that stops the user.
+        recorder_ = std::make_unique<ScheduledRecorder>(*parts_.settings);
+        // Missed and failed recordings are told on stderr and to the window, which says them
+        // without a box that stops the user.
         connect(recorder_.get(), &ScheduledRecorder::Reported, this, [this](const QString& text) {
             std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-            if (QSystemTrayIcon* tray = form_.TrayIcon()->systemTrayIcon()) {
-                tray->showMessage(form_.windowTitle(), text, QSystemTrayIcon::Information);
+            if (parts_.report) {
+                parts_.report(text);
             }
         });
     }
     line_->setObjectName("GuideLine");
     line_->setWordWrap(false);
+    line_->setTextFormat(Qt::PlainText);
     line_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont small = line_->font();
     small.setPixelSize(10);
@@ -68,36 +65,48 @@ WindowGuide::WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& f
     scheduleAction_->setObjectName("GuideSchedule1");
     scheduleAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
     scheduleAction_->setShortcutContext(Qt::WidgetShortcut);
-    form.FavoritesPopupMenu->addSeparator();
-    form.FavoritesPopupMenu->addAction(scheduleAction_);
+    parts_.rowMenu->addSeparator();
+    parts_.rowMenu->addAction(scheduleAction_);
     connect(scheduleAction_, &QAction::triggered, this, &WindowGuide::ShowScheduleOfSelected);
+    ApplyTexts();
 
-    ChannelListModel& model = form.ListModel();
+    ChannelListModel& model = parts_.browser->Model();
     connect(&model, &QAbstractItemModel::modelReset, this, &WindowGuide::Invalidate);
     connect(&model, &QAbstractItemModel::rowsRemoved, this, &WindowGuide::Invalidate);
     connect(controller_.get(), &GuideController::GuideChanged, this, [this] {
         foldedTitles_.clear();
         Invalidate();
         UpdatePlaying();
-        form_.ChannelList->viewport()->update();
+        parts_.list->viewport()->update();
         // The list gives room to the line from now on.
-        if (listRect_.isValid()) {
-            form_.FormResize();
+        if (listRect_.isValid() && parts_.relayout) {
+            parts_.relayout();
         }
     });
-    connect(logos_.get(), &LogoCache::LogoReady, form_.ChannelList->viewport(),
+    // A channel started: the player's bar shows its programme.
+    connect(parts_.playback, &PlaybackController::Changed, this, [this] { UpdateCaption(); });
+    connect(logos_.get(), &LogoCache::LogoReady, parts_.list->viewport(),
             qOverload<>(&QWidget::update));
-    connect(form.ChannelList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(parts_.list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &WindowGuide::UpdateLine);
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, [this] {
         UpdateLine();
         UpdatePlaying();
-        form_.ChannelList->viewport()->update();
+        parts_.list->viewport()->update();
     });
-    form.ListDelegate().SetLogoSource([this](int row) { return LogoOf(row); });
-    form.Finder().Proxy().SetExtraMatches(
+    parts_.delegate->SetLogoSource([this](int row) { return LogoOf(row); });
+    parts_.search->SetExtraMatches(
         [this](const std::string& text) { return RowsWithProgramme(text); });
+}
+
+void WindowGuide::ApplyTexts() {
+    scheduleAction_->setText(tr("Programme guide…"));
+    words_.now = tr("Now: %1").toStdString();
+    words_.run = tr("(%1 min of %2)").toStdString();
+    words_.next = tr("Next: %1").toStdString();
+    UpdateCaption();
+    UpdateLine();
 }
 
 WindowGuide::~WindowGuide() = default;
@@ -123,7 +132,7 @@ void WindowGuide::Invalidate() {
 }
 
 const WindowGuide::Row* WindowGuide::RowInfo(int row) {
-    const ChannelListModel& model = form_.ListModel();
+    const ChannelListModel& model = parts_.browser->Model();
     if (row < 0 || row >= model.rowCount()) {
         return nullptr;
     }
@@ -131,7 +140,7 @@ const WindowGuide::Row* WindowGuide::RowInfo(int row) {
     if (!recordsReady_) {
         // The records the rows show, kept while the rows stand. Without a guide and
         // without a picture link in the records there is nothing to find.
-        records_ = form_.RB3->isChecked() ? form_.FavouritesText() : form_.ListedRecords();
+        records_ = parts_.browser->RowRecords();
         recordOf_.clear();
         if (!guide.Channels().empty() || records_.find("<tvg-logo>") != std::string::npos) {
             // The last record of a name speaks for its rows, as the description hint does.
@@ -163,8 +172,9 @@ QString WindowGuide::HintOf(int row) {
     if (info == nullptr || info->channel < 0) {
         return {};
     }
-    return QString::fromStdString(NowAndNextText(
-        *controller_->Guide(), static_cast<std::size_t>(info->channel), controller_->Now()));
+    return QString::fromStdString(NowAndNextText(*controller_->Guide(),
+                                                 static_cast<std::size_t>(info->channel),
+                                                 controller_->Now(), words_));
 }
 
 QPixmap WindowGuide::LogoOf(int row) {
@@ -173,7 +183,7 @@ QPixmap WindowGuide::LogoOf(int row) {
 }
 
 const WindowGuide::Row* WindowGuide::RowOfName(const std::string& storedName) {
-    const std::vector<std::string>& names = form_.ListModel().Names();
+    const std::vector<std::string>& names = parts_.browser->Model().Names();
     auto at = std::find(names.begin(), names.end(), storedName);
     return at == names.end() ? nullptr : RowInfo(static_cast<int>(at - names.begin()));
 }
@@ -206,17 +216,22 @@ QString WindowGuide::LogoFileLink(const std::string& storedName) {
         .toString();
 }
 
+void WindowGuide::UpdateCaption() {
+    const QString title = TitleOnNow(parts_.playback->State().playingName);
+    parts_.player->SetCaption(title.isEmpty() ? QString() : tr("Now: %1").arg(title));
+}
+
 void WindowGuide::UpdatePlaying() {
-    const std::string& playing = form_.State().playingName;
-    const QString title = TitleOnNow(playing);
-    form_.Player().SetCaption(title.isEmpty() ? QString() : tr("Now: %1").arg(title));
-    form_.Controls().Mpris().Changed();
+    UpdateCaption();
+    if (parts_.playingChanged) {
+        parts_.playingChanged();
+    }
 }
 
 std::vector<int> WindowGuide::RowsWithProgramme(const std::string& text) {
     std::vector<int> rows;
     const std::string folded = FoldChannelName(text);
-    const int count = form_.ListModel().rowCount();
+    const int count = parts_.browser->Model().rowCount();
     if (folded.empty() || controller_->Guide()->Channels().empty() || !RowInfo(0)) {
         return rows;
     }
@@ -246,11 +261,11 @@ std::vector<int> WindowGuide::RowsWithProgramme(const std::string& text) {
 }
 
 void WindowGuide::UpdateLine() {
-    const int row = form_.ChannelList->SelectedRow();
+    const int row = parts_.list->SelectedRow();
     const QString text = row >= 0 ? HintOf(row) : QString();
     // In the colour of the list's names, which follows the skin.
     QPalette palette = line_->palette();
-    palette.setColor(QPalette::WindowText, form_.ChannelList->palette().color(QPalette::Text));
+    palette.setColor(QPalette::WindowText, parts_.list->palette().color(QPalette::Text));
     line_->setPalette(palette);
     // Each line elided to the room there; the whole text is the line's hint.
     QStringList lines = text.split('\n');
@@ -270,7 +285,7 @@ QRect WindowGuide::PlaceList(const QRect& listRect) {
     QRect list = listRect;
     list.setHeight(listRect.height() - kLineHeight);
     line_->setGeometry(list.left(), list.bottom() + 2, list.width(), kLineHeight - 2);
-    if (!line_->isVisible() && form_.ChannelList->isVisibleTo(form_.Panel2)) {
+    if (!line_->isVisible() && parts_.list->isVisibleTo(parts_.panel)) {
         line_->show();
     }
     UpdateLine();
@@ -278,7 +293,7 @@ QRect WindowGuide::PlaceList(const QRect& listRect) {
 }
 
 void WindowGuide::ShowScheduleOfSelected() {
-    const int row = form_.ChannelList->SelectedRow();
+    const int row = parts_.list->SelectedRow();
     const Row* info = RowInfo(row);
     if (info == nullptr || info->channel < 0) {
         return;
@@ -287,10 +302,10 @@ void WindowGuide::ShowScheduleOfSelected() {
     if (recorder_) {
         record = [this](const ScheduledRecording& r) { return recorder_->Add(r); };
     }
-    auto* dialog = new ScheduleDialog(controller_->Guide(), static_cast<std::size_t>(info->channel),
-                                      logos_->Logo(info->logo),
-                                      DisplayForm(form_.ListModel().NameAt(row)), info->link,
-                                      controller_->Now(), kScheduleDays, std::move(record), &form_);
+    auto* dialog = new ScheduleDialog(
+        controller_->Guide(), static_cast<std::size_t>(info->channel), logos_->Logo(info->logo),
+        DisplayForm(parts_.browser->Model().NameAt(row)), info->link, controller_->Now(),
+        kScheduleDays, std::move(record), parts_.window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }

@@ -10,21 +10,32 @@
 #include <QString>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "core/guide/ChannelGuide.h"
+
 class QAction;
 class QLabel;
+class QMenu;
+class QWidget;
 
 namespace pelnatro {
 
+class CSettings;
+class ChannelBrowser;
+class ChannelListDelegate;
+class ChannelListView;
+class ChannelSearchProxy;
 class GuideController;
 class LogoCache;
+class PlaybackController;
+class PlayerArea;
 class ScheduledRecorder;
-class TPelnatroMainForm;
 
 class WindowGuide : public QObject {
     Q_OBJECT
@@ -34,9 +45,27 @@ public:
     // Logos are shown this many pixels high.
     static constexpr int kLogoHeight = 14;
 
-    // The guide of form's folder. canRecord: the recorder is present, so programmes can be
-    // recorded. The form outlives this object.
-    WindowGuide(TPelnatroMainForm& form, const std::filesystem::path& folder, bool canRecord);
+    // The window's parts the guide uses; each must outlive this object.
+    struct Parts {
+        QWidget* window = nullptr;  // the schedule's parent
+        QWidget* panel = nullptr;   // holds the list and gets the guide line
+        ChannelListView* list = nullptr;
+        QMenu* rowMenu = nullptr;  // the row's context menu, gets the schedule item
+        ChannelListDelegate* delegate = nullptr;
+        ChannelSearchProxy* search = nullptr;
+        ChannelBrowser* browser = nullptr;
+        PlaybackController* playback = nullptr;
+        PlayerArea* player = nullptr;
+        CSettings* settings = nullptr;
+        std::function<void()> relayout;              // lays the panel out again
+        std::function<void()> playingChanged;        // the session bus shows the programme again
+        std::function<void(const QString&)> report;  // a missed or failed recording
+    };
+
+    // The guide of folder. canRecord: the recorder is present, so programmes can be
+    // recorded.
+    WindowGuide(Parts parts, const std::filesystem::path& folder, bool canRecord,
+                QObject* parent = nullptr);
     ~WindowGuide() override;
 
     // The window is shown: the guide is read and fetched on a worker (once; it refreshes
@@ -61,6 +90,8 @@ public:
     // The playing channel may have changed, or its programme: the player's bar and the
     // session bus follow.
     void UpdatePlaying();
+    // The texts of the menu item and the bar from the current language.
+    void ApplyTexts();
 
     GuideController& Controller() const { return *controller_; }
     // The scheduled recordings; null without the recorder.
@@ -78,8 +109,10 @@ private:
     const Row* RowOfName(const std::string& storedName);
     void Invalidate();
     void UpdateLine();
+    // The player's bar shows the playing channel's programme on now.
+    void UpdateCaption();
 
-    TPelnatroMainForm& form_;
+    Parts parts_;
     std::unique_ptr<GuideController> controller_;
     std::unique_ptr<LogoCache> logos_;
     std::unique_ptr<ScheduledRecorder> recorder_;
@@ -94,6 +127,8 @@ private:
     std::string records_;
     std::unordered_map<std::string_view, std::string_view> recordOf_;
     std::vector<Row> rows_;
+    // The words of the hint and the line, in the window's language.
+    NowAndNextWords words_;
     // Programme titles folded for searching, by text id, for the guide in place.
     std::unordered_map<std::uint32_t, std::string> foldedTitles_;
 };

@@ -1,6 +1,9 @@
 #include "gui/playback/CMediaRecord.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -122,6 +125,17 @@ void CMediaRecord::StartRecording() {
     stopping_ = false;
     QProcess* process = process_;
     process->setStandardOutputFile(QProcess::nullDevice());
+    // The recorder must not outlive the program, however the program ends (a crash, kill
+    // -9, the out-of-memory killer): the kernel sends the child SIGTERM when the program's
+    // thread that started it ends, and ffmpeg answers SIGTERM by finishing the file, so
+    // that what it wrote stays playable. A program already gone before the request was
+    // made leaves the child adopted: it ends at once.
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
+            ::_exit(127);
+        }
+    });
     connect(process, &QProcess::readyReadStandardError, this, &CMediaRecord::ReadErrors);
     connect(process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         OnFinished(exitCode, status == QProcess::CrashExit);
@@ -186,8 +200,16 @@ void CMediaRecord::OnFinished(int exitCode, bool crashed) {
     }
     ReadErrors();
     const QString cause = LastErrorLine();
+    // ffmpeg ends with 0 when its source stops sending (a live stream that ended, or its
+    // server going away): it finished the file, whatever the source's last error said.
+    std::error_code sizeError;
+    const bool wroteSomething =
+        std::filesystem::file_size(recordingFile_.toStdString(), sizeError) > 0 && !sizeError;
     QString reason;
-    if (!cause.isEmpty()) {
+    if (!crashed && exitCode == 0 && wroteSomething) {
+        reason = tr("The stream %1 has ended; \"%2\" holds what was recorded until then.")
+                     .arg(recordingItem_, recordingFile_);
+    } else if (!cause.isEmpty()) {
         reason =
             tr("Recording %1 into \"%2\" failed: %3").arg(recordingItem_, recordingFile_, cause);
     } else if (crashed) {
@@ -199,7 +221,7 @@ void CMediaRecord::OnFinished(int exitCode, bool crashed) {
                      .arg(recordingItem_, recordingFile_, program_)
                      .arg(exitCode);
     } else {
-        reason = tr("The stream %1 has ended; \"%2\" holds what was recorded until then.")
+        reason = tr("The stream %1 has ended before anything was recorded into \"%2\".")
                      .arg(recordingItem_, recordingFile_);
     }
     DropProcess();

@@ -4,6 +4,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -56,10 +57,14 @@ QString KeyboardControl::KeyText(const QKeyEvent& event) {
 }
 
 bool KeyboardControl::Inside(const QWidget* widget) const {
-    // The player's full-screen display is a window of its own that keeps its parent.
+    // The player's full-screen display is a window of its own that keeps its parent; a
+    // dialog is not the window, even one the window owns: its keys are its own.
     for (; widget != nullptr; widget = widget->parentWidget()) {
         if (widget == window_) {
             return true;
+        }
+        if (qobject_cast<const QDialog*>(widget) != nullptr) {
+            return false;
         }
     }
     return false;

@@ -53,6 +53,22 @@ QString SkinStyleSheet(const SkinColours& c, Skin skin) {
     rules << QStringLiteral("#RB3 { color: %1; spacing: 3px; }").arg(Css(c.text));
     rules << QStringLiteral("#RB1:disabled, #RB2:disabled, #RB3:disabled { color: %1; }")
                  .arg(Css(c.disabledText));
+    // Their round marks drawn in the skin's colours (the desktop style draws them for a
+    // light window, white discs on the black panel): a ring in the panel's text colour on
+    // the field colour, the chosen one with a dot of that colour.
+    rules << QStringLiteral(
+                 "#RB1::indicator, #RB2::indicator, #RB3::indicator { width: 10px; height: 10px;"
+                 " border: 1px solid %1; border-radius: 6px; background: %2; }")
+                 .arg(Css(c.text), Css(c.field));
+    rules << QStringLiteral(
+                 "#RB1::indicator:checked, #RB2::indicator:checked, #RB3::indicator:checked"
+                 " { background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,"
+                 " stop:0 %1, stop:0.55 %1, stop:0.65 %2, stop:1 %2); }")
+                 .arg(Css(c.text), Css(c.field));
+    rules << QStringLiteral(
+                 "#RB1::indicator:disabled, #RB2::indicator:disabled, #RB3::indicator:disabled"
+                 " { border-color: %1; }")
+                 .arg(Css(c.disabledText));
     // Drop-down boxes and their lists: the highlighted item in the selection colours.
     rules << QStringLiteral(
                  "QComboBox { color: %1; background: %2; border: 1px solid %3;"
@@ -138,6 +154,12 @@ QString SkinStyleSheet(const SkinColours& c, Skin skin) {
                  "QSlider::handle:horizontal { width: 10px; margin: -4px 0;"
                  " border-radius: 5px; border: 1px solid %1; background: %2; }")
                  .arg(Css(c.edge), Gradient(c.buttonTop, c.buttonBottom));
+    // The window's own notice, in the tool tips' colours.
+    rules << QStringLiteral(
+                 "#WindowNotice { background: %1; border: 1px solid %2; border-radius: 3px; }"
+                 " #WindowNotice QLabel, #WindowNotice QToolButton { color: %3; background:"
+                 " transparent; border: none; padding: 0 2px; }")
+                 .arg(Css(c.tip), Css(c.edge), Css(c.tipText));
     // Menus and tool tips.
     rules << QStringLiteral(
                  "QMenu { color: %1; background: %2; border: 1px solid %3;"

@@ -1,5 +1,6 @@
 #include "gui/window/FilterComboBox.h"
 
+#include <QAbstractItemModel>
 #include <QFocusEvent>
 #include <QStyledItemDelegate>
 
@@ -13,6 +14,20 @@ FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
     // Items drawn as view items, so that the skin's item and highlight colours apply to
     // the drop-down list (the menu-like default draws the highlight in its own colours).
     setItemDelegate(new QStyledItemDelegate(this));
+    // The items come anew with every list rebuild: a new first item takes the shown text.
+    connect(model(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first) {
+                if (!parent.isValid() && first == 0 && !firstItemText_.isEmpty()) {
+                    setItemText(0, firstItemText_);
+                }
+            });
+}
+
+void FilterComboBox::SetFirstItemText(const QString& text) {
+    firstItemText_ = text;
+    if (count() > 0 && !text.isEmpty()) {
+        setItemText(0, text);
+    }
 }
 
 void FilterComboBox::showPopup() {

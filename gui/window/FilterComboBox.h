@@ -11,6 +11,9 @@ class FilterComboBox : public QComboBox {
 public:
     explicit FilterComboBox(QWidget* parent = nullptr);
 
+    // The first item's shown text (the "All ..." item), kept when the items are replaced.
+    void SetFirstItemText(const QString& text);
+
     void showPopup() override;
     void hidePopup() override;
 
@@ -26,6 +29,7 @@ protected:
 
 private:
     bool popupOpen_ = false;
+    QString firstItemText_;
 };
 
 }  // namespace pelnatro

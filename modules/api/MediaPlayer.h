@@ -24,6 +24,9 @@ public:
     using QWidget::QWidget;
     ~MediaPlayer() override;
 
+    // The name of the channel the next SetURL plays, shown on the player's own picture of a
+    // stream without video (a radio station).
+    virtual void SetTitle(const QString& title) = 0;
     // Starts url at once; the empty text stops what plays. A link whose scheme is not a
     // network stream's is not opened: it gives MediaError(Refused).
     virtual void SetURL(const QString& url) = 0;

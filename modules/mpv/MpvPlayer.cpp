@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,8 @@
 
 #include "core/catalogue/StreamLink.h"
 #include "modules/mpv/MpvVideoSurface.h"
+#include "modules/mpv/QuietLibraries.h"
+#include "modules/mpv/RadioCard.h"
 #include "modules/mpv/TransportBar.h"
 
 namespace pelnatro {
@@ -115,29 +119,56 @@ std::int64_t EntryOf(const mpv_node& result) {
 MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     // libmpv reads and writes numbers with the C locale's decimal point.
     std::setlocale(LC_NUMERIC, "C");
+    QuietPlaybackLibraries();
     mpv_ = mpv_create();
     if (mpv_ == nullptr) {
         throw std::runtime_error("libmpv could not be created");
     }
     const bool offscreen = Offscreen();
+    const bool verbose = VerbosePlayback();
     const std::vector<std::pair<const char*, const char*>> options = {
         {"ytdl", "no"},
-        {"terminal", "no"},
+        {"terminal", verbose ? "yes" : "no"},
+        {"msg-level", verbose ? "all=v" : "all=no"},
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"osc", "no"},
-        {"hwdec", "auto-safe"},
+        {"hwdec", HardwareDecodingChoice().hwdec},
+        {"gpu-hwdec-interop", HardwareDecodingChoice().interop},
         {"keep-open", "no"},
         {"idle", "yes"},
         {"volume", "50"},
         {"vo", offscreen ? "null" : "libmpv"},
+        // Every link is a live stream. The stream cache is sized for them, not for files:
+        // a few seconds read ahead, and nothing kept behind what was played (nothing is
+        // rewound), so memory stays flat however long a channel plays.
+        {"cache", "yes"},
+        {"cache-secs", "5"},
+        {"demuxer-readahead-secs", "5"},
+        {"demuxer-max-bytes", "24MiB"},
+        {"demuxer-max-back-bytes", "0"},
+        {"cache-on-disk", "no"},
+        // A source that answers and then sends nothing fails within seconds, not a minute.
+        {"network-timeout", "10"},
+        // A stream whose timestamps start again plays on instead of waiting for the old
+        // clock to catch up.
+        {"demuxer-lavf-linearize-timestamps", "yes"},
+        // Without a sound output the stream plays on, silently, and the card says so.
+        {"audio-fallback-to-null", "yes"},
     };
     for (const auto& [name, value] : options) {
         mpv_set_option_string(mpv_, name, value);  // an option this libmpv lacks is left out
     }
-    if (offscreen) {
-        mpv_set_option_string(mpv_, "ao", "null");
+    // PELNATRO_AUDIO_OUTPUT picks the sound outputs libmpv tries (its names: "pulse",
+    // "alsa", "pipewire", ...); Qt's offscreen platform plays into the null one by default.
+    QByteArray audioOutput = qgetenv("PELNATRO_AUDIO_OUTPUT");
+    if (audioOutput.isEmpty() && offscreen) {
+        audioOutput = "null";
     }
+    if (!audioOutput.isEmpty()) {
+        mpv_set_option_string(mpv_, "ao", audioOutput.constData());
+    }
+    silentByChoice_ = audioOutput == "null";
     if (const int status = mpv_initialize(mpv_); status < 0) {
         mpv_terminate_destroy(mpv_);
         throw std::runtime_error(std::string("libmpv could not start: ") +
@@ -146,22 +177,45 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     mpv_observe_property(mpv_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, 0, "vo-configured", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, 0, "metadata/by-key/icy-title", MPV_FORMAT_STRING);
+    mpv_observe_property(mpv_, 0, "current-ao", MPV_FORMAT_STRING);
 
+    // The pages lie on one another, the current one on top: the picture stays shown under
+    // the others, so that its GL surface and libmpv's render context exist from the start.
+    screen_ = new QWidget(this);
+    stack_ = new QStackedLayout(screen_);
+    stack_->setStackingMode(QStackedLayout::StackAll);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    blank_ = new QWidget(screen_);
+    blank_->setObjectName("PlayerBlank");
     if (offscreen) {
-        picture_ = new QWidget(this);
-        picture_->setAutoFillBackground(true);
-        QPalette palette = picture_->palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        picture_->setPalette(palette);
+        picture_ = new QWidget(screen_);
     } else {
-        picture_ = new MpvVideoSurface(mpv_, this);
+        picture_ = new MpvVideoSurface(mpv_, screen_);
     }
-    picture_->installEventFilter(this);
+    picture_->setObjectName("PlayerPicture");
+    radio_ = new RadioCard(screen_);
+    radio_->setObjectName("PlayerRadio");
+    for (QWidget* page : {blank_, offscreen ? picture_ : nullptr}) {
+        if (page == nullptr) {
+            continue;
+        }
+        page->setAutoFillBackground(true);
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        page->setPalette(palette);
+    }
+    stack_->addWidget(picture_);
+    stack_->addWidget(radio_);
+    stack_->addWidget(blank_);
+    stack_->setCurrentWidget(blank_);
+    // A double-click anywhere on the screen reaches it: the pages leave it to their parent.
+    screen_->installEventFilter(this);
     bar_ = new TransportBar(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(picture_, 1);
+    layout->addWidget(screen_, 1);
     layout->addWidget(bar_);
     setFocusPolicy(Qt::ClickFocus);
 
@@ -170,6 +224,12 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     connect(bar_, &TransportBar::VolumeMoved, this, &MpvPlayer::SetVolume);
     connect(bar_, &TransportBar::MuteClicked, this, &MpvPlayer::SetMuted);
     connect(bar_, &TransportBar::FullScreenClicked, this, &MpvPlayer::ToggleFullScreen);
+
+    loadLimit_.setSingleShot(true);
+    loadLimit_.setInterval(kLoadLimitMs);
+    connect(&loadLimit_, &QTimer::timeout, this, &MpvPlayer::OnLoadLimit);
+    progressCheck_.setInterval(kProgressTickMs);
+    connect(&progressCheck_, &QTimer::timeout, this, &MpvPlayer::CheckProgress);
 
     mpv_set_wakeup_callback(mpv_, &MpvPlayer::OnWakeup, this);
 }
@@ -201,13 +261,21 @@ void MpvPlayer::QueueError(MediaErrorKind kind, const QString& reason) {
         Qt::QueuedConnection);
 }
 
+void MpvPlayer::SetTitle(const QString& title) {
+    title_ = title;
+}
+
 void MpvPlayer::SetURL(const QString& url) {
     url_ = url;
     ++generation_;
     state_ = MpvPlaybackState{};
     reconnect_.Reset();
+    ShowBlank();
+    radio_->SetStation(title_);
+    radio_->SetStreamTitle({});
     if (url.isEmpty()) {
         Command({"stop"});
+        UpdateWatch();
         return;
     }
     const QByteArray link = url.toUtf8();
@@ -218,10 +286,13 @@ void MpvPlayer::SetURL(const QString& url) {
     }
     mpv_set_property_string(mpv_, "pause", "no");
     QString error;
+    ready_ = false;
+    loadLimit_.stop();
     state_.wanted = Load(&error);
     if (state_.wanted == 0) {
         QueueError(MediaErrorKind::OpenFailed, error);
     }
+    UpdateWatch();
     SetPaused(false);  // last: a receiver of PauseChanged sees the new link loading
 }
 
@@ -264,8 +335,11 @@ void MpvPlayer::ScheduleReopen(const ReconnectStep& step) {
 
 void MpvPlayer::Reopen() {
     state_ = MpvPlaybackState{};
+    ready_ = false;
+    loadLimit_.stop();
     QString error;
     state_.wanted = Load(&error);
+    UpdateWatch();
     if (state_.wanted == 0) {
         Report(MpvOutcome::OpenFailed, error);  // counts as a failed reopen
     }
@@ -276,6 +350,98 @@ void MpvPlayer::StopPlayback() {
     state_ = MpvPlaybackState{};
     reconnect_.Reset();
     Command({"stop"});
+    ShowBlank();
+    UpdateWatch();
+}
+
+void MpvPlayer::ShowBlank() {
+    stack_->setCurrentWidget(blank_);
+}
+
+void MpvPlayer::ShowReady() {
+    if (HasVideo()) {
+        stack_->setCurrentWidget(picture_);
+        picture_->update();  // the new item's frame, not what the surface held before
+    } else {
+        if (radio_->Station().isEmpty()) {
+            radio_->SetStation(QUrl(url_).host());
+        }
+        stack_->setCurrentWidget(radio_);
+    }
+}
+
+bool MpvPlayer::HasVideo() const {
+    char* id = mpv_get_property_string(mpv_, "current-tracks/video/id");
+    if (id == nullptr) {
+        return false;
+    }
+    mpv_free(id);
+    int albumArt = 0;
+    mpv_get_property(mpv_, "current-tracks/video/albumart", MPV_FORMAT_FLAG, &albumArt);
+    return albumArt == 0;
+}
+
+void MpvPlayer::OnTextProperty(const char* name, const char* value) {
+    const QString text = value == nullptr ? QString() : QString::fromUtf8(value).trimmed();
+    if (std::strcmp(name, "metadata/by-key/icy-title") == 0) {
+        radio_->SetStreamTitle(text);
+    } else if (std::strcmp(name, "current-ao") == 0 && text == QLatin1String("null") &&
+               !silentByChoice_ && !noSoundNoticed_) {
+        // libmpv fell back to the null output: no sound device could be opened. Said once,
+        // in the bar under a picture or a station's card alike, and the stream plays on.
+        noSoundNoticed_ = true;
+        bar_->ShowNotice(tr("No sound output: playing silently"));
+    }
+}
+
+void MpvPlayer::UpdateWatch() {
+    if (state_.wanted == 0) {
+        ready_ = false;
+        loadLimit_.stop();
+    } else if (!ready_ && !loadLimit_.isActive()) {
+        loadLimit_.start();
+    }
+    const bool moving = ready_ && !state_.loading && !state_.stalled && !paused_;
+    if (moving && !progressCheck_.isActive()) {
+        lastPosition_ = -1;
+        stillMs_ = 0;
+        progressCheck_.start();
+    } else if (!moving) {
+        progressCheck_.stop();
+    }
+}
+
+void MpvPlayer::OnLoadLimit() {
+    if (state_.wanted != 0 && !ready_) {
+        FailWanted(MpvOutcome::OpenFailed,
+                   tr("The stream sent nothing that could be played within %1 seconds")
+                       .arg(kLoadLimitMs / 1000));
+    }
+}
+
+void MpvPlayer::CheckProgress() {
+    double position = -1;
+    if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0) {
+        position = -1;
+    }
+    if (position != lastPosition_) {
+        lastPosition_ = position;
+        stillMs_ = 0;
+        return;
+    }
+    stillMs_ += kProgressTickMs;
+    if (stillMs_ >= kStillLimitMs) {
+        FailWanted(MpvOutcome::SourceEnded,
+                   tr("The stream stood still for %1 seconds").arg(kStillLimitMs / 1000));
+    }
+}
+
+void MpvPlayer::FailWanted(MpvOutcome outcome, const QString& reason) {
+    // The item is stopped first, so that its own end, when it comes, names no wanted entry.
+    state_ = MpvPlaybackState{};
+    Command({"stop"});
+    UpdateWatch();
+    Report(outcome, reason);
 }
 
 void MpvPlayer::TogglePause() {
@@ -287,6 +453,7 @@ void MpvPlayer::TogglePause() {
 void MpvPlayer::SetPaused(bool paused) {
     if (paused != paused_) {
         paused_ = paused;
+        UpdateWatch();
         bar_->ShowPlaying(!paused_ && state_.wanted != 0);
         emit PauseChanged(paused_);
     }
@@ -350,7 +517,7 @@ void MpvPlayer::LeaveFullScreen() {
 }
 
 bool MpvPlayer::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == picture_ && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == screen_ && event->type() == QEvent::MouseButtonDblClick) {
         ToggleFullScreen();
         return true;
     }
@@ -387,6 +554,15 @@ void MpvPlayer::DrainEvents() {
 }
 
 void MpvPlayer::HandleEvent(const mpv_event& event) {
+    if (event.event_id == MPV_EVENT_PROPERTY_CHANGE) {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        if (property->format == MPV_FORMAT_STRING || property->format == MPV_FORMAT_NONE) {
+            OnTextProperty(property->name, property->format == MPV_FORMAT_STRING
+                                               ? *static_cast<char**>(property->data)
+                                               : nullptr);
+            return;
+        }
+    }
     const MpvEventFacts facts = FactsOf(event);
     if (facts.property == "pause") {
         const QPointer<MpvPlayer> alive(this);
@@ -399,6 +575,7 @@ void MpvPlayer::HandleEvent(const mpv_event& event) {
     }
     const MpvStep step = MapMpvEvent(state_, facts);
     state_ = step.state;
+    UpdateWatch();
     bar_->ShowPlaying(!paused_ && state_.wanted != 0);
     QString reason;
     if (facts.kind == MpvEventKind::EndFile) {
@@ -412,6 +589,12 @@ void MpvPlayer::HandleEvent(const mpv_event& event) {
 
 void MpvPlayer::Report(MpvOutcome outcome, const QString& reason) {
     const ReconnectStep step = reconnect_.Apply(outcome);
+    if (outcome == MpvOutcome::Ready) {
+        ready_ = true;
+        loadLimit_.stop();
+        UpdateWatch();
+        ShowReady();
+    }
     switch (step.action) {
         case ReconnectAction::Report:
             break;
@@ -421,6 +604,7 @@ void MpvPlayer::Report(MpvOutcome outcome, const QString& reason) {
             ScheduleReopen(step);
             return;
         case ReconnectAction::GiveUp:
+            ShowBlank();
             emit MediaError(MediaErrorKind::SourceEnded, reason);
             return;
     }
@@ -443,12 +627,15 @@ void MpvPlayer::Report(MpvOutcome outcome, const QString& reason) {
             emit Buffering(true);
             break;
         case MpvOutcome::OpenFailed:
+            ShowBlank();
             emit MediaError(MediaErrorKind::OpenFailed, reason);
             break;
         case MpvOutcome::Unplayable:
+            ShowBlank();
             emit MediaError(MediaErrorKind::Unplayable, reason);
             break;
         case MpvOutcome::SourceEnded:
+            ShowBlank();
             emit MediaError(MediaErrorKind::SourceEnded, reason);
             break;
     }

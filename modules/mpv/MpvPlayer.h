@@ -1,9 +1,13 @@
 #pragma once
-// The media player over libmpv: the picture (libmpv's render API in an OpenGL widget, or a
-// black widget with null outputs on Qt's offscreen platform) above the transport bar.
-// libmpv's events are drained on the GUI thread and reported as MediaPlayer's signals.
+// The media player over libmpv: the screen above the transport bar, and libmpv's events
+// drained on the GUI thread and reported as MediaPlayer's signals. The screen shows one of
+// three pages: black (stopped, loading, failed: never an old picture), the picture
+// (libmpv's render API in an OpenGL widget, or a black widget with null outputs on Qt's
+// offscreen platform), or a stream without video's own card (RadioCard).
 
 #include <QRect>
+#include <QStackedLayout>
+#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
@@ -17,6 +21,7 @@ struct mpv_event;
 
 namespace pelnatro {
 
+class RadioCard;
 class TransportBar;
 
 class MpvPlayer final : public MediaPlayer {
@@ -26,6 +31,15 @@ public:
     explicit MpvPlayer(QWidget* parent);
     ~MpvPlayer() override;
 
+    // How long a link may load without its first frame or sound, and how long a playing
+    // stream's position may stand still (not paused, not waiting for data), before it
+    // counts as failed: about what a user waits before giving up. The load limit backs
+    // libmpv's own network timeout (10 s without data), which catches most cases first.
+    static constexpr int kLoadLimitMs = 12000;
+    static constexpr int kStillLimitMs = 10000;
+    static constexpr int kProgressTickMs = 1000;
+
+    void SetTitle(const QString& title) override;
     void SetURL(const QString& url) override;
     QString URL() const override { return url_; }
     void TogglePause() override;
@@ -66,6 +80,22 @@ private:
     void EnterFullScreen();
     void LeaveFullScreen();
 
+    // The black page: nothing of an earlier item stays on screen.
+    void ShowBlank();
+    // The picture, or the card of a stream without video, once the wanted item is ready.
+    void ShowReady();
+    // Whether the item playing has a video track (cover art does not count).
+    bool HasVideo() const;
+    // A text property libmpv reported (the stream's title, the sound output).
+    void OnTextProperty(const char* name, const char* value);
+    // The wanted item took too long to load, or stood still too long while playing.
+    void OnLoadLimit();
+    void CheckProgress();
+    // Fails the wanted item now (libmpv stops it; its own end is not reported).
+    void FailWanted(MpvOutcome outcome, const QString& reason);
+    // Starts or stops the load limit and the progress check for the state now.
+    void UpdateWatch();
+
     static void OnWakeup(void* player);
     // Reads every pending libmpv event and reports what each means.
     void DrainEvents();
@@ -74,11 +104,26 @@ private:
     void Report(MpvOutcome outcome, const QString& reason);
 
     mpv_handle* mpv_ = nullptr;
+    QWidget* screen_ = nullptr;
+    QStackedLayout* stack_ = nullptr;
+    QWidget* blank_ = nullptr;
     QWidget* picture_ = nullptr;
+    RadioCard* radio_ = nullptr;
     TransportBar* bar_ = nullptr;
     MpvPlaybackState state_;
     ReconnectPolicy reconnect_;
     QString url_;
+    QString title_;
+    // The sound output was asked to be null (Qt's offscreen platform); else a null output
+    // means none could be opened, which is said once.
+    bool silentByChoice_ = false;
+    bool noSoundNoticed_ = false;
+    // The wanted item's first frame or sound was ready.
+    bool ready_ = false;
+    QTimer loadLimit_;
+    QTimer progressCheck_;
+    double lastPosition_ = -1;
+    int stillMs_ = 0;
     // Counts SetURL calls and stops, so that a failure queued or a reopen pending for an
     // older link is dropped.
     std::uint64_t generation_ = 0;

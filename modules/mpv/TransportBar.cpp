@@ -29,6 +29,7 @@ TransportBar::TransportBar(QWidget* parent)
       playPause_(Button(this, tr("Play"))),
       stop_(Button(this, tr("Stop"))),
       caption_(new QLabel(this)),
+      notice_(new QLabel(this)),
       mute_(Button(this, tr("Mute"))),
       volume_(new QSlider(Qt::Horizontal, this)),
       fullScreen_(Button(this, tr("Full screen"))) {
@@ -46,6 +47,7 @@ TransportBar::TransportBar(QWidget* parent)
     layout->addWidget(playPause_);
     layout->addWidget(stop_);
     caption_->setObjectName("caption");
+    caption_->setTextFormat(Qt::PlainText);
     caption_->setMinimumWidth(0);
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // The bar lies on the picture's black surround in either skin.
@@ -54,6 +56,15 @@ TransportBar::TransportBar(QWidget* parent)
     caption_->setPalette(light);
     layout->addSpacing(6);
     layout->addWidget(caption_, 1);
+    // Ignored width: a long notice never widens the bar; it is cut at the bar's end.
+    notice_->setObjectName("PlayerNotice");
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The bar lies on the black under the picture in either skin.
+    QPalette palette = notice_->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xf0, 0xc0, 0x60));
+    notice_->setPalette(palette);
+    layout->addWidget(notice_, 1);
     layout->addWidget(mute_);
     layout->addWidget(volume_);
     layout->addWidget(fullScreen_);
@@ -119,6 +130,11 @@ void TransportBar::ShowVolume(int percent) {
 void TransportBar::ShowMuted(bool muted) {
     mute_->setChecked(muted);
     mute_->setIcon(Glyph(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+}
+
+void TransportBar::ShowNotice(const QString& notice) {
+    notice_->setText(notice);
+    notice_->setToolTip(notice);
 }
 
 }  // namespace pelnatro

@@ -24,6 +24,9 @@ public:
     void ShowMuted(bool muted);
     // The line between the buttons (elided to the room there); "" shows none.
     void ShowCaption(const QString& text);
+    // A short line about the playback between the buttons (no sound output, say); ""
+    // clears it.
+    void ShowNotice(const QString& notice);
 
 signals:
     void PlayPauseClicked();
@@ -44,6 +47,7 @@ private:
     QToolButton* playPause_;
     QToolButton* stop_;
     QLabel* caption_;
+    QLabel* notice_;
     QToolButton* mute_;
     QSlider* volume_;
     QToolButton* fullScreen_;

@@ -5,6 +5,7 @@
 #include <QWebEngineView>
 
 #include "core/catalogue/StreamLink.h"
+#include "modules/webview/WebEngineSandbox.h"
 
 namespace pelnatro {
 
@@ -55,6 +56,8 @@ void QtWebView::Navigate(const QString& url) {
 // The module's entry (WebView.h).
 extern "C" Q_DECL_EXPORT pelnatro::WebView* PelnatroCreateWebView(QWidget* parent, QString* error) {
     try {
+        // The engine starts with the first view: as root, without its sandbox.
+        pelnatro::PrepareWebEngineSandbox();
         return new pelnatro::QtWebView(parent);
     } catch (const std::exception& failure) {
         if (error != nullptr) {

@@ -108,11 +108,25 @@ private slots:
         QString said;
         const bool told = SaysOnStderr(*again, "Application is already running", said);
         Stop(*again);
+        // In the language the settings name, read before any window exists.
+        ProgramCopy german(true);
+        fs::copy_file(test::ProgramDir() / "Localizer_eng.xml", german.dir / "Localizer_eng.xml");
+        fs::copy_file(test::ProgramDir() / "Localizer_rus.xml", german.dir / "Localizer_rus.xml");
+        const std::string settings =
+            "<?xml version=\"1.0\"?><Settings><Language>German</Language></Settings>";
+        test::WriteFile(german.dir / "settings.xml", settings);
+        auto againInGerman = Start(german);
+        QString saidInGerman;
+        const bool toldInGerman =
+            SaysOnStderr(*againInGerman, "Das Programm läuft bereits", saidInGerman);
+        Stop(*againInGerman);
         QCOMPARE(running->state(), QProcess::Running);
         Stop(*running);
         QVERIFY2(told, qPrintable(said));
-        // The second start created nothing beside itself.
+        QVERIFY2(toldInGerman, qPrintable(saidInGerman));
+        // The second start created nothing beside itself, and changed nothing.
         QVERIFY(!fs::exists(second.dir / "settings.xml"));
+        QCOMPARE(test::ReadFile(german.dir / "settings.xml"), settings);
     }
 };
 

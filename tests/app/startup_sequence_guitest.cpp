@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QtTest>
 #include <filesystem>
 #include <string>
@@ -16,8 +17,14 @@
 #include "core/catalogue/TextFile.h"
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
+#include "core/settings/Settings.h"
+#include "gui/dialogs/Aboutbox.h"
 #include "gui/window/ChannelListModel.h"
+#include "gui/window/ChannelListView.h"
 #include "gui/window/Unit1.h"
+#include "gui/window/WindowNotice.h"
+#include "support/LoopbackServer.h"
+#include "support/MainFormParts.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
@@ -51,6 +58,13 @@ struct StartResult {
     std::vector<std::string> listed;
     bool windowShown = false;
     QStringList linksOpened;
+    QStringList notices;  // the window's own notices, as shown (no tray here)
+    // The window's own tool tip, which every control without one of its own shows.
+    QString windowToolTip;
+    // What a click on the banner opened, and the about box's help link (name and address).
+    QStringList bannerOpened;
+    QString helpName;
+    QString helpLink;
 };
 
 int instanceCount = 0;
@@ -70,7 +84,26 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
     options.openLink = [&result](const QUrl& url) { result.linksOpened << url.toString(); };
     options.windowShown = [&result](TPelnatroMainForm& window) {
         result.windowShown = true;
-        result.listed = window.ListModel().Names();
+        result.listed = window.Browser().Model().Names();
+        result.windowToolTip = window.toolTip();
+        const test::MainFormParts parts(window);
+        for (const WindowNotice* notice : window.findChildren<WindowNotice*>()) {
+            // Shown over the list, inside the side panel, and every line of it.
+            if (notice->isVisible() &&
+                notice->geometry().intersects(parts.ChannelList->geometry()) &&
+                notice->parentWidget()->rect().contains(notice->geometry()) &&
+                notice->height() >= notice->heightForWidth(notice->width())) {
+                result.notices << notice->Text->text() + "\n" + notice->toolTip();
+            }
+        }
+        window.SetLinkOpener([&result](const QUrl& url) { result.bannerOpened << url.toString(); });
+        QTest::mouseClick(parts.imgBanner, Qt::LeftButton, {}, QPoint(5, 5));
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* about = qobject_cast<TPelnatroAbout*>(top)) {
+                result.helpName = about->HelpLink->text();
+                result.helpLink = about->helpLink();
+            }
+        }
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     };
     StartupSequence sequence(std::move(options));
@@ -181,6 +214,64 @@ private slots:
         QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
         QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
         QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        // Without a tray the window itself says so, out of the way, in the user's language.
+        QCOMPARE(result.notices.size(), 1);
+        QVERIFY2(result.notices[0].startsWith("The channel catalogue could not be updated; the "
+                                              "stored one is shown.\n") &&
+                     result.notices[0].contains("127.0.0.1:9"),
+                 qPrintable(result.notices[0]));
+        // The notice says it; the window's controls do not all say it as their hint.
+        QVERIFY2(result.windowToolTip.isEmpty(), qPrintable(result.windowToolTip));
+
+        test::WriteFile(folder / "Localizer_eng.xml",
+                        test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        test::WriteFile(folder / "Localizer_rus.xml",
+                        test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        {
+            CSettings settings(folder.path());
+            settings.WriteValue("Language", "German");
+        }
+        const StartResult german = StartIn(folder.path());
+        QCOMPARE(german.notices.size(), 1);
+        QVERIFY2(german.notices[0].startsWith("Der Senderkatalog konnte nicht aktualisiert werden"),
+                 qPrintable(german.notices[0]));
+    }
+
+    // The banner's link follows the service: a later start takes it from the reply, whose
+    // changes-only catalogue leaves the stored Banner group as it was. Links and names come
+    // decoded once: "&amp;amp;" in the document is "&amp;" on screen and in the address.
+    void bannerAndHelpLinksComeFromTheServiceDecodedOnce() {
+        DemoService demo;
+        std::string newer = demo.Version(demo.Current());
+        const auto replace = [&newer](const std::string& from, const std::string& to) {
+            const std::size_t at = newer.find(from);
+            QVERIFY2(at != std::string::npos, from.c_str());
+            newer.replace(at, from.size(), to);
+        };
+        replace("<link>http://127.0.0.1:8080/media/guide.html</link></Record></Banner>",
+                "<link>http://127.0.0.1:8080/media/offer.html?a=1&amp;amp;b=2</link>"
+                "</Record></Banner>");
+        replace("<name>Pelnatro help</name><link>http://127.0.0.1:8080/media/help.html</link>",
+                "<name>Help &amp;amp; more</name>"
+                "<link>http://127.0.0.1:8080/media/help.html?x=1&amp;amp;y=2</link>");
+        const fs::path file = demo.dir / "newer.xml";
+        test::WriteFile(file, newer);
+        const test::ProgramResult published = test::Publish(demo.store, file, {});
+        QVERIFY2(published.exitCode == 0, published.err.c_str());
+        demo.Start();
+
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        test::WriteFile(folder / "DataTV.xml", demo.Version(demo.Current() - 1));
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        // The stored Banner group keeps the old link; the click opens the new one.
+        QVERIFY(test::ReadFile(folder / "DataTV.xml").find("offer.html") == std::string::npos);
+        QCOMPARE(result.bannerOpened,
+                 QStringList({"http://127.0.0.1:8080/media/offer.html?a=1&amp;b=2"}));
+        QCOMPARE(result.helpName, QString("Help &amp; more"));
+        QCOMPARE(result.helpLink, QString("http://127.0.0.1:8080/media/help.html?x=1&amp;y=2"));
     }
 
     void unreachableFirstStartEndsWithTheReason() {
@@ -191,9 +282,43 @@ private slots:
         QVERIFY(!result.windowShown);
         QCOMPARE(result.messages.size(), 1);
         QVERIFY2(result.messages[0].contains("no channel catalogue") &&
+                     result.messages[0].contains("could not be reached") &&
                      result.messages[0].contains("127.0.0.1:9"),
                  qPrintable(result.messages[0]));
         QVERIFY(!fs::exists(folder / "DataTV.xml"));
+    }
+
+    // A service that answered is not said to be out of reach: the user would look for a
+    // network fault that is not there.
+    void aFirstStartSaysWhetherTheServiceAnswered_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("cause");
+        const std::string reply =
+            test::HttpAnswer(200, "text/xml",
+                             "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                             "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                             "<soap:Body><GetAllDataXmlResponse><GetAllDataXmlResult><Data>"
+                             "<Versions><Record><ID>7</ID></Record></Versions><ADD>" +
+                                 std::string(4000, ' ') + "</ADD></Data>");
+        QTest::newRow("cut off") << QString::fromStdString(reply.substr(0, reply.size() - 2000))
+                                 << "answered with an incomplete reply";
+        QTest::newRow("not found")
+            << QString::fromStdString(test::HttpAnswer(404, "text/html", "<html></html>"))
+            << "answered with a reply that cannot be used";
+    }
+
+    void aFirstStartSaysWhetherTheServiceAnswered() {
+        QFETCH(QString, reply);
+        QFETCH(QString, cause);
+        test::LoopbackServer service({reply.toStdString(), false});
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", service.Url() + "\n");
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.messages.size(), 1);
+        QVERIFY2(result.messages[0].contains(cause), qPrintable(result.messages[0]));
+        QVERIFY2(!result.messages[0].contains("could not be reached"),
+                 qPrintable(result.messages[0]));
     }
 
     void damagedCatalogueIsReplacedOrNamedInPlainWords() {
@@ -224,6 +349,11 @@ private slots:
         const std::size_t main = newer.find("<main>4</main>");
         QVERIFY(main != std::string::npos);
         newer.replace(main, 14, "<main>5</main>");
+        // Its download address holds "&amp;" in its real text: opened as it is.
+        const std::string tarball = "pelnatro-4.8.tar.gz</link>";
+        const std::size_t link = newer.find(tarball);
+        QVERIFY(link != std::string::npos);
+        newer.replace(link, tarball.size(), "pelnatro-5.0.tar.gz?a=1&amp;amp;b=2</link>");
         const fs::path file = demo.dir / "newer.xml";
         test::WriteFile(file, newer);
         const test::ProgramResult published = test::Publish(demo.store, file, {});
@@ -243,8 +373,8 @@ private slots:
         test::WriteFile(accepted / "mod64.dll", demo.Url());
         result = StartIn(accepted.path(), true);
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.linksOpened.size(), 1);
-        QVERIFY(result.linksOpened[0].startsWith("http"));
+        QCOMPARE(result.linksOpened,
+                 QStringList({"http://127.0.0.1:8080/download/pelnatro-5.0.tar.gz?a=1&amp;b=2"}));
         // The window was made, then the program ended at once.
         QVERIFY(std::find(result.steps.begin(), result.steps.end(), "window created") !=
                 result.steps.end());

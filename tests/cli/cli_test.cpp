@@ -272,7 +272,7 @@ TEST_F(CliTest, EveryCommandHasItsHelp) {
     }
     // After "--" it is a name.
     ProgramResult name = Run({"favourites", "add", "--", "--help"});
-    EXPECT_EQ(name.exitCode, 1);
+    EXPECT_EQ(name.exitCode, 2);
     EXPECT_NE(name.err.find("\"--help\" is not in the TV list"), std::string::npos) << name.err;
 }
 
@@ -303,7 +303,7 @@ TEST_F(CliTest, ACatalogueTheWindowRefusesIsRefusedWithItsMessage) {
               "<soap:Envelope><soap:Body><Reply>text only</Reply></soap:Body></soap:Envelope>");
     std::string message;
     try {
-        CPelnatroManager check(dir.path());
+        CPelnatroManager::CheckCatalogue(dir.path());
     } catch (const XmlError& e) {
         message = e.what();
     }
@@ -400,7 +400,7 @@ TEST_F(CliTest, FavouritesAreAddedListedRemovedAndCleared) {
         std::vector<std::string> args = {"favourites", "add"};
         args.insert(args.end(), words.begin(), words.end());
         ProgramResult r = Run(args);
-        EXPECT_EQ(r.exitCode, 1) << message;
+        EXPECT_EQ(r.exitCode, 2) << message;  // a name that picks nothing
         EXPECT_EQ(r.err, "pelnatro-cli: " + std::string(message) + "\n");
     }
     EXPECT_EQ(ReadFile(file), cote + att + qa + "\r\n");
@@ -418,7 +418,7 @@ TEST_F(CliTest, FavouritesAreAddedListedRemovedAndCleared) {
     EXPECT_EQ(Run({"favourites", "remove", "AT&T News"}).exitCode, 0);
     EXPECT_EQ(ReadFile(file), cote + qa + "\r\n");
     ProgramResult missing = Run({"favourites", "remove", "AT&T News"});
-    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("no favourite is named \"AT&T News\""), std::string::npos);
 
     EXPECT_EQ(Run({"favourites", "clear"}).exitCode, 0);
@@ -480,8 +480,20 @@ TEST_F(CliTest, TextsComeFromTheLocalizerOfTheUserLanguage) {
               "</English><German><Exit>Beenden</Exit></German></Texts>");
     EXPECT_EQ(Run({"text", "Exit"}).out, "Exit\n");
     EXPECT_EQ(Run({"text", "Exit", "--language", "German"}).out, "Beenden\n");
-    EXPECT_EQ(Run({"text", "Exit", "--language", "French"}).out, "\n");
-    EXPECT_EQ(Run({"text", "exit"}).out, "\n");
+    // A key or a language the file lacks picks nothing: an error, not an empty text.
+    const std::pair<std::vector<std::string>, std::string> lacking[] = {
+        {{"text", "UnknownKey"}, "has no text \"UnknownKey\" in English"},
+        {{"text", "exit"}, "has no text \"exit\" in English"},
+        {{"text", "Exit", "--language", "French"}, "has no language \"French\""},
+    };
+    for (const auto& [args, message] : lacking) {
+        ProgramResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find((dir / "Localizer_eng.xml").string() + "\" " + message),
+                  std::string::npos)
+            << r.err;
+    }
 
     // A Russian user gets Localizer_rus.xml and no fallback to the English file.
     ProgramResult russian = Run({"text", "Exit"}, "ru_RU.UTF-8");

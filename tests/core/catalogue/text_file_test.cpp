@@ -1,6 +1,7 @@
 #include "core/catalogue/TextFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -53,6 +54,21 @@ TEST(TextFileTest, MissingOrUnreadableFileRaisesFileErrorNamingIt) {
             EXPECT_EQ(e.file(), file);
             EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(TextFileTest, AReplacedFileKeepsItsPermissions) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir / "DataTV.xml";
+    for (const mode_t mode : {0444, 0600, 0640, 0664}) {
+        SCOPED_TRACE(mode);
+        WriteFileAtomic(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        WriteFileAtomic(file, "new");
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        EXPECT_EQ(test::ReadFile(file), "new");
     }
 }
 

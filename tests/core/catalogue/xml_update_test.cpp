@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,8 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -47,7 +50,8 @@ std::string StoredCatalogue() {
 class UpdateTest : public ::testing::Test {
 protected:
     std::unique_ptr<CXMLUpdate> Client() {
-        auto client = std::make_unique<CXMLUpdate>(dir_.path());
+        auto client =
+            std::make_unique<CXMLUpdate>(dir_.path(), CSettings(dir_.path()).ReadValue(kGuidKey));
         client->SetMainVersion("4");
         client->SetMinorVersion("8");
         client->SetConnectTimeout(std::chrono::seconds(2));
@@ -83,7 +87,7 @@ TEST_F(UpdateTest, FirstStartStoresTheWholeReply) {
     LoopbackServer server({HttpAnswer(200, "text/xml; charset=utf-8", reply)});
     PointAt(server.Url());
     auto client = Client();
-    std::string guid = client->settings().ReadValue("GUID");
+    std::string guid = CSettings(dir_.path()).ReadValue(kGuidKey);
     client->Run();
 
     ASSERT_TRUE(client->Succeeded()) << client->FailureReason();
@@ -202,7 +206,7 @@ TEST(UpdateVersionCheck, OffersOnlyANewerProgram) {
             ReplyDocument(HeadGroups("3", c.main, c.minor, "") + "<ADD><TvChannels/></ADD>");
         LoopbackServer server({HttpAnswer(200, "text/xml", reply)});
         WriteFile(dir / "mod64.dll", server.Url() + "\r\n");
-        CXMLUpdate client(dir.path());
+        CXMLUpdate client(dir.path(), CSettings(dir.path()).ReadValue(kGuidKey));
         client.SetMainVersion("4");
         client.SetMinorVersion("8");
         client.Run();
@@ -315,6 +319,28 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
          "URL: Protocol \"file\" not supported"},
     };
 
+    // How each failed, as the first start tells the user: a service that answered with a
+    // reply cut off was reached.
+    const std::map<std::string, UpdateFailure> kinds = {
+        {"refused", UpdateFailure::Unreachable},
+        {"404", UpdateFailure::Unusable},
+        {"SOAP fault", UpdateFailure::Unusable},
+        {"fault with 200", UpdateFailure::Unusable},
+        {"HTML page", UpdateFailure::Unusable},
+        {"cut off, with length", UpdateFailure::Incomplete},
+        {"cut off, without length", UpdateFailure::Incomplete},
+        {"empty body", UpdateFailure::Unusable},
+        {"no answer", UpdateFailure::Incomplete},
+        {"no Versions", UpdateFailure::Unusable},
+        {"no version ID", UpdateFailure::Unusable},
+        {"no nesting", UpdateFailure::Unusable},
+        {"short nesting", UpdateFailure::Unusable},
+        {"stall mid-body", UpdateFailure::Incomplete},
+        {"stall before answering", UpdateFailure::Incomplete},
+        {"not a web address", UpdateFailure::Unreachable},
+    };
+    ASSERT_EQ(kinds.size(), std::size(cases));
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -326,7 +352,7 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
             url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tv/service.asmx";
         }
         WriteFile(dir / "mod64.dll", url + "\n");
-        CXMLUpdate client(dir.path());
+        CXMLUpdate client(dir.path(), CSettings(dir.path()).ReadValue(kGuidKey));
         client.SetMainVersion("4");
         client.SetMinorVersion("8");
         client.SetConnectTimeout(std::chrono::seconds(2));
@@ -338,6 +364,7 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
         auto took = std::chrono::steady_clock::now() - began;
 
         EXPECT_FALSE(client.Succeeded());
+        EXPECT_EQ(client.FailureKind(), kinds.at(c.name));
         const std::string& reason = client.FailureReason();
         EXPECT_NE(reason.find(url), std::string::npos) << reason;
         for (std::size_t from = 0, bar = 0; from <= c.reason.size(); from = bar + 1) {

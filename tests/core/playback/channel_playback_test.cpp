@@ -75,6 +75,7 @@ private:
 class FakePlayer : public PlayerPort {
 public:
     explicit FakePlayer(Calls& calls) : calls_(calls) {}
+    void SetTitle(const std::string& name) override { calls_.Add("player title " + name); }
     void SetURL(const std::string& link) override { calls_.Add("player " + link); }
 
 private:
@@ -114,10 +115,10 @@ protected:
 TEST_F(ChannelPlaybackTest, DoubleClickStartsTheSelectedChannel) {
     list.selected = 1;
     state.playingRow = 0;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_EQ(calls.log,
               (std::vector<std::string>{"browser animation hidden", "browser about:blank",
-                                        "browser hidden", "loading shown",
+                                        "browser hidden", "loading shown", "player title Beta & Co",
                                         "player http://h/b?x=1&y=2", "select 0", "select 1"}));
     EXPECT_EQ(window.caption, "  Pelnatro v. 4.8 : Beta & Co");
     EXPECT_EQ(state.playingName, "Beta &amp; Co");
@@ -129,7 +130,7 @@ TEST_F(ChannelPlaybackTest, DoubleClickStartsTheSelectedChannel) {
 TEST_F(ChannelPlaybackTest, DoubleClickWithoutSelectionOnlyForgetsThePlayingRow) {
     state.playingRow = 2;
     state.playingName = "Gamma";
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_EQ(calls.log, std::vector<std::string>{"browser animation hidden"});
     EXPECT_EQ(state.playingRow, -1);
     EXPECT_EQ(state.previousPlayingRow, 2);
@@ -139,7 +140,7 @@ TEST_F(ChannelPlaybackTest, DoubleClickWithoutSelectionOnlyForgetsThePlayingRow)
 
 TEST_F(ChannelPlaybackTest, DropWithoutSelectionClearsTheSelection) {
     state.playingRow = 2;
-    playback.WMPDragDrop();
+    playback.PlayDropped();
     EXPECT_EQ(calls.log, (std::vector<std::string>{"select 2", "select -1"}));
     EXPECT_EQ(state.playingRow, -1);
 }
@@ -186,7 +187,7 @@ TEST_F(ChannelPlaybackTest, FavouritesModeTakesTheFavouritesAndOpensWebPagesInTh
     state.currentMode = kModeFavourites;
     window.favourites = Record("Alpha", "https://h/page?a=1&amp;b=2", 2);
     list.selected = 0;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_EQ(calls.log,
               (std::vector<std::string>{
                   "browser animation hidden", "browser about:blank", "player ", "browser shown",
@@ -198,7 +199,7 @@ TEST_F(ChannelPlaybackTest, FavouritesModeTakesTheFavouritesAndOpensWebPagesInTh
 TEST_F(ChannelPlaybackTest, RecordButtonFollowsRadioAndBuffering) {
     list.selected = 2;  // Gamma, a radio station
     window.recordEnabled = true;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_FALSE(window.recordEnabled);
     playback.WMPBuffering(false);
     EXPECT_FALSE(window.recordEnabled);
@@ -206,14 +207,14 @@ TEST_F(ChannelPlaybackTest, RecordButtonFollowsRadioAndBuffering) {
 
     state.recordingActive = true;
     window.recordEnabled = true;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_TRUE(window.recordEnabled);
     playback.WMPBuffering(false);
     EXPECT_TRUE(window.recordEnabled);
 
     state.recordingActive = false;
     list.selected = 0;  // a TV channel
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     playback.WMPBuffering(true);
     EXPECT_TRUE(window.loading);
     playback.WMPBuffering(false);
@@ -222,7 +223,7 @@ TEST_F(ChannelPlaybackTest, RecordButtonFollowsRadioAndBuffering) {
 
 TEST_F(ChannelPlaybackTest, AStreamBeingReopenedIsCoveredUntilItPlaysOrFails) {
     list.selected = 2;  // Gamma, a radio station
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     playback.WMPBuffering(false);
     calls.log.clear();
     playback.WMPBuffering(true);  // the stream stopped
@@ -240,7 +241,7 @@ TEST_F(ChannelPlaybackTest, AStreamBeingReopenedIsCoveredUntilItPlaysOrFails) {
 
 TEST_F(ChannelPlaybackTest, MediaErrorHidesThePanelAndShowsTheBoxKeepingTheChannel) {
     list.selected = 0;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     calls.log.clear();
     playback.WMPMediaError();
     EXPECT_EQ(calls.log, (std::vector<std::string>{"loading hidden", "unavailable box"}));

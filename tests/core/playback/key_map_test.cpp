@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -103,6 +104,35 @@ TEST(KeyMap, EveryKeyIsBoundOnceAndEveryActionIsListedInTheHelp) {
     EXPECT_NE(help.find("  Enter               play the selected channel\n"), std::string::npos);
     EXPECT_NE(help.find("  M, Ctrl+M           mute or unmute\n"), std::string::npos);
     EXPECT_EQ(help.find("Return"), std::string::npos);
+}
+
+// In another language every key name and text is replaced, and the descriptions still
+// start in one column, counted in characters, not bytes.
+TEST(KeyMap, TheHelpInAnotherLanguageKeepsItsColumns) {
+    const std::map<std::string_view, std::string> french = {
+        {"Enter", "Entrée"},
+        {"Ctrl", "Ctrl"},
+        {"Down", "Bas"},
+        {"Esc", "Échap"},
+        {"play the selected channel", "lire la chaîne sélectionnée"},
+        {"leave full screen", "quitter le plein écran"}};
+    std::set<std::string> asked;
+    const std::string help = KeyHelpText("", [&](std::string_view english) {
+        asked.insert(std::string(english));
+        const auto found = french.find(english);
+        return found != french.end() ? found->second : std::string(english);
+    });
+    EXPECT_NE(help.find("Entrée              lire la chaîne sélectionnée\n"), std::string::npos)
+        << help;
+    EXPECT_NE(help.find("Ctrl+Bas            play the next channel of the list\n"),
+              std::string::npos)
+        << help;
+    EXPECT_NE(help.find("Échap               quitter le plein écran\n"), std::string::npos) << help;
+    for (const char* name :
+         {"Ctrl", "Down", "Up", "Right", "Left", "Backspace", "Space", "M", "F", "F11",
+          "mute or unmute", "M and F act outside the channel list, whose letters search it."}) {
+        EXPECT_EQ(asked.count(name), 1u) << name;
+    }
 }
 
 TEST(KeyMap, TheReadmeListsTheKeysAsTheHelpDoes) {

@@ -87,6 +87,7 @@ private:
 
 class FakePlayer : public PlayerPort {
 public:
+    void SetTitle(const std::string&) override {}
     void SetURL(const std::string& link) override {
         if (onItem) {
             onItem(link);
@@ -258,7 +259,7 @@ TEST_F(RecordingControlTest, RadioStartWhileIdleOrRecording) {
 
     auto start = [&](int row) {
         list.selected = row;
-        playback.ChannelListListBoxDblClick();
+        playback.PlaySelected();
         playback.WMPBuffering(false);
     };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings/Applocalizer.h"
+#include "core/settings/WindowTexts.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro {
@@ -138,6 +139,7 @@ TEST(TextTable, TheInstalledLocalizerFilesHoldEveryKeyInEveryLanguage) {
                 all.push_back(row.text);
             }
             all.insert(all.end(), texts::kLookedUpTexts.begin(), texts::kLookedUpTexts.end());
+            all.insert(all.end(), texts::kWindowTexts.begin(), texts::kWindowTexts.end());
             for (const texts::UiText& text : all) {
                 const std::string shown = localizer.GetText(text.key);
                 EXPECT_FALSE(shown.empty()) << text.key;

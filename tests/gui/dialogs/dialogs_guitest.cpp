@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(box.size(), QSize(252, 99));
         QCOMPARE(box.windowTitle(), QString(" Confirmation"));
         QCOMPARE(box.LB->text(), QString("Do you want to exit?"));
-        QCOMPARE(box.LB->geometry(), QRect(55, 18, 217, 22));
+        QCOMPARE(box.LB->geometry(), QRect(55, 18, 187, 22));  // up to 10 from the right edge
         QCOMPARE(box.LB->font().pixelSize(), 12);
         QCOMPARE(box.LB->palette().color(QPalette::WindowText), QColor("#215EAF"));
         QCOMPARE(box.OkButton->text(), QString("OK"));
@@ -81,6 +81,17 @@ private slots:
         QVERIFY(!box.Image2->isHidden());
         QCOMPARE(box.size(), QSize(260, 99));
         QCOMPARE(box.Panel->size(), QSize(260, 99));
+        // A caption wider than the design's buttons widens its button.
+        QVERIFY(box.CancelButton->width() >= box.CancelButton->sizeHint().width());
+        // A longer question widens the box, which English gives back.
+        box.SetText(texts::TextTarget::CloseLB, "Möchten Sie das Programm wirklich beenden?");
+        QVERIFY(box.width() > 260);
+        QCOMPARE(box.LB->geometry().right(), box.width() - 11);
+        QCOMPARE(box.LB->font().pixelSize(), 12);
+        box.SetTexts(" Confirmation", "Do you want to exit?", "OK", "CANCEL");
+        QCOMPARE(box.size(), QSize(260, 99));
+        QCOMPARE(box.OkButton->geometry(), QRect(45, 50, 80, 25));
+        QCOMPARE(box.CancelButton->geometry(), QRect(140, 50, 80, 25));
     }
 
     void errorBoxTextsAndOk() {

@@ -2,6 +2,7 @@
 // the texts and the resize rules.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +17,7 @@
 
 using namespace pelnatro;
 using namespace pelnatro::test;
+namespace fs = std::filesystem;
 
 class OptionsTest : public QObject {
     Q_OBJECT
@@ -92,7 +94,9 @@ private slots:
         QWidget* askedParent = nullptr;
         QString askedTitle;
         QString askedStart;
-        QString answer = "/chosen/folder";
+        // A folder still to be made, in a folder that takes files.
+        const QString chosen = QString::fromStdString((dir.path() / "chosen" / "folder").string());
+        QString answer = chosen;
         dialog.SetFolderChooser([&](QWidget* parent, const QString& title, const QString& start) {
             askedParent = parent;
             askedTitle = title;
@@ -103,13 +107,55 @@ private slots:
         QCOMPARE(askedParent, &dialog);
         QCOMPARE(askedTitle, QString("Select folder"));
         QCOMPARE(askedStart, QString("/start"));
-        QCOMPARE(dialog.RecordFolder->text(), QString("/chosen/folder"));
+        QCOMPARE(dialog.RecordFolder->text(), chosen);
+        QVERIFY(dialog.FolderNote->isHidden());
 
         // Cancelling the chooser leaves the edit as it was.
         answer.clear();
         QTest::mouseClick(dialog.BrowseSB, Qt::LeftButton);
-        QCOMPARE(dialog.RecordFolder->text(), QString("/chosen/folder"));
-        QCOMPARE(dialog.OKButtonClick(), std::string("/chosen/folder"));
+        QCOMPARE(dialog.RecordFolder->text(), chosen);
+        QCOMPARE(dialog.OKButtonClick(), chosen.toStdString());
+    }
+
+    // A chosen folder that cannot hold recordings is refused then, with the reason, and
+    // the edit keeps its folder; a good choice afterwards clears the reason.
+    void aFolderThatTakesNoFilesIsRefusedWhenChosen() {
+        TempDir dir;
+        const fs::path file = dir.path() / "file.txt";
+        WriteFile(file, "x");
+        struct Case {
+            QString folder;
+            QString reason;
+        };
+        const Case cases[] = {
+            {"/proc", "no file can be created in it ("},
+            {"/proc/sub/folder", "no file can be created in it ("},
+            {QString::fromStdString(file.string()), "it is not a folder"},
+            {QString::fromStdString((file / "below").string()), "it is not a folder"},
+        };
+        TPelnatroOptions dialog(dir.path());
+        dialog.SetRecordFolder("/start");
+        dialog.show();
+        QString answer;
+        dialog.SetFolderChooser([&](QWidget*, const QString&, const QString&) { return answer; });
+        for (const Case& c : cases) {
+            answer = c.folder;
+            dialog.BrowseSBClick();
+            QCOMPARE(dialog.RecordFolder->text(), QString("/start"));
+            QVERIFY(dialog.FolderNote->isVisible());
+            const QString note = dialog.FolderNote->text();
+            QVERIFY2(note.startsWith("The folder \"" + c.folder +
+                                     "\" cannot hold recordings: " + c.reason),
+                     qPrintable(note));
+            // The reason is readable: inside the dialog, every line of it.
+            QVERIFY(dialog.ControlPanel1->rect().contains(dialog.FolderNote->geometry()));
+            QVERIFY(dialog.FolderNote->heightForWidth(dialog.FolderNote->width()) <=
+                    dialog.FolderNote->height());
+        }
+        answer = QString::fromStdString(dir.path().string());
+        dialog.BrowseSBClick();
+        QCOMPARE(dialog.RecordFolder->text(), answer);
+        QVERIFY(dialog.FolderNote->isHidden());
     }
 
     void textsAndLayout() {

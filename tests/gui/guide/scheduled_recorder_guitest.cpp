@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "gui/guide/ScheduledRecorder.h"
 #include "gui/playback/CMediaRecord.h"
 #include "support/ChildProcess.h"
@@ -116,7 +117,7 @@ TEST_F(ScheduledRecorderTest, KeepsTheScheduleAndReportsWhatWasMissed) {
     ASSERT_EQ(recorder->Schedule().Items().size(), 1u);
     EXPECT_EQ(recorder->Schedule().Items()[0].channel, "Kept");
     EXPECT_EQ(CSettings(dir_.path(), SettingsAccess::ReadOnly)
-                  .ReadValue(ScheduledRecorder::kSettingsKey)
+                  .ReadValue(kScheduledRecordingsKey)
                   .find("Late"),
               std::string::npos);
 }

@@ -7,10 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
-#include <ctime>
 
-#include "core/guide/GuideTime.h"
-#include "core/guide/GuideUpdate.h"
 #include "gui/guide/GuideController.h"
 #include "gui/guide/ScheduleDialog.h"
 #include "gui/guide/ScheduledRecorder.h"
@@ -19,7 +16,8 @@
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/ChannelSearchProxy.h"
-#include "support/LoopbackServer.h"
+#include "support/GuideFixture.h"
+#include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
@@ -30,29 +28,10 @@ class WindowGuideTest : public QObject {
     Q_OBJECT
 
 private:
-    // A folder with the sample catalogue, the recorder's marker and a kept guide for
-    // "Cinéma Étoile" (by name) around now; the service's address leads nowhere.
-    std::unique_ptr<TempDir> Folder() {
-        auto dir = SampleCatalogueFolder();
-        WriteFile(*dir / "mod64.dll",
-                  "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tv/service.asmx\n");
-        WriteFile(*dir / TPelnatroMainForm::kRecorderFile, "");
-        const GuideSeconds hour = std::time(nullptr) / 3600 * 3600;
-        std::string guide =
-            "<tv><channel id=\"etoile.fr\"><display-name>CINEMA ETOILE</display-name></channel>";
-        const char* titles[] = {"Morning News", "Grand Film", "Late Show"};
-        for (int i = -1; i < 2; ++i) {
-            guide += "<programme channel=\"etoile.fr\" start=\"" +
-                     FormatXmltvTime(hour + i * 3600) + "\" stop=\"" +
-                     FormatXmltvTime(hour + (i + 1) * 3600) + "\"><title>" + titles[i + 1] +
-                     "</title><desc>About " + titles[i + 1] + "</desc></programme>";
-        }
-        WriteFile(KeptGuideFile(dir->path()), guide + "</tv>");
-        return dir;
-    }
+    std::unique_ptr<TempDir> Folder() { return SampleFolderWithGuide(); }
 
     static int RowOf(TPelnatroMainForm& form, const std::string& name) {
-        const auto& names = form.ListModel().Names();
+        const auto& names = form.Browser().Model().Names();
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (names[i] == name) {
                 return static_cast<int>(i);
@@ -82,12 +61,12 @@ private slots:
         // The fetch failed (nothing listens there): it is told, the kept guide serves.
         QVERIFY(form->Guide().Controller().Problem().contains("cannot fetch"));
 
-        form->ChannelList->SelectRow(row);
+        MainFormParts(*form).ChannelList->SelectRow(row);
         auto* line = form->findChild<QLabel*>("GuideLine");
         QVERIFY(line != nullptr);
         QTRY_VERIFY(line->isVisible());
         QVERIFY2(line->text().contains("Grand Film"), qPrintable(line->text()));
-        form->ChannelList->SelectRow(RowOf(*form, "Alpen TV"));
+        MainFormParts(*form).ChannelList->SelectRow(RowOf(*form, "Alpen TV"));
         QCOMPARE(line->text(), QString());
     }
 
@@ -98,7 +77,7 @@ private slots:
         QSignalSpy finished(&form->Guide().Controller(), &GuideController::RunFinished);
         form->StartGuide();
         QVERIFY(finished.wait(20000));
-        form->ChannelList->SelectRow(RowOf(*form, "Cinéma Étoile"));
+        MainFormParts(*form).ChannelList->SelectRow(RowOf(*form, "Cinéma Étoile"));
         form->ShowSchedule();
         auto* dialog = form->findChild<ScheduleDialog*>("ScheduleDialog");
         QVERIFY(dialog != nullptr);

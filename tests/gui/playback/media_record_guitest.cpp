@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -78,6 +82,40 @@ double Record(CMediaRecord& recorder, const std::string& url, const std::filesys
     QTest::qWait(milliseconds);
     recorder.StopRecording();
     return clock.elapsed() / 1000.0;
+}
+
+// The argument that makes this executable a program that records (url, file) until killed.
+constexpr char kRecordRole[] = "--record-until-killed";
+
+int RecordUntilKilled(const char* url, const char* file) {
+    CMediaRecord recorder;
+    recorder.SetMediaItem(url);
+    recorder.SetOutputFile(file);
+    recorder.StartRecording();
+    return QCoreApplication::exec();
+}
+
+// The processes whose command line names file (the recorders writing it).
+std::vector<pid_t> RecordersOf(const std::filesystem::path& file) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string line;
+        try {
+            line = ReadFile(entry.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue;  // the process ended meanwhile
+        }
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find("ffmpeg") != std::string::npos &&
+            line.find(file.string()) != std::string::npos) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
 }
 
 // The reason the recorder reported, waiting for it; "" when none came.
@@ -200,7 +238,42 @@ TEST_F(MediaRecordTest, AStreamThatEndsEndsTheRecordingAndKeepsTheFile) {
     EXPECT_FALSE(recorder.IsRecording());
     EXPECT_NE(reason.find(service.Url("tv.ts")), std::string::npos) << reason;
     EXPECT_NE(reason.find(file.string()), std::string::npos) << reason;
+    // The file is complete: the user is told the stream ended, not that the recording failed.
+    EXPECT_NE(reason.find("has ended"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("failed"), std::string::npos) << reason;
     EXPECT_GT(ProbeFile(file).duration, 1.0);
+}
+
+TEST_F(MediaRecordTest, TheRecorderEndsWithAProgramKilledWhileRecording) {
+    // A real program records (this test executable in its recording role) and is killed
+    // with SIGKILL: its ffmpeg ends too and leaves a playable file.
+    const std::filesystem::path file = dir_ / "killed.wmv";
+    const pid_t program = StartChild(std::filesystem::read_symlink("/proc/self/exe"),
+                                     {kRecordRole, service_->Url("tv.ts"), file.string()});
+    QElapsedTimer clock;
+    clock.start();
+    std::error_code error;
+    while (std::filesystem::file_size(file, error) < 64 * 1024 || error) {
+        ASSERT_LT(clock.elapsed(), 20000) << "the recording did not start";
+        QTest::qWait(100);
+    }
+    QTest::qWait(2000);
+    ASSERT_EQ(RecordersOf(file).size(), 1U);
+    ::kill(program, SIGKILL);
+    EXPECT_EQ(WaitForChild(program), 128 + SIGKILL);
+
+    clock.restart();
+    while (!RecordersOf(file).empty()) {
+        ASSERT_LT(clock.elapsed(), 10000) << "the recorder outlived the program";
+        QTest::qWait(100);
+    }
+    const auto size = std::filesystem::file_size(file);
+    QTest::qWait(1000);
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+    const Probe probe = ProbeFile(file);
+    EXPECT_EQ(probe.format, "asf");
+    EXPECT_EQ(probe.videoCodec, "h264");
+    EXPECT_GT(probe.duration, 1.5);
 }
 
 TEST_F(MediaRecordTest, WhatKeepsARecordingFromStartingIsReported) {
@@ -268,6 +341,9 @@ TEST_F(MediaRecordTest, WhatKeepsARecordingFromStartingIsReported) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == kRecordRole) {
+        return RecordUntilKilled(argv[2], argv[3]);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

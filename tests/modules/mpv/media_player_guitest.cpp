@@ -1,8 +1,10 @@
 // The libmpv player module, loaded as the program loads it, playing real streams from
 // 127.0.0.1 into null outputs; a live source that is stopped and started again shows how a
-// stream that drops is reopened.
+// stream that drops is reopened. The screen's page tells what the user sees: black, the
+// picture, or a radio station's own card.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -11,8 +13,12 @@
 #include <functional>
 #include <memory>
 
+#include <QLabel>
+#include <QStackedLayout>
+
 #include "gui/player/ModuleLoader.h"
 #include "modules/mpv/ReconnectPolicy.h"
+#include "support/ChildProcess.h"
 #include "support/LiveMedia.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -42,6 +48,44 @@ QString KindName(MediaErrorKind kind) {
     return "?";
 }
 
+// The argument that makes this executable a program that plays url until its first sound
+// is ready, plays a second more, and ends (0 when it played).
+constexpr char kPlayRole[] = "--play-a-moment";
+
+int PlayAMoment(const QString& url) {
+    std::unique_ptr<MediaPlayer> player(CreateMediaPlayer(test::ProgramDir(), nullptr));
+    int result = -1;
+    QObject::connect(player.get(), &MediaPlayer::Buffering, [&result](bool start) {
+        if (!start && result < 0) {
+            result = 0;
+        }
+    });
+    QObject::connect(player.get(), &MediaPlayer::MediaError, [&result] { result = 1; });
+    player->SetURL(url);
+    QTest::qWaitFor([&result] { return result >= 0; }, kDeadline);
+    QTest::qWait(1000);
+    return result < 0 ? 2 : result;
+}
+
+// An MP3 stream with ICY metadata: the title block after every interval bytes of audio.
+std::string IcyStream(const std::string& audio, const std::string& title, std::size_t interval) {
+    std::string block = "StreamTitle='" + title + "';";
+    block.resize((block.size() + 15) / 16 * 16, '\0');
+    std::string reply =
+        "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Canned Radio\r\n"
+        "icy-metaint: " +
+        std::to_string(interval) + "\r\n\r\n";
+    for (std::size_t at = 0; at < audio.size(); at += interval) {
+        const std::string part = audio.substr(at, interval);
+        reply += part;
+        if (part.size() == interval) {
+            reply += static_cast<char>(block.size() / 16);
+            reply += block;
+        }
+    }
+    return reply;
+}
+
 }  // namespace
 
 class MediaPlayerTest : public QObject {
@@ -59,6 +103,13 @@ private:
     MediaPlayer* player_ = nullptr;
 
     QString Live() const { return Q(server_->Url("tv.ts")); }
+    // The screen's page now shown ("PlayerBlank", "PlayerPicture", "PlayerRadio").
+    QString Page() const {
+        return player_->findChild<QStackedLayout*>()->currentWidget()->objectName();
+    }
+    QString RadioText(const char* label) const {
+        return player_->findChild<QLabel*>(label)->text();
+    }
     QString ErrorLine(const QString& kind) const { return "error " + kind; }
     bool Logged(const QString& line) const { return log_.contains(line); }
     bool HasError() const {
@@ -325,6 +376,184 @@ private slots:
         player_->SetURL("");
     }
 
+    void aStationAfterATvChannelShowsItsOwnCard() {
+        player_->SetTitle("Canal Test");
+        PlayLive();
+        QCOMPARE(Page(), QString("PlayerPicture"));
+
+        player_->SetTitle("Radio Test FM");
+        const QString radio = Q(server_->Url("radio.mp3"));
+        player_->SetURL(radio);
+        // While it loads, nothing of the TV channel is left on screen.
+        QCOMPARE(Page(), QString("PlayerBlank"));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(log_, Started(radio));
+        QCOMPARE(Page(), QString("PlayerRadio"));
+        QCOMPARE(RadioText("RadioStation"), QString("Radio Test FM"));
+
+        // Back to TV: the picture again, the card gone.
+        PlayLive();
+        QCOMPARE(Page(), QString("PlayerPicture"));
+        player_->SetURL("");
+    }
+
+    void aStationShowsTheTitleItsStreamSends() {
+        const std::string audio = test::ReadFile(test::TestMediaFolder() / "radio.mp3");
+        test::LoopbackServer icy({IcyStream(audio, "Artist - Song", 8000), true});
+        player_->SetTitle("Radio Icy");
+        log_.clear();
+        player_->SetURL(Q(icy.Url("/stream")));
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(Page(), QString("PlayerRadio"));
+        QCOMPARE(RadioText("RadioStation"), QString("Radio Icy"));
+        QTRY_COMPARE_WITH_TIMEOUT(RadioText("RadioStreamTitle"), QString("Artist - Song"),
+                                  kDeadline);
+        player_->SetURL("");
+    }
+
+    void withoutSoundOutputAStationPlaysSilentlyAndSaysSo() {
+        // A sound server that is not there: no output opens.
+        qputenv("PELNATRO_AUDIO_OUTPUT", "pulse");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/pelnatro-test-pulse");
+        std::unique_ptr<MediaPlayer> player(CreateMediaPlayer(test::ProgramDir(), nullptr));
+        qunsetenv("PELNATRO_AUDIO_OUTPUT");
+        qunsetenv("PULSE_SERVER");
+        int ready = 0;
+        int errors = 0;
+        connect(player.get(), &MediaPlayer::Buffering, this,
+                [&ready](bool start) { ready += start ? 0 : 1; });
+        connect(player.get(), &MediaPlayer::MediaError, this, [&errors] { ++errors; });
+        player->SetTitle("Radio Silence");
+        // The 5 s clip at once, so that every request the player makes is counted.
+        test::LoopbackServer source({test::HttpAnswer(
+            200, "audio/mpeg", test::ReadFile(test::TestMediaFolder() / "radio.mp3"))});
+        player->SetURL(Q(source.Url("/radio.mp3")));
+        QTRY_VERIFY_WITH_TIMEOUT(ready == 1 || errors > 0, kDeadline);
+        QCOMPARE(errors, 0);
+        // Said once, in the bar under the station's card (or a picture).
+        QCOMPARE(player->findChild<QStackedLayout*>()->currentWidget()->objectName(),
+                 QString("PlayerRadio"));
+        auto* notice = player->findChild<QLabel*>("PlayerNotice");
+        QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains("No sound output"), kDeadline);
+        // It plays on: no failure, no second request for the stream.
+        QTest::qWait(3000);
+        QCOMPARE(errors, 0);
+        QCOMPARE(ready, 1);
+        QCOMPARE(source.Requests().size(), std::size_t{1});
+        player->SetURL("");
+    }
+
+    void theLibrariesSpeakOnlyInAVerboseRun() {
+        // ALSA as the sound output: where it finds no sound card (CI) it prints on its own.
+        std::vector<std::string> environment =
+            test::EnvironmentWithout({"PELNATRO_", "LIBVA_", "PIPEWIRE_"});
+        environment.push_back("PELNATRO_AUDIO_OUTPUT=alsa");
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        const std::vector<std::string> args = {kPlayRole, server_->Url("radio.mp3")};
+        const test::ProgramResult quiet =
+            test::RunProgram(self, args, {.environment = environment});
+        QVERIFY2(quiet.exitCode == 0, quiet.err.c_str());
+        for (const char* noise : {"ALSA lib", "[cplayer]", "[ffmpeg]", "[ao", "pw.conf"}) {
+            const std::string all = quiet.out + quiet.err;
+            QVERIFY2(all.find(noise) == std::string::npos, all.c_str());
+        }
+
+        environment.push_back("PELNATRO_VERBOSE=1");
+        const test::ProgramResult verbose =
+            test::RunProgram(self, args, {.environment = environment});
+        QVERIFY2(verbose.exitCode == 0, verbose.err.c_str());
+        const std::string all = verbose.out + verbose.err;
+        QVERIFY2(all.find("[cplayer]") != std::string::npos, all.c_str());
+    }
+
+    void noPictureIsLeftAfterStopOrFailure() {
+        PlayLive();
+        QCOMPARE(Page(), QString("PlayerPicture"));
+        // The bar's stop button.
+        for (QToolButton* button : player_->findChildren<QToolButton*>()) {
+            if (button->toolTip() == "Stop") {
+                button->click();
+            }
+        }
+        QCOMPARE(Page(), QString("PlayerBlank"));
+
+        PlayLive();
+        player_->SetURL("");
+        QCOMPARE(Page(), QString("PlayerBlank"));
+
+        // A failure after a channel played: black under the channel-unavailable box.
+        PlayLive();
+        player_->SetURL(Q(server_->Url("missing.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
+        QCOMPARE(Page(), QString("PlayerBlank"));
+        player_->SetURL("");
+    }
+
+    void sourcesThatSendNothingPlayableFailWithinSeconds_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("nothing after the headers")
+            << "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n";
+        QTest::newRow("junk with 200 OK") << "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n" +
+                                                 QString(4096, QChar(u'\x5a'));
+    }
+
+    void sourcesThatSendNothingPlayableFailWithinSeconds() {
+        QFETCH(QString, reply);
+        test::LoopbackServer source({reply.toStdString(), true});
+        const QString url = Q(source.Url("/live.ts"));
+        log_.clear();
+        QElapsedTimer clock;
+        clock.start();
+        player_->SetURL(url);
+        // The player's own limit, well before libmpv's default of a minute.
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), 25000);
+        QVERIFY2(clock.elapsed() < 25000, "no failure within 25 s");
+        // libmpv's network timeout or the player's own load limit, whichever comes first.
+        QCOMPARE(log_.size(), 3);
+        QCOMPARE(log_.mid(0, 2), (QStringList{"buffering 1", "item " + url}));
+        QVERIFY2(log_[2] == ErrorLine("OpenFailed") || log_[2] == ErrorLine("Unplayable"),
+                 qPrintable(log_[2]));
+        QCOMPARE(Page(), QString("PlayerBlank"));
+        player_->SetURL("");
+    }
+
+    void aStreamWhoseTimestampsJumpPlaysOn_data() {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("start again from 0") << true;
+        QTest::newRow("jump an hour ahead") << false;
+    }
+
+    void aStreamWhoseTimestampsJumpPlaysOn() {
+        QFETCH(bool, backwards);
+        // 5 s stamped from an hour on and 5 s stamped from 0 (an encoder restarted), in
+        // either order, sent at once; the connection then stays open with nothing more.
+        const test::TempDir dir;
+        const std::filesystem::path late = dir / "late.ts";
+        const test::ProgramResult made = test::RunProgram(
+            test::MediaTool("ffmpeg"),
+            {"-v", "error", "-i", (test::TestMediaFolder() / "tv.ts").string(), "-c", "copy",
+             "-output_ts_offset", "3600", "-f", "mpegts", late.string()});
+        QVERIFY2(made.exitCode == 0, made.err.c_str());
+        const std::string early = test::ReadFile(test::TestMediaFolder() / "tv.ts");
+        const std::string body =
+            backwards ? test::ReadFile(late) + early : early + test::ReadFile(late);
+        test::LoopbackServer source(
+            {"HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n" + body, true});
+        const QString url = Q(source.Url("/restarted.ts"));
+        log_.clear();
+        player_->SetURL(url);
+        QTRY_VERIFY_WITH_TIMEOUT(Logged("buffering 0") || HasError(), kDeadline);
+        QCOMPARE(log_, Started(url));
+        QElapsedTimer clock;
+        clock.start();
+        // Both halves play: the data runs out after about 10 s and the player waits for
+        // more. A picture that stood still at the jump would be reopened instead.
+        QTRY_VERIFY_WITH_TIMEOUT(log_.size() > 3, kDeadline);
+        QCOMPARE(log_.mid(3), QStringList{"buffering 1"});
+        QVERIFY2(clock.elapsed() > 8000, qPrintable(QString::number(clock.elapsed())));
+        player_->SetURL("");
+    }
+
     void destroyedWhilePlaying() {
         auto* player = CreateMediaPlayer(test::ProgramDir(), nullptr);
         bool started = false;
@@ -339,6 +568,9 @@ private slots:
 int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == kPlayRole) {
+        return PlayAMoment(QString::fromUtf8(argv[2]));
+    }
     MediaPlayerTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,12 +1,19 @@
 // The Qt WebEngine view module, loaded as the program loads it: the empty page and an http
-// page from 127.0.0.1 load; a local file is never opened.
+// page from 127.0.0.1 load; a local file is never opened. Run as root (as CI runs it), the
+// engine starts without its sandbox instead of ending the process.
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
+#include <QLabel>
+
 #include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
+#include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +22,27 @@ using namespace pelnatro;
 namespace {
 
 constexpr int kDeadline = 60000;  // ms; only a hang runs into it
+
+// The argument that makes this executable a program that shows the empty page and ends.
+constexpr char kShowPageRole[] = "--show-empty-page";
+
+int ShowEmptyPage() {
+    QWidget host;
+    WebView* view = CreateWebView(test::ProgramDir(), &host);
+    QSignalSpy complete(view, &WebView::DownloadComplete);
+    view->Navigate("about:blank");
+    host.show();
+    return complete.wait(kDeadline) ? 0 : 3;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
 
 bool AnyRequestFor(const test::LoopbackServer& server, const std::string& path) {
     for (const std::string& request : server.Requests()) {
@@ -68,6 +96,24 @@ private slots:
                          message.find("libqt6webenginewidgets6") != std::string::npos,
                      error.what());
         }
+        {
+            // The window's video area without the module: a web page ends nothing, the
+            // area says why it cannot be shown.
+            QWidget window;
+            auto* area = new QWidget(&window);
+            area->setGeometry(10, 10, 300, 200);
+            PlayerArea player(empty.path(), area);
+            player.Show();
+            player.Navigate("http://127.0.0.1:9/page.html");
+            QVERIFY(player.View() == nullptr);
+            auto* failure = window.findChild<QLabel*>("WebBrowserFailure");
+            QVERIFY(failure != nullptr && !failure->isHidden());
+            QCOMPARE(failure->geometry(), area->geometry());
+            QVERIFY2(player.ViewFailure().contains("libqt6webenginewidgets6"),
+                     qPrintable(player.ViewFailure()));
+            player.Hide();
+            QVERIFY(failure->isHidden());
+        }
         try {
             view_ = CreateWebView(test::ProgramDir(), &host_);
         } catch (const ModuleError& error) {
@@ -77,6 +123,16 @@ private slots:
         layout->addWidget(view_);
         host_.resize(400, 300);
         host_.show();
+    }
+
+    void rootRunsTheEngineWithoutItsSandbox() {
+        // A program of its own, with no sandbox setting in its environment.
+        const test::ProgramResult run =
+            test::RunProgram(std::filesystem::read_symlink("/proc/self/exe"), {kShowPageRole},
+                             {.environment = test::EnvironmentWithout({"QTWEBENGINE_"})});
+        QVERIFY2(run.exitCode == 0, run.err.c_str());
+        const std::size_t warnings = Count(run.err, "without the web engine's sandbox");
+        QCOMPARE(warnings, ::geteuid() == 0 ? std::size_t{1} : std::size_t{0});
     }
 
     void emptyPageLoads() {
@@ -103,11 +159,11 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Chromium's sandbox cannot start as root (CI runs the tests as root); the program
-    // itself never turns it off.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == kShowPageRole) {
+        return ShowEmptyPage();
+    }
     WebViewTest test;
     return QTest::qExec(&test, argc, argv);
 }

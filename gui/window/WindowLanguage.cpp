@@ -1,0 +1,75 @@
+#include "gui/window/WindowLanguage.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QVariant>
+#include <QWidget>
+
+#include "core/settings/Applocalizer.h"
+#include "gui/QtText.h"
+#include "gui/dialogs/Aboutbox.h"
+#include "gui/dialogs/ShortcutsBox.h"
+#include "gui/window/FilterComboBox.h"
+#include "gui/window/LocalizerTranslator.h"
+#include "gui/window/MainFormUi.h"
+
+namespace pelnatro {
+
+namespace {
+
+// The window property holding the caption playback set last, in English.
+constexpr char kCaptionProperty[] = "pelnatroPlaybackCaption";
+
+void PutCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption) {
+    window.setWindowTitle(Q(texts::LocalizedCaption(caption, WindowLookup(localizer))));
+}
+
+}  // namespace
+
+texts::TextLookup WindowLookup(CAppLocalizer& localizer) {
+    return [&localizer](std::string_view key) {
+        return localizer.Loaded() ? localizer.GetText(key) : std::string();
+    };
+}
+
+QString WindowText(CAppLocalizer& localizer, const texts::UiText& text) {
+    return Q(texts::Localized(text, WindowLookup(localizer)));
+}
+
+void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
+                      TPelnatroAbout* about, TPelnatroShortcuts* shortcuts) {
+    auto* translator =
+        window.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly);
+    if (translator == nullptr) {
+        translator = new LocalizerTranslator(localizer, &window);
+        translator->SelectLanguage(localizer.Language());
+        QCoreApplication::installTranslator(translator);
+    } else {
+        translator->SelectLanguage(localizer.Language());
+    }
+    ui.CntrCb->SetFirstItemText(WindowText(localizer, texts::kAllCountriesItem));
+    ui.GnrCb->SetFirstItemText(WindowText(localizer, texts::kAllGenresItem));
+    ui.LngCb->SetFirstItemText(WindowText(localizer, texts::kAllLanguagesItem));
+    ui.Languages1->setTitle(WindowText(localizer, texts::kLanguagesMenu));
+    ui.English->setText(WindowText(localizer, texts::kEnglishItem));
+    ui.French->setText(WindowText(localizer, texts::kFrenchItem));
+    ui.German->setText(WindowText(localizer, texts::kGermanItem));
+    if (about != nullptr) {
+        about->setWindowTitle(WindowText(localizer, texts::kAbout));
+    }
+    if (shortcuts != nullptr) {
+        shortcuts->ApplyTexts();
+    }
+    const QVariant caption = window.property(kCaptionProperty);
+    if (caption.isValid()) {
+        PutCaption(window, localizer, caption.toString().toStdString());
+    }
+}
+
+void SetWindowCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption) {
+    window.setProperty(kCaptionProperty, Q(caption));
+    PutCaption(window, localizer, caption);
+}
+
+}  // namespace pelnatro

@@ -1,0 +1,37 @@
+#pragma once
+// The main window's texts beyond the text table, put on it at each language change: the
+// filter boxes' first items, the language menu, the caption's mode word, the about box's
+// caption and the key help; and the translator that makes the English sentences of the
+// code follow the same language.
+
+#include <QString>
+#include <string>
+
+#include "core/settings/WindowTexts.h"
+
+class QWidget;
+
+namespace pelnatro {
+
+class CAppLocalizer;
+class TPelnatroAbout;
+class TPelnatroShortcuts;
+struct MainFormUi;
+
+// The window's localizer as a lookup: "" for every key while it has no file loaded.
+texts::TextLookup WindowLookup(CAppLocalizer& localizer);
+
+// The shown form of text in the localizer's language (the built-in text when it has none).
+QString WindowText(CAppLocalizer& localizer, const texts::UiText& text);
+
+// Puts the texts on the window's controls (ui) and its dialogs (about and shortcuts may be
+// null), and installs a translator following localizer on the application the first time
+// (a child of window, it goes with the window). What the localizer throws passes out.
+void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
+                      TPelnatroAbout* about, TPelnatroShortcuts* shortcuts);
+
+// Sets window's caption from the caption playback makes (English), its mode word in the
+// localizer's language; a later ApplyWindowTexts puts it again.
+void SetWindowCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption);
+
+}  // namespace pelnatro
