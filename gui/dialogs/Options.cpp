@@ -25,6 +25,8 @@ constexpr int kTreePanelWidth = 118;
 constexpr int kButtonPanelHeight = 50;
 // The room of the refused folder's note when a section lies below it (two lines).
 constexpr int kNoteHeight = 36;
+// Where a section below the folder line starts while the note is hidden.
+constexpr int kSectionTop = 36;
 // The panel colour of the black look's group boxes.
 constexpr QRgb kGroupBoxRgb = 0xE4E4E4;
 // The refusal's text colour: a dark red that reads on both looks' light panels.
@@ -188,9 +190,11 @@ void TPelnatroOptions::BrowseSBClick() {
         FolderNote->setText(
             Translated(texts::kFolderRefused.text).arg(folder, RefusalReason(check)));
         FolderNote->show();
+        ControlPanel1Resize();
         return;
     }
     FolderNote->hide();
+    ControlPanel1Resize();
     RecordFolder->setText(folder);
 }
 
@@ -227,11 +231,12 @@ void TPelnatroOptions::ControlPanel1Resize() {
     BrowseSB->move(w - 35, BrowseSB->y());
     const int noteTop = RecordFolder->geometry().bottom() + 8;
     const int bottom = ControlPanel1->height() - 4;
-    // With a section below, the note keeps two lines' room above it.
+    // With a section below, the note takes two lines' room above it while it shows.
     const int noteBottom = section_ != nullptr ? std::min(bottom, noteTop + kNoteHeight) : bottom;
     FolderNote->setGeometry(RecordFolder->x(), noteTop, w - 15, std::max(0, noteBottom - noteTop));
     if (section_ != nullptr) {
-        section_->setGeometry(5, noteBottom + 4, w - 10, std::max(0, bottom - noteBottom - 4));
+        const int top = FolderNote->isVisibleTo(this) ? noteBottom + 4 : kSectionTop;
+        section_->setGeometry(5, top, w - 10, std::max(0, bottom - top));
     }
 }
 
@@ -240,7 +245,7 @@ void TPelnatroOptions::AddSection(const QString& title, QWidget* panel, int heig
     section_ = panel;
     panel->setParent(ControlPanel1);
     panel->show();
-    resize(width(), this->height() + height + kNoteHeight);
+    resize(width(), this->height() + height);
     FitTree();
 }
 
