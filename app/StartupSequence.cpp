@@ -69,46 +69,38 @@ bool AskToDownload(const StartupOptions& options) {
 
 // What kept the catalogue from coming, as the user is told it: a service that answered was
 // reached, whatever went wrong after.
-QString CauseText(UpdateFailure kind) {
+const texts::UiText& CauseText(UpdateFailure kind) {
     switch (kind) {
         case UpdateFailure::Incomplete:
-            return QStringLiteral("the catalogue service answered with an incomplete reply");
+            return texts::kCatalogueIncomplete;
         case UpdateFailure::Unusable:
-            return QStringLiteral(
-                "the catalogue service answered with a reply that cannot be "
-                "used");
+            return texts::kCatalogueUnusable;
         case UpdateFailure::Local:
-            return QStringLiteral("what the catalogue service sent could not be kept");
+            return texts::kCatalogueNotKept;
         case UpdateFailure::None:
         case UpdateFailure::Unreachable:
             break;
     }
-    return QStringLiteral("the catalogue service could not be reached");
+    return texts::kCatalogueUnreachable;
 }
 
-// What the user reads when start-up cannot go on without the service.
-QString NoCatalogueMessage(const CXMLUpdate& update) {
-    const QString cause = CauseText(update.FailureKind());
+// What the user reads, in the stored language, when start-up cannot go on without the
+// service.
+QString NoCatalogueMessage(const StartupOptions& options, const CXMLUpdate& update) {
+    const auto text = [&options](const texts::UiText& which) {
+        return StoredLanguageText(options, which);
+    };
+    const QString cause = text(CauseText(update.FailureKind()));
+    const QString details = text(texts::kFailureDetails).arg(Q(update.FailureReason()));
     if (!update.DamagedCatalogue().empty()) {
-        return QStringLiteral(
-                   "The stored channel catalogue (DataTV.xml) is damaged, and it "
-                   "could not be replaced: %1.\nStart the program again: the "
-                   "catalogue is replaced at the next start that fetches it.\n\n"
-                   "Details: ")
-                   .arg(cause) +
-               Q(update.FailureReason());
+        return text(texts::kStoredCatalogueDamaged).arg(cause) + QLatin1Char('\n') +
+               text(texts::kReplacedAtNextStart) + QStringLiteral("\n\n") + details;
     }
     const QString advice =
-        update.FailureKind() == UpdateFailure::Unreachable
-            ? QStringLiteral(
-                  "Check the network connection (or the address in mod64.dll) and "
-                  "start the program again.")
-            : QStringLiteral("Start the program again to ask once more.");
-    return QStringLiteral(
-               "There is no channel catalogue (DataTV.xml) yet, and it could not be "
-               "fetched: %1.\n%2\n\nDetails: ")
-               .arg(cause, advice) +
-           Q(update.FailureReason());
+        text(update.FailureKind() == UpdateFailure::Unreachable ? texts::kCheckNetwork
+                                                                : texts::kAskOnceMore);
+    return text(texts::kNoCatalogueYet).arg(cause) + QLatin1Char('\n') + advice +
+           QStringLiteral("\n\n") + details;
 }
 
 }  // namespace
@@ -225,7 +217,7 @@ int StartupSequence::RunSteps() {
     if (!update->Succeeded() && (!update->DamagedCatalogue().empty() ||
                                  !std::filesystem::exists(update->catalogueFile(), ec))) {
         splash.CloseSplash();
-        ShowMessage(QMessageBox::Critical, Title(), NoCatalogueMessage(*update));
+        ShowMessage(QMessageBox::Critical, Title(), NoCatalogueMessage(options_, *update));
         return 1;
     }
 

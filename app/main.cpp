@@ -10,8 +10,25 @@
 #include "app/HugePages.h"
 #include "app/ProgramHelp.h"
 #include "app/StartupSequence.h"
+#include "core/channels/FavouritesStore.h"
 #include "core/settings/DataFolder.h"
 #include "core/settings/UserFolders.h"
+
+namespace pelnatro {
+namespace {
+
+// Whether the favourites in folder hold a web page; true when they cannot be read, so that
+// the start that reports the failure could still show one.
+bool MayShowWebPage(const std::filesystem::path& folder) {
+    try {
+        return FavouritesStore(folder / "favourites.xml").HoldsWebPage();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+}  // namespace
+}  // namespace pelnatro
 
 int main(int argc, char** argv) {
     pelnatro::UseHugePages();
@@ -48,8 +65,12 @@ int main(int argc, char** argv) {
         startup.Begin();
     }
 
-    // The web view's module needs contexts shared before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The web view's module needs contexts shared before the application exists, which
+    // costs every start a driver's context. Only a favourite can be a web page, and no list
+    // adds one: a run whose favourites hold none at start goes without.
+    if (pelnatro::MayShowWebPage(dataFolder)) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     QApplication application(argc, argv);
     if (!folderFailure.empty()) {
         std::fprintf(stderr, "%s\n", folderFailure.c_str());

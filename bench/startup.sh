@@ -153,6 +153,17 @@ if [ "${1:-}" = "--drive" ]; then
     fi
     others=$(mktemp -d)
     trap 'rm -rf "$others"' EXIT
+    vlc_command=("$vlc")
+    if [ -n "$vlc" ] && [ "$(id -u)" -eq 0 ]; then
+        # VLC refuses to run as root: it runs as nobody, with a home folder of its own
+        # holding the display's key.
+        mkdir -m 777 "$others/vlc-home"
+        chmod 755 "$others"
+        cp "$XAUTHORITY" "$others/vlc-home/.Xauthority"
+        chmod 644 "$others/vlc-home/.Xauthority"
+        vlc_command=(env XAUTHORITY="$others/vlc-home/.Xauthority" HOME="$others/vlc-home" setpriv --reuid=65534 --regid=65534
+            --clear-groups "$vlc")
+    fi
     for run in $(seq 1 "$runs"); do
         # The program's main window, followed until the player has been loaded.
         app=""
@@ -184,8 +195,8 @@ if [ "${1:-}" = "--drive" ]; then
         printf ' (ratio %s)\n' "$(ratio "$shown" "$shared")"
         if [ -n "$vlc" ]; then
             app=""
-            read -r empty _ app < <(time_window "$others" 'VLC' 0.5 "$vlc" --no-video-title-show \
-                --no-qt-privacy-ask)
+            read -r empty _ app < <(time_window "$others" 'VLC' 0.5 "${vlc_command[@]}" \
+                --no-video-title-show --no-qt-privacy-ask)
             [ -n "$app" ] || exit 1
             stop "$app"
             printf '    VLC empty window %d ms (ratio %s)\n' "$empty" "$(ratio "$shown" "$empty")"

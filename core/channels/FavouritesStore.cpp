@@ -39,6 +39,11 @@ FavouritesStore::FavouritesStore(std::filesystem::path file) : file_(std::move(f
     }
 }
 
+bool FavouritesStore::HoldsWebPage() const {
+    // The same test that playback makes on a record: the kind's text, without its end tag.
+    return text_.find("<typeChannel>2") != std::string::npos;
+}
+
 std::vector<std::string> FavouritesStore::Names() const {
     std::vector<std::string> names;
     RecordScanner scanner(text_);

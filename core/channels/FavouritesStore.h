@@ -20,6 +20,9 @@ public:
     const std::filesystem::path& File() const { return file_; }
     // Names of the favourites in text order (stored form).
     std::vector<std::string> Names() const;
+    // True when a favourite is a web page (typeChannel 2): no list offers web pages, so a
+    // run whose favourites hold none at start never shows one.
+    bool HoldsWebPage() const;
 
     enum class AddResult { Added, AlreadyThere, NotListed };
     // Copies the first record of listedRecords named name to the front and saves.

@@ -42,6 +42,30 @@ inline constexpr UiText kDownloadQuestion{"DownloadUpdate",
 inline constexpr UiText kInformationText{"Information", kInformationCaption};
 inline constexpr UiText kUpdateFailed{
     "UpdateFailed", "The channel catalogue could not be updated; the stored one is shown."};
+// Why a start without a usable catalogue ends: the message ("%1" one of the causes below),
+// what to do, and the failure's own details ("%1").
+inline constexpr UiText kNoCatalogueYet{
+    "NoCatalogueYet",
+    "There is no channel catalogue (DataTV.xml) yet, and it could not be fetched: %1."};
+inline constexpr UiText kStoredCatalogueDamaged{
+    "StoredCatalogueDamaged",
+    "The stored channel catalogue (DataTV.xml) is damaged, and it could not be replaced: %1."};
+inline constexpr UiText kCatalogueUnreachable{"CatalogueUnreachable",
+                                              "the catalogue service could not be reached"};
+inline constexpr UiText kCatalogueIncomplete{
+    "CatalogueIncomplete", "the catalogue service answered with an incomplete reply"};
+inline constexpr UiText kCatalogueUnusable{
+    "CatalogueUnusable", "the catalogue service answered with a reply that cannot be used"};
+inline constexpr UiText kCatalogueNotKept{"CatalogueNotKept",
+                                          "what the catalogue service sent could not be kept"};
+inline constexpr UiText kCheckNetwork{
+    "CheckNetwork",
+    "Check the network connection (or the address in mod64.dll) and start the program again."};
+inline constexpr UiText kAskOnceMore{"AskOnceMore", "Start the program again to ask once more."};
+inline constexpr UiText kReplacedAtNextStart{
+    "ReplacedAtNextStart",
+    "Start the program again: the catalogue is replaced at the next start that fetches it."};
+inline constexpr UiText kFailureDetails{"FailureDetails", "Details: %1"};
 // The close button of the window's own notice.
 inline constexpr UiText kDismissHint{"Dismiss", "Dismiss"};
 
@@ -84,6 +108,8 @@ inline constexpr UiText kRecorderExitCode{
     "Recording %1 into \"%2\" failed: the recorder program %3 ended with exit code %4."};
 inline constexpr UiText kRecordedStreamEnded{
     "RecordedStreamEnded", "The stream %1 has ended; \"%2\" holds what was recorded until then."};
+inline constexpr UiText kRecordedNothing{
+    "RecordedNothing", "The stream %1 has ended before anything was recorded into \"%2\"."};
 
 // The player's bar and messages.
 inline constexpr UiText kPlayHint{"Play", "Play"};
@@ -93,6 +119,25 @@ inline constexpr UiText kVolumeHint{"Volume", "Volume"};
 inline constexpr UiText kNotANetworkStream{"NotNetworkStream", "Not a network stream: %1"};
 inline constexpr UiText kLinkNotTaken{"LinkNotTaken", "The player did not take the link"};
 inline constexpr UiText kStreamEnded{"StreamEnded", "The stream ended"};
+inline constexpr UiText kNothingPlayable{
+    "NothingPlayable", "The stream sent nothing that could be played within %1 seconds"};
+inline constexpr UiText kStoodStill{"StreamStoodStill", "The stream stood still for %1 seconds"};
+inline constexpr UiText kNoSoundOutput{"NoSoundOutput", "No sound output: playing silently"};
+
+// The player area when a page cannot be shown, and why a module could not be used ("%1" the
+// module's name below, "%2" its file, "%3" the cause, "%4" the package to install).
+inline constexpr UiText kWebPageNotShown{"WebPageNotShown", "The web page cannot be shown."};
+inline constexpr UiText kModuleNotLoaded{
+    "ModuleNotLoaded",
+    "The %1 module %2 could not be loaded: %3. Install the package %4 (apt install %4)."};
+inline constexpr UiText kModuleNoEntry{"ModuleNoEntry",
+                                       "The %1 module %2 has no entry %3: %4. Reinstall the "
+                                       "program."};
+inline constexpr UiText kModuleNotStarted{"ModuleNotStarted",
+                                          "The %1 module %2 could not start: %3."};
+inline constexpr UiText kModuleNoReason{"ModuleNoReason", "no reason given"};
+inline constexpr UiText kMediaPlayerModuleName{"MediaPlayerModule", "media player"};
+inline constexpr UiText kWebViewModuleName{"WebViewModule", "web view"};
 
 // The key help: the names of the keys, what each key does, and the two closing lines.
 inline constexpr UiText kKeyNameEnter{"KeyNameEnter", "Enter"};
@@ -172,6 +217,16 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kDownloadQuestion,
     kInformationText,
     kUpdateFailed,
+    kNoCatalogueYet,
+    kStoredCatalogueDamaged,
+    kCatalogueUnreachable,
+    kCatalogueIncomplete,
+    kCatalogueUnusable,
+    kCatalogueNotKept,
+    kCheckNetwork,
+    kAskOnceMore,
+    kReplacedAtNextStart,
+    kFailureDetails,
     kDismissHint,
     kStopText,
     kSelectFolder,
@@ -192,6 +247,7 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kRecorderCrashed,
     kRecorderExitCode,
     kRecordedStreamEnded,
+    kRecordedNothing,
     kPlayHint,
     kPauseHint,
     kMuteHint,
@@ -199,6 +255,16 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kNotANetworkStream,
     kLinkNotTaken,
     kStreamEnded,
+    kNothingPlayable,
+    kStoodStill,
+    kNoSoundOutput,
+    kWebPageNotShown,
+    kModuleNotLoaded,
+    kModuleNoEntry,
+    kModuleNotStarted,
+    kModuleNoReason,
+    kMediaPlayerModuleName,
+    kWebViewModuleName,
     kKeyPlaySelected,
     kKeyPlayNext,
     kKeyPlayPrevious,

@@ -1,5 +1,6 @@
 #include "gui/player/ModuleLoader.h"
 
+#include <QCoreApplication>
 #include <QLibrary>
 #include <string>
 
@@ -11,11 +12,16 @@ std::string Utf8(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
+// An English sentence of the messages below in the application's language.
+QString Tr(const char* english) {
+    return QCoreApplication::translate("ModuleLoader", english);
+}
+
 // One module: loaded from its file on first use and kept for the process's life.
 struct Module {
     const char* file;
     const char* symbol;
-    const char* what;      // what the module holds, for messages
+    const char* what;      // what the module holds, for messages (an English text to translate)
     const char* packages;  // what to install on Debian when it does not load
     QFunctionPointer entry = nullptr;
 };
@@ -39,16 +45,16 @@ QFunctionPointer Entry(Module& module, const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / module.file;
     QLibrary library(QString::fromStdString(file.string()));
     if (!library.load()) {
-        throw ModuleError("The " + std::string(module.what) + " module " + file.string() +
-                          " could not be loaded: " + Utf8(library.errorString()) +
-                          ". Install the package " + module.packages + " (apt install " +
-                          module.packages + ").");
+        throw ModuleError(Utf8(Tr("The %1 module %2 could not be loaded: %3. Install the "
+                                  "package %4 (apt install %4).")
+                                   .arg(Tr(module.what), QString::fromStdString(file.string()),
+                                        library.errorString(), QString(module.packages))));
     }
     QFunctionPointer entry = library.resolve(module.symbol);
     if (entry == nullptr) {
-        throw ModuleError("The " + std::string(module.what) + " module " + file.string() +
-                          " has no entry " + module.symbol + ": " + Utf8(library.errorString()) +
-                          ". Reinstall the program.");
+        throw ModuleError(Utf8(Tr("The %1 module %2 has no entry %3: %4. Reinstall the program.")
+                                   .arg(Tr(module.what), QString::fromStdString(file.string()),
+                                        QString(module.symbol), library.errorString())));
     }
     // The library stays loaded: QLibrary unloads only on an explicit unload().
     module.entry = entry;
@@ -59,9 +65,9 @@ QFunctionPointer Entry(Module& module, const std::filesystem::path& folder) {
 template <typename Widget>
 Widget* Created(const Module& module, Widget* widget, const QString& error) {
     if (widget == nullptr) {
-        throw ModuleError("The " + std::string(module.what) + " module " + module.file +
-                          " could not start: " +
-                          (error.isEmpty() ? std::string("no reason given") : Utf8(error)) + ".");
+        throw ModuleError(Utf8(Tr("The %1 module %2 could not start: %3.")
+                                   .arg(Tr(module.what), QString(module.file),
+                                        error.isEmpty() ? Tr("no reason given") : error)));
     }
     return widget;
 }

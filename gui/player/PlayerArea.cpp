@@ -140,8 +140,8 @@ bool PlayerArea::EnsureView() {
             viewFailure_->setAutoFillBackground(true);
             viewFailure_->hide();
         }
-        viewFailure_->setText(
-            tr("The web page cannot be shown.\n\n%1").arg(QString::fromUtf8(error.what())));
+        viewFailure_->setText(tr("The web page cannot be shown.") + QStringLiteral("\n\n") +
+                              QString::fromUtf8(error.what()));
         FitViewToArea();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QVariant>
 #include <QWidget>
@@ -47,6 +48,10 @@ void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& loca
         QCoreApplication::installTranslator(translator);
     } else {
         translator->SelectLanguage(localizer.Language());
+        // What the translator gives has changed: the widgets that put their texts through it
+        // put them again (installing a translator tells them the same).
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     }
     ui.CntrCb->SetFirstItemText(WindowText(localizer, texts::kAllCountriesItem));
     ui.GnrCb->SetFirstItemText(WindowText(localizer, texts::kAllGenresItem));

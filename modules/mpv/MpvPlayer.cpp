@@ -390,7 +390,7 @@ void MpvPlayer::OnTextProperty(const char* name, const char* value) {
         // libmpv fell back to the null output: no sound device could be opened. Said once,
         // in the bar under a picture or a station's card alike, and the stream plays on.
         noSoundNoticed_ = true;
-        bar_->ShowNotice(tr("No sound output: playing silently"));
+        bar_->ShowNotice(BarNotice::NoSoundOutput);
     }
 }
 

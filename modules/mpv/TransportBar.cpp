@@ -14,9 +14,8 @@ namespace pelnatro {
 
 namespace {
 
-QToolButton* Button(QWidget* parent, const QString& tip) {
+QToolButton* Button(QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -26,20 +25,19 @@ QToolButton* Button(QWidget* parent, const QString& tip) {
 
 TransportBar::TransportBar(QWidget* parent)
     : QWidget(parent),
-      playPause_(Button(this, tr("Play"))),
-      stop_(Button(this, tr("Stop"))),
+      playPause_(Button(this)),
+      stop_(Button(this)),
       caption_(new QLabel(this)),
       notice_(new QLabel(this)),
-      mute_(Button(this, tr("Mute"))),
+      mute_(Button(this)),
       volume_(new QSlider(Qt::Horizontal, this)),
-      fullScreen_(Button(this, tr("Full screen"))) {
+      fullScreen_(Button(this)) {
     playPause_->setObjectName("playPause");
     mute_->setCheckable(true);
     volume_->setRange(0, 100);
     volume_->setValue(50);
     volume_->setMaximumWidth(120);
     volume_->setFocusPolicy(Qt::NoFocus);
-    volume_->setToolTip(tr("Volume"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -76,6 +74,34 @@ TransportBar::TransportBar(QWidget* parent)
     connect(fullScreen_, &QToolButton::clicked, this, &TransportBar::FullScreenClicked);
     stop_->installEventFilter(this);
     ShowGlyphs();
+    ShowTexts();
+}
+
+// The texts in the language the application's translators give now.
+void TransportBar::ShowTexts() {
+    playPause_->setToolTip(playing_ ? tr("Pause") : tr("Play"));
+    stop_->setToolTip(tr("Stop"));
+    mute_->setToolTip(tr("Mute"));
+    volume_->setToolTip(tr("Volume"));
+    fullScreen_->setToolTip(tr("Full screen"));
+    QString notice;
+    switch (shownNotice_) {
+        case BarNotice::NoSoundOutput:
+            notice = tr("No sound output: playing silently");
+            break;
+        case BarNotice::None:
+            break;
+    }
+    notice_->setText(notice);
+    notice_->setToolTip(notice);
+}
+
+void TransportBar::changeEvent(QEvent* event) {
+    // A translator installed or removed (the user picked another language).
+    if (event->type() == QEvent::LanguageChange) {
+        ShowTexts();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TransportBar::ShowCaption(const QString& text) {
@@ -132,9 +158,9 @@ void TransportBar::ShowMuted(bool muted) {
     mute_->setIcon(Glyph(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
 }
 
-void TransportBar::ShowNotice(const QString& notice) {
-    notice_->setText(notice);
-    notice_->setToolTip(notice);
+void TransportBar::ShowNotice(BarNotice notice) {
+    shownNotice_ = notice;
+    ShowTexts();
 }
 
 }  // namespace pelnatro

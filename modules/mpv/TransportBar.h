@@ -1,6 +1,7 @@
 #pragma once
 // The player's own bar under the picture: play/pause, stop, volume, mute and full screen.
-// It only reports the user's clicks; the player decides and shows its state back.
+// It only reports the user's clicks; the player decides and shows its state back. Its tool
+// tips and its notice follow the application's language as it changes.
 
 #include <QIcon>
 #include <QStyle>
@@ -11,6 +12,12 @@ class QSlider;
 class QToolButton;
 
 namespace pelnatro {
+
+// What the bar says between its buttons.
+enum class BarNotice {
+    None,
+    NoSoundOutput,  // no sound device could be opened: the stream plays silently
+};
 
 class TransportBar : public QWidget {
     Q_OBJECT
@@ -24,9 +31,8 @@ public:
     void ShowMuted(bool muted);
     // The line between the buttons (elided to the room there); "" shows none.
     void ShowCaption(const QString& text);
-    // A short line about the playback between the buttons (no sound output, say); ""
-    // clears it.
-    void ShowNotice(const QString& notice);
+    // A short line about the playback between the buttons; None clears it.
+    void ShowNotice(BarNotice notice);
 
 signals:
     void PlayPauseClicked();
@@ -38,12 +44,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QIcon Glyph(QStyle::StandardPixmap which) const;
     void ShowGlyphs();
+    void ShowTexts();
 
     bool playing_ = false;
+    BarNotice shownNotice_ = BarNotice::None;
     QToolButton* playPause_;
     QToolButton* stop_;
     QLabel* caption_;

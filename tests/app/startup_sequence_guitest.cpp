@@ -288,6 +288,62 @@ private slots:
         QVERIFY(!fs::exists(folder / "DataTV.xml"));
     }
 
+    // The message that ends a start without a catalogue is in the stored language; the
+    // failure's own details stay as the update wrote them.
+    void theEndingMessageIsInTheStoredLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("English, none yet")
+            << "English" << false
+            << "There is no channel catalogue (DataTV.xml) yet, and it could not be fetched: the "
+               "catalogue service could not be reached.\nCheck the network connection (or the "
+               "address in mod64.dll) and start the program again.\n\nDetails: ";
+        QTest::newRow("English, damaged")
+            << "English" << true
+            << "The stored channel catalogue (DataTV.xml) is damaged, and it could not be "
+               "replaced: the catalogue service could not be reached.\nStart the program again: "
+               "the catalogue is replaced at the next start that fetches it.\n\nDetails: ";
+        QTest::newRow("German, none yet")
+            << "German" << false
+            << "Es gibt noch keinen Senderkatalog (DataTV.xml), und er konnte nicht abgerufen "
+               "werden: Der Katalogdienst war nicht erreichbar.\nPrüfen Sie die "
+               "Netzwerkverbindung (oder die Adresse in mod64.dll) und starten Sie das Programm "
+               "erneut.\n\nEinzelheiten: ";
+        QTest::newRow("French, damaged")
+            << "French" << true
+            << "Le catalogue des chaînes enregistré (DataTV.xml) est endommagé, et il n'a pas pu "
+               "être remplacé : le service du catalogue n'a pas pu être joint.\nRelancez le "
+               "programme : le catalogue sera remplacé au prochain démarrage qui parviendra à le "
+               "télécharger.\n\nDétails : ";
+    }
+
+    void theEndingMessageIsInTheStoredLanguage() {
+        QFETCH(QString, language);
+        QFETCH(bool, damaged);
+        QFETCH(QString, message);
+        test::TempDir folder;
+        for (const char* name : {"Localizer_eng.xml", "Localizer_rus.xml"}) {
+            test::WriteFile(folder / name,
+                            test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        }
+        {
+            CSettings settings(folder.path());
+            settings.WriteValue("Language", language.toStdString());
+        }
+        if (damaged) {
+            test::WriteFile(folder / "DataTV.xml", DemoService().Version(1).substr(0, 700));
+        }
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.messages.size(), 1);
+        QVERIFY2(result.messages[0].startsWith(message), qPrintable(result.messages[0]));
+        // The details name the address that failed, in the update's own words.
+        QVERIFY2(result.messages[0].mid(message.size()).contains("127.0.0.1:9"),
+                 qPrintable(result.messages[0]));
+    }
+
     // A service that answered is not said to be out of reach: the user would look for a
     // network fault that is not there.
     void aFirstStartSaysWhetherTheServiceAnswered_data() {

@@ -35,6 +35,31 @@ TEST_F(FavouritesStoreTest, AMissingFileIsAnEmptyStoreAndIsNotCreated) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// Whether a start has to be able to show a web page: only a web-page favourite (kind 2),
+// wherever it stands, and the same test playback makes on a record.
+TEST_F(FavouritesStoreTest, HoldsWebPageOnlyForAWebPageFavourite) {
+    const struct {
+        std::string text;
+        bool webPage;
+    } cases[] = {
+        {"", false},
+        {kAtt + "\r\n" + kFirst + "\r\n", false},
+        {"<Record><ID>7</ID><name>TV</name><typeChannel>0</typeChannel></Record>\r\n"
+         "<Record><ID>8</ID><name>Radio</name><typeChannel>1</typeChannel></Record>\r\n",
+         false},
+        {kAtt + "\r\n<Record><ID>9</ID><name>Guide</name><typeChannel>2</typeChannel>"
+                "<link>http://127.0.0.1/guide.html</link></Record>\r\n",
+         true},
+        {"<Record><ID>9</ID><name>Guide</name><typeChannel>2</typeChannel></Record>", true},
+    };
+    for (const auto& c : cases) {
+        WriteFile(file, c.text);
+        EXPECT_EQ(FavouritesStore(file).HoldsWebPage(), c.webPage) << c.text;
+    }
+    std::filesystem::remove(file);
+    EXPECT_FALSE(FavouritesStore(file).HoldsWebPage());
+}
+
 TEST_F(FavouritesStoreTest, AddsNewestFirstAndWritesCrLfLines) {
     FavouritesStore store(file);
     EXPECT_EQ(store.AddToFavourites("AT&amp;T News", kListed), FavouritesStore::AddResult::Added);

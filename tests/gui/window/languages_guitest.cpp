@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -22,6 +23,8 @@
 #include "gui/dialogs/Options.h"
 #include "gui/dialogs/ShortcutsBox.h"
 #include "gui/playback/CMediaRecord.h"
+#include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
 #include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/FilterComboBox.h"
@@ -29,6 +32,7 @@
 #include "gui/window/MainFormPorts.h"
 #include "gui/window/Unit1.h"
 #include "gui/window/WindowLanguage.h"
+#include "modules/api/MediaPlayer.h"
 #include "support/MainFormParts.h"
 #include "support/TestSupport.h"
 #include "support/TextEncodings.h"
@@ -338,6 +342,76 @@ private slots:
         Ui().English->trigger();
         SetWindowCaption(*form_, form_->Localizer(),
                          "  Pelnatro Radio Stations v. 4.8 : Radio Nord");
+        QCOMPARE(shown(), english);
+    }
+
+    // The player's bar, made once, follows each switch; a page that cannot be shown and a
+    // recorded stream that ended say so in the language of the moment; English shows
+    // exactly the built-in texts.
+    void thePlayersTextsFollowEachSwitch() {
+        WriteLocalizer(test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        Create();
+        const std::unique_ptr<MediaPlayer> player(CreateMediaPlayer(test::ProgramDir(), nullptr));
+        QWidget host;
+        auto* area = new QWidget(&host);
+        PlayerArea web(dir_->path(), area);  // no modules in this folder
+        // A recorder that ends at once with nothing written, as a stream that ends does.
+        CMediaRecord recorder(QStringLiteral("true"));
+        recorder.SetMediaItem("http://127.0.0.1:9/radio");
+        const fs::path file = *dir_ / "recordings" / "radio.mp3";
+        recorder.SetOutputFile(file.string());
+        QString ended;
+        connect(&recorder, &CMediaRecord::Failed, this,
+                [&ended](const QString& reason) { ended = reason; });
+        const QString path = QString::fromStdString(file.string());
+        const QString module = QString::fromStdString((*dir_ / kWebViewModule).string());
+        const auto shown = [&] {
+            QCoreApplication::processEvents();  // the switch reaches the widgets queued
+            QStringList texts;
+            for (const QToolButton* button : player->findChildren<QToolButton*>()) {
+                texts << button->toolTip();
+            }
+            texts << player->findChild<QSlider*>()->toolTip();
+            web.Show();
+            const QStringList failure = web.ViewFailure().split("\n\n");
+            texts
+                << failure.first()
+                << QString(failure.last()).replace(module, "<file>").section(": ", 0, 0).trimmed();
+            ended.clear();
+            recorder.StartRecording();
+            texts << (QTest::qWaitFor([&ended] { return !ended.isEmpty(); }, 10000)
+                          ? ended
+                          : QStringLiteral("(the recorder said nothing)"));
+            return texts;
+        };
+        const QStringList english{
+            "Play",
+            "Stop",
+            "Mute",
+            "Full screen",
+            "Volume",
+            "The web page cannot be shown.",
+            "The web view module <file> could not be loaded",
+            "The stream http://127.0.0.1:9/radio has ended before anything was recorded into \"" +
+                path + "\"."};
+        QCOMPARE(shown(), english);
+
+        Ui().German->trigger();
+        QCOMPARE(shown(),
+                 (QStringList{"Abspielen", "Stopp", "Stumm", "Vollbild", "Lautstärke",
+                              "Die Webseite kann nicht angezeigt werden.",
+                              "Das Modul „Webansicht“ (<file>) konnte nicht geladen werden",
+                              "Der Stream http://127.0.0.1:9/radio ist zu Ende, bevor etwas in „" +
+                                  path + "“ aufgenommen wurde."}));
+        Ui().French->trigger();
+        QCOMPARE(shown(),
+                 (QStringList{"Lecture", "Arrêter", "Couper le son", "Plein écran", "Volume",
+                              "La page web ne peut pas être affichée.",
+                              "Le module « affichage web » (<file>) n'a pas pu être chargé",
+                              "Le flux http://127.0.0.1:9/radio s'est terminé avant que "
+                              "quoi que ce soit n'ait été enregistré dans « " +
+                                  path + " »."}));
+        Ui().English->trigger();
         QCOMPARE(shown(), english);
     }
 

@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QStackedLayout>
 
+#include "core/settings/Applocalizer.h"
 #include "gui/player/ModuleLoader.h"
+#include "gui/window/LocalizerTranslator.h"
 #include "modules/mpv/ReconnectPolicy.h"
 #include "support/ChildProcess.h"
 #include "support/LiveMedia.h"
@@ -434,7 +436,27 @@ private slots:
         QCOMPARE(player->findChild<QStackedLayout*>()->currentWidget()->objectName(),
                  QString("PlayerRadio"));
         auto* notice = player->findChild<QLabel*>("PlayerNotice");
-        QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains("No sound output"), kDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), QString("No sound output: playing silently"),
+                                  kDeadline);
+        // The notice and the bar's tool tips follow the language as it changes.
+        auto* playPause = player->findChild<QToolButton*>("playPause");
+        const QString playing = playPause->toolTip();
+        {
+            LocalizerTranslator translator(CAppLocalizer(test::ProgramDir(), "en"));
+            translator.SelectLanguage("German");
+            QCoreApplication::installTranslator(&translator);
+            QTRY_COMPARE(notice->text(), QString("Keine Tonausgabe: Wiedergabe ohne Ton"));
+            QCOMPARE(playPause->toolTip(), playing == "Pause" ? QString("Pause") : "Abspielen");
+            QCOMPARE(player->findChild<QSlider*>()->toolTip(), QString("Lautstärke"));
+            translator.SelectLanguage("French");
+            QCoreApplication::removeTranslator(&translator);
+            QCoreApplication::installTranslator(&translator);
+            QTRY_COMPARE(notice->text(), QString("Aucune sortie audio : lecture sans son"));
+            QCoreApplication::removeTranslator(&translator);
+        }
+        QTRY_COMPARE(notice->text(), QString("No sound output: playing silently"));
+        QCOMPARE(notice->toolTip(), notice->text());
+        QCOMPARE(player->findChild<QSlider*>()->toolTip(), QString("Volume"));
         // It plays on: no failure, no second request for the stream.
         QTest::qWait(3000);
         QCOMPARE(errors, 0);
