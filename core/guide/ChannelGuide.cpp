@@ -10,12 +10,12 @@ std::optional<std::size_t> GuideChannelOfRecord(const GuideStore& guide, std::st
     if (guide.Channels().empty()) {
         return std::nullopt;
     }
-    return guide.FindChannel(DisplayForm(FieldValue(record, "tvg-id")),
+    return guide.FindChannel(DisplayForm(FieldValue(record, kGuideIdField)),
                              DisplayForm(FieldValue(record, "name")));
 }
 
 std::string ChannelLogoLink(const GuideStore& guide, std::string_view record) {
-    std::string link = DisplayForm(FieldValue(record, "tvg-logo"));
+    std::string link = DisplayForm(FieldValue(record, kLogoField));
     if (link.empty()) {
         if (std::optional<std::size_t> channel = GuideChannelOfRecord(guide, record)) {
             link = guide.Channels()[*channel].icon;

@@ -10,11 +10,16 @@
 
 namespace pelnatro {
 
-// The guide channel of a catalogue record (its "tvg-id" field when it has one, else its
+// The fields of a catalogue record a playlist's channel carries for the guide: its tvg-id
+// and its tvg-logo link.
+inline constexpr std::string_view kGuideIdField = "tvgID";
+inline constexpr std::string_view kLogoField = "logo";
+
+// The guide channel of a catalogue record (its kGuideIdField when it has one, else its
 // name), or nothing.
 std::optional<std::size_t> GuideChannelOfRecord(const GuideStore& guide, std::string_view record);
 
-// The picture link of a catalogue record: its "tvg-logo" field, else the matched guide
+// The picture link of a catalogue record: its kLogoField, else the matched guide
 // channel's icon; "" when it has none or the link is not http or https.
 std::string ChannelLogoLink(const GuideStore& guide, std::string_view record);
 

@@ -142,7 +142,8 @@ const WindowGuide::Row* WindowGuide::RowInfo(int row) {
         // without a picture link in the records there is nothing to find.
         records_ = parts_.browser->RowRecords();
         recordOf_.clear();
-        if (!guide.Channels().empty() || records_.find("<tvg-logo>") != std::string::npos) {
+        if (!guide.Channels().empty() ||
+            records_.find("<" + std::string(kLogoField) + ">") != std::string::npos) {
             // The last record of a name speaks for its rows, as the description hint does.
             RecordScanner scanner(records_);
             for (std::string_view r; scanner.Next(r);) {

@@ -23,7 +23,7 @@ protected:
         // Alpen TV carries a tvg-id the guide names under another display name.
         std::string catalogue = test::ReadFile(test::SampleCatalogue());
         const std::string alpen = "<name>Alpen TV</name>";
-        catalogue.replace(catalogue.find(alpen), alpen.size(), alpen + "<tvg-id>alpen.at</tvg-id>");
+        catalogue.replace(catalogue.find(alpen), alpen.size(), alpen + "<tvgID>alpen.at</tvgID>");
         test::WriteFile(dir_ / "DataTV.xml", catalogue);
         std::string guide =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n"

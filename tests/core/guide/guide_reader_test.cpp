@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/guide/ChannelGuide.h"
 #include "core/guide/GuideInput.h"
 #include "core/guide/GuideTime.h"
 #include "core/guide/NameFolding.h"
@@ -180,6 +181,30 @@ TEST(GuideReader, MatchesChannelsByIdThenByFoldedName) {
     EXPECT_EQ(g.FindChannel("", "kanal zwei hd"), 1u);
     EXPECT_EQ(g.FindChannel("", "Kanal Drei"), std::nullopt);
     EXPECT_EQ(g.Channels()[0].icon, "http://logo.example/t.png");
+}
+
+TEST(GuideReader, CatalogueRecordsFindTheirChannelAndLogo) {
+    // Records as a playlist source writes them: a tvg-id and a tvg-logo in their own fields.
+    GuideRead read = Read(Guide(Channel("tele.fr", "Télé Éclair", "http://logo.example/t.png") +
+                                Channel("two", "Kanal Zwei HD")));
+    struct Case {
+        std::string record;
+        std::optional<std::size_t> channel;
+        std::string logo;
+    } cases[] = {
+        {"<ID>s1:1</ID><name>Anything</name><tvgID>tele.fr</tvgID>", 0,
+         "http://logo.example/t.png"},
+        {"<name>KANAL ZWEI HD</name><logo>https://pic.example/z.png</logo>", 1,
+         "https://pic.example/z.png"},
+        {"<name>Kanal Zwei HD</name><tvgID>unknown.id</tvgID>", 1, ""},
+        {"<name>Télé Éclair</name><logo>file:///etc/passwd</logo>", 0, ""},
+        {"<name>Nowhere</name><logo>http://pic.example/n.png</logo>", std::nullopt,
+         "http://pic.example/n.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GuideChannelOfRecord(read.guide, c.record), c.channel) << c.record;
+        EXPECT_EQ(ChannelLogoLink(read.guide, c.record), c.logo) << c.record;
+    }
 }
 
 TEST(GuideReader, FindsNowAndNextAndASpanOfTime) {
