@@ -170,6 +170,9 @@ std::string CountryName(std::string_view item) {
     for (char& c : code) {
         c = static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
     }
+    if (code == "ZZ") {
+        return std::string(item);  // the code of an unknown region
+    }
     if (code == "UK") {
         code = "GB";  // the usual name of the United Kingdom in playlists
     }

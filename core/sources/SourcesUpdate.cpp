@@ -1,0 +1,323 @@
+#include "core/sources/SourcesUpdate.h"
+
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/catalogue/CatalogueMerge.h"
+#include "core/catalogue/CatalogueText.h"
+#include "core/catalogue/MappedFile.h"
+#include "core/catalogue/TextFile.h"
+#include "core/channels/FavouritesStore.h"
+
+namespace pelnatro {
+
+namespace {
+
+// Skipped entries named one by one in the log; the rest are counted.
+constexpr std::size_t kSkippedLinesLogged = 200;
+
+std::string NowText() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+// A fetch and its reading, done on a thread of its own.
+struct Fetched {
+    bool conditional = false;
+    std::optional<PlaylistEdition> edition;
+    M3uPlaylist playlist;
+    std::string error;
+};
+
+bool HoldsRecordsOf(std::string_view catalogue, std::string_view key) {
+    std::string tag = "<ID>";
+    tag += key;
+    tag += ':';
+    return catalogue.find(tag) != std::string_view::npos;
+}
+
+std::string SkippedText(const PlaylistSource& source, const M3uPlaylist& playlist) {
+    std::string text = "Source \"" + source.name +
+                       "\": " + std::to_string(playlist.skipped.size()) + " entries left out:";
+    for (std::size_t i = 0; i < playlist.skipped.size() && i < kSkippedLinesLogged; ++i) {
+        text += " line " + std::to_string(playlist.skipped[i].line) + " (" +
+                playlist.skipped[i].reason + ");";
+    }
+    if (playlist.skipped.size() > kSkippedLinesLogged) {
+        text += " and " + std::to_string(playlist.skipped.size() - kSkippedLinesLogged) + " more";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeOutcome(const SourceOutcome& o) {
+    const std::string source = "Source \"" + o.name + "\": ";
+    switch (o.result) {
+        case SourceOutcome::Result::Updated: {
+            std::string text = source + std::to_string(o.changes.channels) + " channels (" +
+                               std::to_string(o.changes.added) + " added, " +
+                               std::to_string(o.changes.changed) + " changed, " +
+                               std::to_string(o.changes.removed) + " removed)";
+            if (o.skipped > 0) {
+                text += ", " + std::to_string(o.skipped) + " entries left out (see Log.xml)";
+            }
+            return text;
+        }
+        case SourceOutcome::Result::Unchanged:
+            return source + "unchanged, " + std::to_string(o.channelsBefore) + " channels";
+        case SourceOutcome::Result::Held:
+            return source + "the new edition has " + std::to_string(o.changes.channels) +
+                   " channels instead of " + std::to_string(o.channelsBefore) +
+                   "; the stored channels are kept until the refresh is confirmed";
+        case SourceOutcome::Result::Failed:
+            break;
+    }
+    return o.message;
+}
+
+SourcesUpdate::SourcesUpdate(std::filesystem::path folder, CXMLLog& log)
+    : folder_(std::move(folder)), catalogueFile_(folder_ / "DataTV.xml"), log_(log) {}
+
+std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>& names,
+                                                  bool acceptShrink) {
+    SourceList list(folder_);
+    std::vector<PlaylistSource*> chosen;
+    if (names.empty()) {
+        for (const PlaylistSource& s : list.Sources()) {
+            chosen.push_back(list.Find(s.name));
+        }
+    } else {
+        for (const std::string& name : names) {
+            PlaylistSource* s = list.Find(name);
+            if (!s) {
+                throw SourceError("there is no source named \"" + name + "\"");
+            }
+            chosen.push_back(s);
+        }
+    }
+    if (chosen.empty()) {
+        return {};
+    }
+
+    // An edition is asked for only when it is newer than the one in the catalogue, and the
+    // catalogue still holds it (a catalogue service's whole catalogue replaces the file).
+    std::error_code ec;
+    const bool haveCatalogue = std::filesystem::exists(catalogueFile_, ec);
+    std::vector<Fetched> fetched(chosen.size());
+    {
+        std::unique_ptr<MappedFile> stored;
+        if (haveCatalogue) {
+            stored = std::make_unique<MappedFile>(catalogueFile_);
+        }
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const PlaylistSource& s = *chosen[i];
+            fetched[i].conditional =
+                !s.shrinkPending &&
+                (s.channels == 0 || (stored && HoldsRecordsOf(stored->bytes(), s.key)));
+        }
+    }
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            threads.emplace_back([this, &fetched, &chosen, i] {
+                Fetched& f = fetched[i];
+                try {
+                    f.edition = FetchPlaylist(*chosen[i], f.conditional, limits_);
+                    if (!f.edition->unchanged) {
+                        f.playlist = ParseM3uPlaylist(f.edition->body);
+                        f.edition->body = std::string();
+                        if (f.playlist.entries.empty() && !f.playlist.hasHeader) {
+                            throw SourceError("source \"" + chosen[i]->name + "\" (" +
+                                              chosen[i]->location +
+                                              "): it is not a playlist (no #EXTM3U line and no "
+                                              "playable entry)");
+                        }
+                    }
+                } catch (const std::exception& e) {
+                    f.edition.reset();
+                    f.error = e.what();
+                }
+            });
+        }
+        for (std::thread& t : threads) {
+            t.join();
+        }
+    }
+
+    // Every new edition goes into the catalogue in memory; the file is written once.
+    XmlDocument catalogue;
+    XmlNode root;
+    bool loaded = false;
+    bool merged = false;
+    std::unordered_set<std::string> mergedKeys;
+    std::vector<SourceOutcome> outcomes(chosen.size());
+    const std::string now = NowText();
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        PlaylistSource& s = *chosen[i];
+        Fetched& f = fetched[i];
+        SourceOutcome& o = outcomes[i];
+        o.name = s.name;
+        o.channelsBefore = s.channels;
+        if (!f.edition) {
+            o.result = SourceOutcome::Result::Failed;
+            o.message = f.error;
+            s.error = f.error;
+            continue;
+        }
+        if (f.edition->unchanged) {
+            o.result = SourceOutcome::Result::Unchanged;
+            o.changes.channels = s.channels;
+            s.error.clear();
+            s.checked = now;
+            continue;
+        }
+        if (!loaded) {
+            catalogue = haveCatalogue
+                            ? XmlDocument::LoadFile(catalogueFile_)
+                            : XmlDocument::ParseOwned(EmptyCatalogueDocument(), "new catalogue");
+            std::string missing;
+            root = FindDataRoot(catalogue, &missing);
+            if (root.IsNull()) {
+                throw XmlError("\"" + catalogueFile_.string() + "\" lacks " + missing);
+            }
+            loaded = true;
+        }
+        std::string reply = SourceChangeReply(s.key, f.playlist, root, o.changes);
+        o.channelsBefore = o.changes.kept + o.changes.removed;
+        o.skipped = f.playlist.skipped.size();
+        if (!f.playlist.skipped.empty()) {
+            log_.AddRecord(SkippedText(s, f.playlist));
+        }
+        const std::size_t after = o.changes.channels;
+        const bool shrunk = o.channelsBefore > 0 && (after == 0 || after * 2 < o.channelsBefore);
+        if (shrunk && !acceptShrink) {
+            o.result = SourceOutcome::Result::Held;
+            s.shrinkPending = true;
+            s.shrunkTo = after;
+            s.error.clear();
+            s.checked = now;
+            continue;
+        }
+        MergeSourceReply(root, std::move(reply));
+        merged = true;
+        mergedKeys.insert(s.key);
+        o.result = SourceOutcome::Result::Updated;
+        s.channels = after;
+        s.skipped = o.skipped;
+        s.etag = f.edition->etag;
+        s.lastModified = f.edition->lastModified;
+        s.shrinkPending = false;
+        s.shrunkTo = 0;
+        s.error.clear();
+        s.checked = now;
+    }
+
+    if (merged) {
+        catalogue.SaveFile(catalogueFile_);
+        // Favourites are copies: the copy of a channel whose record changed follows it, so
+        // that a favourite never keeps a link its source no longer has.
+        std::unordered_map<std::string, std::string> records;
+        for (XmlNode r = root.FindChild("ADD").FindChild("TvChannels").FirstChild(); !r.IsNull();
+             r = r.NextSibling()) {
+            std::string id = ElementText(r.FindChild("ID"));
+            const std::size_t colon = id.find(':');
+            if (colon != std::string::npos && mergedKeys.contains(id.substr(0, colon))) {
+                records.emplace(std::move(id), r.Serialize());
+            }
+        }
+        FavouritesStore favourites(folder_ / "favourites.xml");
+        std::unordered_map<std::string, std::size_t> followed;
+        favourites.ReplaceRecords([&](std::string_view record) -> std::optional<std::string> {
+            auto it = records.find(std::string(FieldValue(record, "ID")));
+            if (it == records.end() || it->second == record) {
+                return std::nullopt;
+            }
+            const std::string id(FieldValue(record, "ID"));
+            ++followed[id.substr(0, id.find(':'))];
+            return it->second;
+        });
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            outcomes[i].favourites = followed[chosen[i]->key];
+        }
+    }
+    list.Save();
+    for (const SourceOutcome& o : outcomes) {
+        log_.AddRecord(DescribeOutcome(o));
+        if (observer_) {
+            observer_(o);
+        }
+    }
+    return outcomes;
+}
+
+SourceOutcome SourcesUpdate::Add(std::string_view location, std::string_view name) {
+    std::string added;
+    {
+        SourceList list(folder_);
+        added = list.Add(location, name).name;
+        list.Save();
+    }
+    std::vector<SourceOutcome> outcomes;
+    try {
+        outcomes = Refresh({added});
+    } catch (...) {
+        SourceList list(folder_);
+        list.Remove(added);
+        list.Save();
+        throw;
+    }
+    SourceOutcome& o = outcomes.front();
+    if (o.result == SourceOutcome::Result::Failed || o.changes.channels == 0) {
+        SourceList list(folder_);
+        list.Remove(added);
+        list.Save();
+        throw SourceError(o.result == SourceOutcome::Result::Failed
+                              ? o.message
+                              : "source \"" + added + "\": the playlist holds no playable entry");
+    }
+    return o;
+}
+
+std::size_t SourcesUpdate::Remove(std::string_view name) {
+    SourceList list(folder_);
+    const PlaylistSource* s = list.Find(name);
+    if (!s) {
+        throw SourceError("there is no source named \"" + std::string(name) + "\"");
+    }
+    std::size_t removed = 0;
+    std::error_code ec;
+    if (std::filesystem::exists(catalogueFile_, ec)) {
+        XmlDocument catalogue = XmlDocument::LoadFile(catalogueFile_);
+        XmlNode root = FindDataRoot(catalogue);
+        if (!root.IsNull()) {
+            removed = SourceChannelCount(root, s->key);
+            if (removed > 0) {
+                MergeSourceReply(root, SourceRemovalReply(s->key, root));
+                catalogue.SaveFile(catalogueFile_);
+            }
+        }
+    }
+    log_.AddRecord("Source \"" + std::string(name) + "\" removed with its " +
+                   std::to_string(removed) + " channels");
+    list.Remove(name);
+    list.Save();
+    return removed;
+}
+
+void SourcesUpdate::Rename(std::string_view name, std::string_view newName) {
+    SourceList list(folder_);
+    list.Rename(name, newName);
+    list.Save();
+}
+
+}  // namespace pelnatro
