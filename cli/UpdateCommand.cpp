@@ -3,7 +3,10 @@
 #include <exception>
 
 #include "cli/CliArguments.h"
+#include "cli/SourcesCommand.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/sources/SourceList.h"
+#include "core/sources/SourcesUpdate.h"
 
 namespace pelnatro::cli {
 
@@ -64,6 +67,12 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
                      std::ostream& out, std::ostream& err) {
     const bool verbose = ParseOptions(args, {{"--verbose"}, {}, 0, 0}).Has("--verbose");
     try {
+        // With playlist sources, a catalogue service is asked only when mod64.dll names one.
+        const bool haveSources = !SourceList(folder).Sources().empty();
+        std::error_code ec;
+        if (haveSources && !std::filesystem::exists(folder / "mod64.dll", ec)) {
+            return RefreshAllSources(folder, out, err) ? 0 : 1;
+        }
         CXMLUpdate update(folder);
         update.SetMainVersion(kProgramMainVersion);
         update.SetMinorVersion(kProgramMinorVersion);
@@ -73,12 +82,24 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
             });
         }
         update.Run();
-        if (!update.Succeeded()) {
+        bool ok = update.Succeeded();
+        if (ok) {
+            PrintSummary(update.Summary(), verbose, out);
+        } else {
             err << "pelnatro-cli update: " << update.FailureReason() << "\n";
-            return 1;
         }
-        PrintSummary(update.Summary(), verbose, out);
-        return 0;
+        if (haveSources) {
+            SourcesUpdate sources(folder, update.log());
+            for (const SourceOutcome& o : sources.Refresh()) {
+                if (o.result == SourceOutcome::Result::Failed) {
+                    err << "pelnatro-cli update: " << o.message << "\n";
+                    ok = false;
+                } else {
+                    out << DescribeOutcome(o) << "\n";
+                }
+            }
+        }
+        return ok ? 0 : 1;
     } catch (const std::exception& e) {
         err << "pelnatro-cli update: " << e.what() << "\n";
         return 1;
