@@ -8,6 +8,7 @@
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/Manager.h"
 #include "core/settings/UserFolders.h"
+#include "core/sources/SourcesUpdate.h"
 
 namespace pelnatro {
 
@@ -63,8 +64,24 @@ void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder
     worker_ = std::thread([this, &update, folder] { Work(update, folder); });
 }
 
+void CStartupWork::RefreshSources(CXMLUpdate& update, const std::filesystem::path& folder) {
+    // A source that does not answer soon keeps its stored channels: the start goes on.
+    FetchLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(3000);
+    limits.stallTimeout = std::chrono::seconds(4);
+    try {
+        SourcesUpdate sources(folder, update.log());
+        sources.SetLimits(limits);
+        sources.Refresh();
+    } catch (const std::exception& e) {
+        update.log().AddRecord(std::string("Playlist sources not refreshed: ") + e.what());
+    }
+}
+
 void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
     update.Run();
+    // After the service's update, which may replace the whole file on a first start.
+    RefreshSources(update, folder);
     Reach(Stage::UpdateEnded, [] {});
 
     StartCatalogue catalogue;

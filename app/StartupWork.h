@@ -1,5 +1,6 @@
 #pragma once
-// The work of start-up that needs no display, on worker threads: the catalogue update,
+// The work of start-up that needs no display, on worker threads: the catalogue update (the
+// catalogue service's, then the playlist sources'),
 // then the catalogue text as the update left it, checked, and the window's first lists
 // computed from it. A second worker reads the stored text and computes its lists while
 // the update runs; that result is taken when the update left the file as it was read, and
@@ -69,6 +70,8 @@ private:
     static ReadAhead ReadStored(const std::filesystem::path& file);
     static StartCatalogue Read(const std::filesystem::path& file);
     void Work(CXMLUpdate& update, const std::filesystem::path& folder);
+    // Brings the playlist sources of folder up to date, logging into the update's log.
+    static void RefreshSources(CXMLUpdate& update, const std::filesystem::path& folder);
     // Marks stage passed, with record run under the lock, and wakes who waits for it.
     void Reach(Stage stage, const std::function<void()>& record);
 
