@@ -67,14 +67,21 @@ std::string WithChangedLinks(const std::string& text, std::size_t first, std::si
     return out;
 }
 
-// Copies of the real playlist's entries, each copy's links varied, up to n entries.
+// Copies of the real playlist's entries, each copy's links varied, n entries in all.
 std::string Large(const std::string& real, std::size_t n) {
-    const std::size_t per = 15106;
     std::string out = "#EXTM3U\n";
-    for (std::size_t copy = 0; copy * per < n; ++copy) {
-        std::string body =
-            WithChangedLinks(real, 0, 1, n - copy * per, "copy=" + std::to_string(copy));
-        out.append(body, body.find('\n') + 1, std::string::npos);
+    std::size_t entries = 0;
+    for (std::size_t copy = 0; entries < n; ++copy) {
+        const std::string body = WithChangedLinks(real, 0, 1, n, "copy=" + std::to_string(copy));
+        std::size_t pos = body.find('\n') + 1;
+        while (entries < n && pos < body.size()) {
+            // An entry is its #EXTINF line and its link line.
+            std::size_t end = body.find('\n', body.find('\n', pos) + 1);
+            end = end == std::string::npos ? body.size() : end + 1;
+            out.append(body, pos, end - pos);
+            pos = end;
+            ++entries;
+        }
     }
     return out;
 }
@@ -131,7 +138,10 @@ void BM_Edition300Changed(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        server.Set("/full.m3u", Edition(editions[n % 2], "\"e" + std::to_string(n) + "\""));
+        // Uncompressed: the figure is the client's, not the server's compression.
+        PlaylistAnswer next = Edition(editions[n % 2], "\"e" + std::to_string(n) + "\"");
+        next.gzip = false;
+        server.Set("/full.m3u", next);
         ++n;
         state.ResumeTiming();
         changed = update.Refresh().at(0).changes.changed;
@@ -146,17 +156,20 @@ void BM_Add200k(benchmark::State& state) {
     server.Set("/large.m3u", Edition(Large(RealPlaylist(), 200000), "\"1\""));
     std::size_t channels = 0;
     std::size_t rows = 0;
+    // The server's copies of the playlist are part of this process: they are counted apart.
+    state.counters["server_rss_mb"] = pelnatro::bench::StatusKb("VmRSS:") / 1024.0;
     pelnatro::bench::ResetPeak();
     for (auto _ : state) {
         TempDir dir;
         CXMLLog log(dir.path());
         SourcesUpdate update(dir.path(), log);
         channels = update.Add(server.Url("/large.m3u"), "large").changes.channels;
+        state.counters["peak_add_rss_mb"] = pelnatro::bench::StatusKb("VmHWM:") / 1024.0;
         rows = ListedRows(dir.path());
     }
     state.counters["channels"] = static_cast<double>(channels);
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["peak_rss_mb"] = pelnatro::bench::StatusKb("VmHWM") / 1024.0;
+    state.counters["peak_rss_mb"] = pelnatro::bench::StatusKb("VmHWM:") / 1024.0;
 }
 BENCHMARK(BM_Add200k)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -110,40 +110,68 @@ std::string FirstItem(std::string_view list) {
     return items.empty() ? std::string() : std::move(items.front());
 }
 
-struct ReplySections {
-    std::array<std::string, 5> add;
-    std::array<std::string, 5> remove;
+void AppendSection(std::string& out, std::string_view name, const std::string& body) {
+    out += '<';
+    out += name;
+    out += '>';
+    out += body;
+    out += "</";
+    out += name;
+    out += '>';
+}
 
-    std::string Document() const {
-        std::string out(kEnvelopeStart);
-        out += "<ADD>";
-        for (std::size_t s = 0; s < kCatalogueSections.size(); ++s) {
-            AppendSection(out, kCatalogueSections[s], add[s]);
+// Records a chunk of the change holds at most: the merge then never holds a second document
+// the size of the whole change beside the catalogue.
+constexpr std::size_t kChunkRecords = 10000;
+
+// A change as a series of reply documents of at most kChunkRecords records each.
+class ReplyChunks {
+public:
+    void Add(std::size_t section, const Fields& fields) {
+        AppendRecord(Current().add[section], fields);
+    }
+    void Delete(std::size_t section, std::string_view id) {
+        std::string& out = Current().remove[section];
+        out += "<Record>";
+        AppendElement(out, "ID", id);
+        out += "</Record>";
+    }
+    std::vector<std::string> Documents() {
+        std::vector<std::string> out;
+        out.reserve(chunks_.size());
+        for (Chunk& c : chunks_) {
+            std::string doc(kEnvelopeStart);
+            doc += "<ADD>";
+            for (std::size_t s = 0; s < kCatalogueSections.size(); ++s) {
+                AppendSection(doc, kCatalogueSections[s], c.add[s]);
+                c.add[s] = std::string();
+            }
+            doc += "</ADD><DELETE>";
+            for (std::size_t s = 0; s < kCatalogueSections.size(); ++s) {
+                AppendSection(doc, kCatalogueSections[s], c.remove[s]);
+                c.remove[s] = std::string();
+            }
+            doc += "</DELETE><ACTIVITY/>";
+            doc += kEnvelopeEnd;
+            out.push_back(std::move(doc));
         }
-        out += "</ADD><DELETE>";
-        for (std::size_t s = 0; s < kCatalogueSections.size(); ++s) {
-            AppendSection(out, kCatalogueSections[s], remove[s]);
-        }
-        out += "</DELETE><ACTIVITY/>";
-        out += kEnvelopeEnd;
         return out;
     }
 
-    static void AppendSection(std::string& out, std::string_view name, const std::string& body) {
-        out += '<';
-        out += name;
-        out += '>';
-        out += body;
-        out += "</";
-        out += name;
-        out += '>';
+private:
+    struct Chunk {
+        std::array<std::string, 5> add;
+        std::array<std::string, 5> remove;
+        std::size_t records = 0;
+    };
+    Chunk& Current() {
+        if (chunks_.empty() || chunks_.back().records == kChunkRecords) {
+            chunks_.emplace_back();
+        }
+        ++chunks_.back().records;
+        return chunks_.back();
     }
-
-    void Delete(std::size_t section, std::string_view id) {
-        remove[section] += "<Record>";
-        AppendElement(remove[section], "ID", id);
-        remove[section] += "</Record>";
-    }
+    std::vector<Chunk> chunks_;
 };
 
 constexpr std::size_t kChannels = 0;
@@ -155,8 +183,8 @@ bool IsSourceRecordId(std::string_view id, std::string_view key) {
     return id.size() > key.size() && id.starts_with(key) && id[key.size()] == ':';
 }
 
-std::string SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
-                              XmlNode catalogueRoot, SourceChanges& changes) {
+std::vector<std::string> SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
+                                           XmlNode catalogueRoot, SourceChanges& changes) {
     changes = SourceChanges{};
     XmlNode add = catalogueRoot.FindChild("ADD");
     const std::string prefix = std::string(key) + ":";
@@ -202,7 +230,7 @@ std::string SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
     }
     std::vector<std::string> ids = MatchChannelIds(links, names, earlier);
 
-    ReplySections reply;
+    ReplyChunks reply;
     std::unordered_set<std::string> refs;
     std::unordered_set<std::string> newLinks;
     std::unordered_set<std::string_view> keptIds;
@@ -242,11 +270,11 @@ std::string SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
             auto old = earlierFields.find(ids[i]);
             if (old == earlierFields.end() || old->second != fields) {
                 ++changes.changed;
-                AppendRecord(reply.add[kChannels], fields);
+                reply.Add(kChannels, fields);
             }
         } else {
             ++changes.added;
-            AppendRecord(reply.add[kChannels], fields);
+            reply.Add(kChannels, fields);
         }
         for (const std::string& genre : ListItems(e.groupTitle)) {
             const std::string genreId = tables[2].IdOf(genre);
@@ -256,8 +284,7 @@ std::string SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
                 continue;
             }
             if (!earlierLinks.contains(linkId)) {
-                AppendRecord(reply.add[kLinks],
-                             {{"ID", linkId}, {"channelID", ids[i]}, {"genreID", genreId}});
+                reply.Add(kLinks, {{"ID", linkId}, {"channelID", ids[i]}, {"genreID", genreId}});
             }
         }
     }
@@ -274,7 +301,7 @@ std::string SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
     }
     for (std::size_t t = 0; t < 3; ++t) {
         for (const auto& [id, name] : tables[t].added) {
-            AppendRecord(reply.add[t + 2], {{"ID", id}, {"name", name}});
+            reply.Add(t + 2, {{"ID", id}, {"name", name}});
         }
         for (const std::string& id : tables[t].shared) {
             if (!refs.contains(id) && !otherRefs.contains(id)) {
@@ -283,22 +310,25 @@ std::string SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
         }
     }
     changes.channels = entries.size();
-    return reply.Document();
+    return reply.Documents();
 }
 
-std::string SourceRemovalReply(std::string_view key, XmlNode catalogueRoot) {
+std::vector<std::string> SourceRemovalReply(std::string_view key, XmlNode catalogueRoot) {
     SourceChanges changes;
     return SourceChangeReply(key, M3uPlaylist{}, catalogueRoot, changes);
 }
 
-void MergeSourceReply(XmlNode catalogueRoot, std::string reply) {
-    XmlDocument doc = XmlDocument::ParseOwned(std::move(reply), "source changes");
-    CatalogueMerge merge(catalogueRoot, FindDataRoot(doc));
-    for (std::string_view section : kCatalogueSections) {
-        merge.MergeSection(section, MergeMode::Add);
-    }
-    for (std::string_view section : kCatalogueSections) {
-        merge.MergeSection(section, MergeMode::Delete);
+void MergeSourceReply(XmlNode catalogueRoot, std::vector<std::string> reply) {
+    CatalogueMerge merge(catalogueRoot, XmlNode());
+    for (std::string& chunk : reply) {
+        XmlDocument doc = XmlDocument::ParseOwned(std::move(chunk), "source changes");
+        merge.SetReply(FindDataRoot(doc));
+        for (std::string_view section : kCatalogueSections) {
+            merge.MergeSection(section, MergeMode::Add);
+        }
+        for (std::string_view section : kCatalogueSections) {
+            merge.MergeSection(section, MergeMode::Delete);
+        }
     }
 }
 
@@ -316,7 +346,7 @@ std::string EmptyCatalogueDocument() {
     out += "<Versions><Record><ID>0</ID><main>0</main><minor>0</minor></Record></Versions>";
     out += "<HelpLink/><UpdateLink/><Banner/><ADD>";
     for (std::string_view section : kCatalogueSections) {
-        ReplySections::AppendSection(out, section, "");
+        AppendSection(out, section, "");
     }
     out += "</ADD>";
     out += kEnvelopeEnd;

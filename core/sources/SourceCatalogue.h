@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/catalogue/XmlDom.h"
 #include "core/sources/M3uPlaylist.h"
@@ -28,18 +29,20 @@ struct SourceChanges {
 // True when id names a record of the source with key.
 bool IsSourceRecordId(std::string_view id, std::string_view key);
 
-// The change reply (a catalogue document with ADD and DELETE groups) that turns the source's
-// records in the catalogue into the playlist's. IDs stay: an entry keeps the ID of the
-// channel with its link, else of the one channel with its name. changes tells what it does.
-std::string SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
-                              XmlNode catalogueRoot, SourceChanges& changes);
+// The change reply that turns the source's records in the catalogue into the playlist's: a
+// series of catalogue documents with ADD and DELETE groups, each of a bounded number of
+// records, applied in order. IDs stay: an entry keeps the ID of the channel with its link,
+// else of the one channel with its name. changes tells what it does.
+std::vector<std::string> SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
+                                           XmlNode catalogueRoot, SourceChanges& changes);
 
 // The change reply that removes every record of the source with key.
-std::string SourceRemovalReply(std::string_view key, XmlNode catalogueRoot);
+std::vector<std::string> SourceRemovalReply(std::string_view key, XmlNode catalogueRoot);
 
-// Applies a change reply made above to the catalogue through the catalogue merge (ADD, then
-// DELETE, section by section). Throws XmlError for a reply that does not parse.
-void MergeSourceReply(XmlNode catalogueRoot, std::string reply);
+// Applies a change reply made above to the catalogue through the catalogue merge, document
+// by document (ADD, then DELETE, section by section). Throws XmlError for a reply that does
+// not parse.
+void MergeSourceReply(XmlNode catalogueRoot, std::vector<std::string> reply);
 
 // Channels of the source with key in the catalogue.
 std::size_t SourceChannelCount(XmlNode catalogueRoot, std::string_view key);

@@ -192,7 +192,7 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
             }
             loaded = true;
         }
-        std::string reply = SourceChangeReply(s.key, f.playlist, root, o.changes);
+        std::vector<std::string> reply = SourceChangeReply(s.key, f.playlist, root, o.changes);
         o.channelsBefore = o.changes.kept + o.changes.removed;
         o.skipped = f.playlist.skipped.size();
         if (!f.playlist.skipped.empty()) {
@@ -208,6 +208,7 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
             s.checked = now;
             continue;
         }
+        f.playlist = M3uPlaylist();  // its records are in the reply now
         MergeSourceReply(root, std::move(reply));
         merged = true;
         mergedKeys.insert(s.key);
@@ -226,23 +227,35 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
         catalogue.SaveFile(catalogueFile_);
         // Favourites are copies: the copy of a channel whose record changed follows it, so
         // that a favourite never keeps a link its source no longer has.
+        FavouritesStore favourites(folder_ / "favourites.xml");
         std::unordered_map<std::string, std::string> records;
-        for (XmlNode r = root.FindChild("ADD").FindChild("TvChannels").FirstChild(); !r.IsNull();
-             r = r.NextSibling()) {
-            std::string id = ElementText(r.FindChild("ID"));
-            const std::size_t colon = id.find(':');
-            if (colon != std::string::npos && mergedKeys.contains(id.substr(0, colon))) {
-                records.emplace(std::move(id), r.Serialize());
+        {
+            RecordScanner scanner(favourites.Text());
+            std::string_view record;
+            while (scanner.Next(record)) {
+                std::string id(FieldValue(record, "ID"));
+                const std::size_t colon = id.find(':');
+                if (colon != std::string::npos && mergedKeys.contains(id.substr(0, colon))) {
+                    records.emplace(std::move(id), std::string());
+                }
             }
         }
-        FavouritesStore favourites(folder_ / "favourites.xml");
+        if (!records.empty()) {
+            for (XmlNode r = root.FindChild("ADD").FindChild("TvChannels").FirstChild();
+                 !r.IsNull(); r = r.NextSibling()) {
+                auto it = records.find(ElementText(r.FindChild("ID")));
+                if (it != records.end()) {
+                    it->second = r.Serialize();
+                }
+            }
+        }
         std::unordered_map<std::string, std::size_t> followed;
         favourites.ReplaceRecords([&](std::string_view record) -> std::optional<std::string> {
-            auto it = records.find(std::string(FieldValue(record, "ID")));
-            if (it == records.end() || it->second == record) {
-                return std::nullopt;
-            }
             const std::string id(FieldValue(record, "ID"));
+            auto it = records.find(id);
+            if (it == records.end() || it->second.empty() || it->second == record) {
+                return std::nullopt;  // not a refreshed source's, gone, or the same
+            }
             ++followed[id.substr(0, id.find(':'))];
             return it->second;
         });

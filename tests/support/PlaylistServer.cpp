@@ -95,7 +95,7 @@ PlaylistServer::~PlaylistServer() {
 
 void PlaylistServer::Set(const std::string& path, PlaylistAnswer answer) {
     std::lock_guard<std::mutex> lock(mutex_);
-    answers_[path] = std::move(answer);
+    answers_[path] = std::make_shared<const PlaylistAnswer>(std::move(answer));
 }
 
 std::string PlaylistServer::Url(const std::string& path) const {
@@ -157,19 +157,23 @@ void PlaylistServer::Answer(int fd) {
     }
     const std::size_t space = head.find(' ');
     const std::string path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
-    PlaylistAnswer answer;
+    // Shared, not copied: a benchmark's playlist may be large.
+    std::shared_ptr<const PlaylistAnswer> held;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(head);
         auto it = answers_.find(path);
         if (it == answers_.end()) {
-            answer.status = 404;
-            answer.body = "not here";
-            answer.contentType = "text/plain";
+            PlaylistAnswer missing;
+            missing.status = 404;
+            missing.body = "not here";
+            missing.contentType = "text/plain";
+            held = std::make_shared<const PlaylistAnswer>(std::move(missing));
         } else {
-            answer = it->second;
+            held = it->second;
         }
     }
+    const PlaylistAnswer& answer = *held;
     for (int waited = 0; waited < answer.delayMs; waited += 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::lock_guard<std::mutex> lock(mutex_);
@@ -190,10 +194,14 @@ void PlaylistServer::Answer(int fd) {
     if (!answer.lastModified.empty()) {
         out += "Last-Modified: " + answer.lastModified + "\r\n";
     }
-    std::string body = notModified ? std::string() : answer.body;
-    if (!notModified && answer.gzip &&
-        HeaderValue(head, "accept-encoding").find("gzip") != std::string::npos) {
-        body = Gzip(body);
+    std::string compressed;
+    const std::string* body = &answer.body;
+    if (notModified) {
+        body = &compressed;
+    } else if (answer.gzip &&
+               HeaderValue(head, "accept-encoding").find("gzip") != std::string::npos) {
+        compressed = Gzip(answer.body);
+        body = &compressed;
         out += "Content-Encoding: gzip\r\n";
         std::lock_guard<std::mutex> lock(mutex_);
         ++gzipped_;
@@ -203,11 +211,11 @@ void PlaylistServer::Answer(int fd) {
         ++notModified_;
     } else {
         out += "Content-Type: " + answer.contentType + "\r\n";
-        out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        out += "Content-Length: " + std::to_string(body->size()) + "\r\n";
     }
     out += "\r\n";
-    out += body;
     SendAll(fd, out);
+    SendAll(fd, *body);
 }
 
 }  // namespace pelnatro::test

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,7 +50,7 @@ private:
     int port_ = 0;
     bool stop_ = false;
     mutable std::mutex mutex_;
-    std::map<std::string, PlaylistAnswer> answers_;
+    std::map<std::string, std::shared_ptr<const PlaylistAnswer>> answers_;
     std::vector<std::string> requests_;
     std::size_t notModified_ = 0;
     std::size_t gzipped_ = 0;
