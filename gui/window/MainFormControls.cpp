@@ -8,12 +8,14 @@
 #include <exception>
 
 #include "core/catalogue/DisplayText.h"
+#include "core/catalogue/TextFile.h"
 #include "core/settings/Applocalizer.h"
 #include "core/settings/Settings.h"
 #include "core/settings/TextTable.h"
 #include "gui/dialogs/ShortcutsBox.h"
 #include "gui/playback/KeyboardControl.h"
 #include "gui/player/PlayerArea.h"
+#include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/ChannelDropArea.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
@@ -48,6 +50,12 @@ MainFormControls::MainFormControls(TPelnatroMainForm& form) : form_(form) {
     PlayLastChannel1->setCheckable(true);
     PlayLastChannel1->setChecked(form_.Settings().ReadValue(kPlayLastChannelKey) == "1");
     connect(PlayLastChannel1, &QAction::triggered, this, &MainFormControls::PlayLastChannel1Click);
+    // Playlists as channel sources; the window reads the catalogue again after a change.
+    sources_ = new SourcesMenuItem(
+        form_.SettingsPopupMenu, &form_, form_.Settings().FilePath().parent_path(), [this] {
+            form_.StartBrowser(
+                LoadTextFile(form_.Settings().FilePath().parent_path() / "DataTV.xml"));
+        });
     Shortcuts1 = form_.PopupMenuHelp->addAction(Q(texts::kKeyboardShortcuts.text));
     Shortcuts1->setObjectName("Shortcuts1");
     connect(Shortcuts1, &QAction::triggered, this, &MainFormControls::ShowShortcuts);
@@ -234,6 +242,9 @@ void MainFormControls::ApplyTexts() {
     if (shortcutsBox_ != nullptr) {
         shortcutsBox_->SetCaption(Shortcuts1->text());
     }
+    sources_->ApplyTexts([&localizer](std::string_view key) {
+        return localizer.Loaded() ? localizer.GetText(key) : std::string();
+    });
 }
 
 void MainFormControls::ShowShortcuts() {

@@ -14,6 +14,8 @@ class QAction;
 
 namespace pelnatro {
 
+class SourcesMenuItem;
+
 class KeyboardControl;
 class MediaPlayer;
 class TPelnatroMainForm;
@@ -88,6 +90,13 @@ private:
     KeyboardControl* keyboard_ = nullptr;
     std::unique_ptr<MprisService> mpris_;
     TPelnatroShortcuts* shortcutsBox_ = nullptr;
+
+public:
+    // The settings menu's "Channel sources".
+    SourcesMenuItem* Sources() const { return sources_; }
+
+private:
+    SourcesMenuItem* sources_ = nullptr;
 };
 
 }  // namespace pelnatro
