@@ -28,6 +28,7 @@
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/ModuleLoader.h"
 #include "gui/skins/Skin.h"
+#include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/Unit1.h"
 #include "resources/Pictures.h"
 
@@ -156,6 +157,11 @@ void StartupSequence::ShowMessage(QMessageBox::Icon icon, const QString& caption
 int StartupSequence::RunSteps() {
     const std::filesystem::path& folder = options_.folder;
     Begin();
+    if (alreadyRunning_ && !options_.addSource.isEmpty() &&
+        instance_->RequestAddSource(options_.addSource)) {
+        instance_->RequestShow();
+        return 0;  // the running window adds it and shows the result
+    }
     if (alreadyRunning_) {
         // The running window comes to the front, then the message tells why.
         instance_->RequestShow();
@@ -248,6 +254,16 @@ int StartupSequence::RunSteps() {
     Step("window shown");
     // From now on a later start brings this window to the front.
     instance_->SetShowRequested([&window] { window.ShowFromTray(); });
+    // A playlist given to this start or to a later one becomes a channel source.
+    const auto addSource = [&window](const QString& location) {
+        if (auto* sources = window.findChild<SourcesMenuItem*>()) {
+            sources->AddLocation(location);
+        }
+    };
+    instance_->SetAddSourceRequested(addSource);
+    if (!options_.addSource.isEmpty()) {
+        addSource(options_.addSource);
+    }
     if (!updateFailure.empty()) {
         // The stored catalogue serves; the user learns it without being stopped.
         const QString note = QStringLiteral(

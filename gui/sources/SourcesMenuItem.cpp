@@ -34,11 +34,27 @@ void SourcesMenuItem::Show() {
                 reload_();
             }
         });
+        connect(dialog_, &SourcesDialog::JobFinished, this, [this] {
+            if (!waiting_.isEmpty() && dialog_->AddLocation(waiting_.front())) {
+                waiting_.removeFirst();
+            }
+        });
     }
     dialog_->ShowSources();
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+}
+
+}  // namespace pelnatro
+
+namespace pelnatro {
+
+void SourcesMenuItem::AddLocation(const QString& location) {
+    Show();
+    if (!dialog_->AddLocation(location)) {
+        waiting_.append(location);
+    }
 }
 
 }  // namespace pelnatro

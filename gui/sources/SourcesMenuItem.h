@@ -3,6 +3,7 @@
 // time); after a job that changed the catalogue the window is told to read it again.
 
 #include <QObject>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 
@@ -27,6 +28,9 @@ public:
     void ApplyTexts(const SourcesDialog::TextLookup& lookup);
     // Opens the dialog (or brings it to the front).
     void Show();
+    // Opens the dialog and adds location (a playlist's link or file) as a source once the
+    // dialog's running job, if any, has ended; several wait their turn.
+    void AddLocation(const QString& location);
 
     QAction* Action() const { return action_; }
     // The dialog once it was opened, else null.
@@ -39,6 +43,7 @@ private:
     SourcesDialog::TextLookup lookup_;
     QAction* action_ = nullptr;
     SourcesDialog* dialog_ = nullptr;
+    QStringList waiting_;
 };
 
 }  // namespace pelnatro
