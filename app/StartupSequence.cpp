@@ -262,7 +262,9 @@ int StartupSequence::RunSteps() {
     };
     instance_->SetAddSourceRequested(addSource);
     if (!options_.addSource.isEmpty()) {
-        addSource(options_.addSource);
+        // Once the loop runs, so that the dialog opens over the shown window.
+        QTimer::singleShot(0, &window,
+                           [addSource, location = options_.addSource] { addSource(location); });
     }
     if (!updateFailure.empty()) {
         // The stored catalogue serves; the user learns it without being stopped.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include "gui/sources/SourcesTexts.h"
 
@@ -44,6 +45,11 @@ void SourcesMenuItem::Show() {
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+    // A window just shown may still be mapped and activated over it: once more, later.
+    QTimer::singleShot(300, dialog_, [dialog = dialog_] {
+        dialog->raise();
+        dialog->activateWindow();
+    });
 }
 
 }  // namespace pelnatro
