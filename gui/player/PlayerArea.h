@@ -29,6 +29,8 @@ public:
 
     // PlayerPort: the player is loaded first when needed. Throws ModuleError.
     void SetURL(const std::string& link) override;
+    // PlayerPort: kept for the player, which gets them with the next link.
+    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override;
     // BrowserPort: "about:blank" before the view exists changes nothing; anything else
     // creates it. Throws ModuleError.
     void Navigate(const std::string& url) override;
@@ -49,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::string userAgent_;
+    std::string referrer_;
     void EnsureView();
     void FitViewToArea();
 
