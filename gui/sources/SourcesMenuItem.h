@@ -10,17 +10,25 @@
 #include "gui/sources/SourcesDialog.h"
 
 class QAction;
+class QEvent;
 class QMenu;
+class QMimeData;
 class QWidget;
 
 namespace pelnatro {
 
+// The playlists a drag carries: local files named .m3u or .m3u8 (as paths) and http(s)
+// links (a link dragged from a browser, whatever its name); nothing else.
+QStringList PlaylistLocationsOf(const QMimeData* data);
+
+// The settings menu's item; it also takes playlists dropped on the window.
 class SourcesMenuItem : public QObject {
     Q_OBJECT
 
 public:
     // Adds the item to menu; the dialog opens over window for the sources of folder, and
-    // reload runs after a job changed the catalogue.
+    // reload runs after a job changed the catalogue. A playlist dropped on the window is
+    // added as a source.
     SourcesMenuItem(QMenu* menu, QWidget* window, std::filesystem::path folder,
                     std::function<void()> reload);
 
@@ -35,6 +43,9 @@ public:
     QAction* Action() const { return action_; }
     // The dialog once it was opened, else null.
     SourcesDialog* Dialog() const { return dialog_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* window_;

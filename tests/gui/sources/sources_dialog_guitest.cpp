@@ -5,15 +5,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include "core/catalogue/XmlDom.h"
 #include "gui/sources/SourcesDialog.h"
+#include "gui/sources/SourcesMenuItem.h"
 #include "support/PlaylistServer.h"
 #include "support/TestSupport.h"
 
@@ -103,6 +107,55 @@ private slots:
         QVERIFY(finished.wait(10000));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(dialog.findChild<QTableWidget*>("SourcesTable")->rowCount(), 0);
+    }
+
+    void whatADragCarries() {
+        struct Case {
+            QList<QUrl> urls;
+            QStringList expected;
+        };
+        const std::vector<Case> cases = {
+            {{QUrl::fromLocalFile("/home/me/tv.m3u"), QUrl::fromLocalFile("/home/me/TV.M3U8")},
+             {"/home/me/tv.m3u", "/home/me/TV.M3U8"}},
+            {{QUrl("https://example.org/get.php?type=m3u&u=1")},
+             {"https://example.org/get.php?type=m3u&u=1"}},
+            {{QUrl::fromLocalFile("/home/me/film.mkv"), QUrl("ftp://h/a.m3u"), QUrl("http:///x")},
+             {}},
+        };
+        for (const Case& c : cases) {
+            QMimeData data;
+            data.setUrls(c.urls);
+            QCOMPARE(PlaylistLocationsOf(&data), c.expected);
+        }
+        QMimeData text;
+        text.setText("http://h/a.m3u");
+        QVERIFY(PlaylistLocationsOf(&text).isEmpty());
+    }
+
+    void aPlaylistDroppedOnTheWindowBecomesASource() {
+        TempDir dir;
+        const std::filesystem::path file = dir / "dropped.m3u";
+        WriteFile(file, Playlist(3));
+        QWidget window;
+        QMenu menu;
+        int reloads = 0;
+        auto* item = new SourcesMenuItem(&menu, &window, dir.path(), [&reloads] { ++reloads; });
+        QVERIFY(window.acceptDrops());
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(item->Dialog() != nullptr);
+        QSignalSpy finished(item->Dialog(), &SourcesDialog::JobFinished);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(reloads, 1);
+        QCOMPARE(Cell(*item->Dialog(), 0, 0), QString("dropped"));
+        QCOMPARE(Cell(*item->Dialog(), 0, 2), QString("3"));
     }
 
     void textsInEveryLanguage() {
