@@ -43,6 +43,7 @@ HelpSection FilesSection(const std::filesystem::path& programFolder,
     body += "  The data files, in the data folder, for this run " + dataFolder.string() + ":\n";
     body += "    DataTV.xml               the channel catalogue, kept up to date at each start\n";
     body += "    favourites.xml           the favourites\n";
+    body += "    sources.xml              the playlists whose channels join the catalogue\n";
     body += "    settings.xml             skin, language, installation GUID, recorder folder\n";
     body += "    Log.xml                  the steps of the last catalogue update\n";
     body += "    img.jpg                  the banner picture\n";

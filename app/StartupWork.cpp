@@ -69,6 +69,7 @@ void CStartupWork::RefreshSources(CXMLUpdate& update, const std::filesystem::pat
     FetchLimits limits;
     limits.connectTimeout = std::chrono::milliseconds(3000);
     limits.stallTimeout = std::chrono::seconds(4);
+    limits.totalTimeout = std::chrono::seconds(20);
     try {
         SourcesUpdate sources(folder, update.log());
         sources.SetLimits(limits);

@@ -158,6 +158,9 @@ PlaylistEdition FetchLink(const PlaylistSource& source, bool conditional, const 
     lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
     lib.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     lib.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallTimeout.count()));
+    if (limits.totalTimeout.count() > 0) {
+        lib.easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
+    }
 
     const CURLcode rc = lib.easy_perform(h);
     if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
@@ -181,6 +184,12 @@ PlaylistEdition FetchLink(const PlaylistSource& source, bool conditional, const 
                 if (connectTime == 0) {
                     throw SourceError(what + ": the server did not answer within " +
                                       std::to_string(limits.connectTimeout.count()) + " ms");
+                }
+                if (limits.totalTimeout.count() > 0) {
+                    throw SourceError(what + ": the playlist did not arrive within " +
+                                      std::to_string(limits.totalTimeout.count()) +
+                                      " s, or nothing arrived for " +
+                                      std::to_string(limits.stallTimeout.count()) + " s");
                 }
                 throw SourceError(what + ": the transfer stalled (nothing arrived for " +
                                   std::to_string(limits.stallTimeout.count()) + " s)");

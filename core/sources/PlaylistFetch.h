@@ -15,6 +15,7 @@ namespace pelnatro {
 struct FetchLimits {
     std::chrono::milliseconds connectTimeout{5000};  // to connect
     std::chrono::seconds stallTimeout{10};           // with nothing arriving
+    std::chrono::seconds totalTimeout{0};            // for the whole transfer (0: none)
     std::size_t maxBytes = std::size_t{256} << 20;   // of the (decoded) playlist
 };
 
