@@ -9,6 +9,7 @@
 
 #include "core/catalogue/DisplayText.h"
 #include "core/catalogue/TextFile.h"
+#include "core/channels/FavouritesStore.h"
 #include "core/settings/Applocalizer.h"
 #include "core/settings/Settings.h"
 #include "core/settings/TextTable.h"
@@ -53,6 +54,8 @@ MainFormControls::MainFormControls(TPelnatroMainForm& form) : form_(form) {
     // Playlists as channel sources; the window reads the catalogue again after a change.
     sources_ = new SourcesMenuItem(
         form_.SettingsPopupMenu, &form_, form_.Settings().FilePath().parent_path(), [this] {
+            // A refresh may have moved favourites' copies to their channels' new links.
+            form_.Favourites() = FavouritesStore(form_.Favourites().File());
             form_.StartBrowser(
                 LoadTextFile(form_.Settings().FilePath().parent_path() / "DataTV.xml"));
         });
