@@ -109,7 +109,11 @@ TEST(PlaylistSourcesTest, AFailingSourceNamesItselfAndTheCauseAndChangesNothingS
     PlaylistServer server;
     server.Set("/list.m3u", Answer().Body(Playlist(6)).Etag("\"e1\""));
     Folder folder;
-    folder.update.SetLimits({std::chrono::milliseconds(2000), std::chrono::seconds(1), 4096});
+    FetchLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(2000);
+    limits.stallTimeout = std::chrono::seconds(1);
+    limits.maxBytes = 4096;
+    folder.update.SetLimits(limits);
     folder.update.Add(server.Url("/list.m3u"), "News");
     std::string junk(3000, '\0');
     for (std::size_t i = 0; i < junk.size(); ++i) {
