@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,10 +15,13 @@
 #include "app/StartupSequence.h"
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/TextFile.h"
+#include "core/catalogue/Xmllogging.h"
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
+#include "core/sources/SourcesUpdate.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/Unit1.h"
+#include "support/PlaylistServer.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
@@ -180,6 +184,62 @@ private slots:
         QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
         QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
         QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+    }
+
+    // Playlist sources are refreshed after the service's update; a source that does not
+    // answer keeps its stored channels and does not hold the start.
+    void playlistSourcesJoinTheServiceAndASilentOneDoesNotHoldTheStart() {
+        DemoService demo;
+        demo.Start();
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        QCOMPARE(StartIn(folder.path()).status, 0);  // the whole catalogue first
+
+        test::PlaylistServer server;
+        const auto edition = [](const std::string& names) {
+            test::PlaylistAnswer answer;
+            answer.etag = "\"" + names + "\"";
+            answer.body = "#EXTM3U\n";
+            std::size_t at = 0;
+            while (at < names.size()) {
+                const std::size_t comma = names.find(',', at);
+                const std::string name = names.substr(at, comma - at);
+                answer.body += "#EXTINF:-1," + name + "\nhttp://127.0.0.1:9/" + name + "\n";
+                at = comma == std::string::npos ? names.size() : comma + 1;
+            }
+            return answer;
+        };
+        server.Set("/mine.m3u", edition("Zeta Mine,Zeta Two"));
+        server.Set("/silent.m3u", edition("Zeta Silent"));
+        {
+            CXMLLog log(folder.path());
+            SourcesUpdate sources(folder.path(), log);
+            sources.Add(server.Url("/mine.m3u"), "Mine");
+            sources.Add(server.Url("/silent.m3u"), "Silent");
+        }
+        server.Set("/mine.m3u", edition("Zeta Mine,Zeta Three"));
+        test::PlaylistAnswer silent = edition("Zeta Silent,Zeta Late");
+        silent.delayMs = 120000;
+        server.Set("/silent.m3u", silent);
+
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        for (const char* name : {"Zeta Mine", "Zeta Three", "Zeta Silent"}) {
+            QVERIFY2(
+                std::find(result.listed.begin(), result.listed.end(), name) != result.listed.end(),
+                name);
+        }
+        QVERIFY(std::find(result.listed.begin(), result.listed.end(), "Zeta Two") ==
+                result.listed.end());
+        QVERIFY(std::find(result.listed.begin(), result.listed.end(), "Zeta Late") ==
+                result.listed.end());
+        const std::string log = test::ReadFile(folder / "Log.xml");
+        QVERIFY2(log.find("source \"Silent\"") != std::string::npos, log.c_str());
+        QVERIFY2(log.find("Source \"Mine\": 2 channels (1 added, 0 changed, 1 removed)") !=
+                     std::string::npos,
+                 log.c_str());
     }
 
     void unreachableFirstStartEndsWithTheReason() {
