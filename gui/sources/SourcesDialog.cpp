@@ -13,7 +13,11 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmllogging.h"
+#include "core/channels/Collation.h"
+#include "core/channels/StartLists.h"
+#include "core/settings/UserFolders.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
 #include "gui/sources/SourcesTexts.h"
@@ -185,6 +189,10 @@ QString SourcesDialog::LastMessage() const {
     return message_;
 }
 
+ChangedCatalogue SourcesDialog::TakeCatalogue() {
+    return std::move(changed_);
+}
+
 bool SourcesDialog::Start(std::function<std::string(bool& changed)> job) {
     if (busy_) {
         return false;
@@ -205,6 +213,19 @@ bool SourcesDialog::Start(std::function<std::string(bool& changed)> job) {
             message = job(changed);
         } catch (const std::exception& e) {
             message = e.what();
+        }
+        changed_ = ChangedCatalogue();
+        if (changed) {
+            // A large catalogue takes a while to read and list: here, not on the window's
+            // thread.
+            try {
+                changed_.text = LoadTextFile(folder_ / "DataTV.xml");
+                const LocaleCollator collator(UserCollationLocale());
+                changed_.lists =
+                    std::make_unique<StartLists>(PrepareStartLists(changed_.text, collator));
+            } catch (const std::exception&) {
+                changed_ = ChangedCatalogue();
+            }
         }
         QMetaObject::invokeMethod(
             this, [this, m = Q(message), changed] { Finished(m, changed); }, Qt::QueuedConnection);

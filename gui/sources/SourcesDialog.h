@@ -8,9 +8,12 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include "core/channels/StartLists.h"
 
 class QLabel;
 class QProgressBar;
@@ -18,6 +21,13 @@ class QPushButton;
 class QTableWidget;
 
 namespace pelnatro {
+
+// The catalogue as a job left it, read and listed on the worker: the window takes it
+// without reading the file on its own thread.
+struct ChangedCatalogue {
+    std::string text;  // "" when it could not be read (the window then reads it itself)
+    std::unique_ptr<StartLists> lists;
+};
 
 class SourcesDialog : public QDialog {
     Q_OBJECT
@@ -52,6 +62,8 @@ public:
     bool Busy() const { return busy_; }
     // The last job's message (each source's outcome, or what failed).
     QString LastMessage() const;
+    // After CatalogueChanged: the catalogue the job left (taken once).
+    ChangedCatalogue TakeCatalogue();
 
 signals:
     // A job changed the catalogue: the window should read it again.
@@ -83,6 +95,8 @@ private:
     QPushButton* close_ = nullptr;
     bool busy_ = false;
     QString message_;
+    // Written by the worker before it reports, read after the report arrives.
+    ChangedCatalogue changed_;
     std::thread worker_;
 };
 

@@ -13,7 +13,7 @@
 namespace pelnatro {
 
 SourcesMenuItem::SourcesMenuItem(QMenu* menu, QWidget* window, std::filesystem::path folder,
-                                 std::function<void()> reload)
+                                 std::function<void(ChangedCatalogue)> reload)
     : QObject(window), window_(window), folder_(std::move(folder)), reload_(std::move(reload)) {
     action_ = menu->addAction(QString::fromUtf8(texts::kChannelSources.text.data()));
     action_->setObjectName("Sources1");
@@ -90,7 +90,7 @@ void SourcesMenuItem::Show() {
         dialog_->SetTexts(lookup_);
         connect(dialog_, &SourcesDialog::CatalogueChanged, this, [this] {
             if (reload_) {
-                reload_();
+                reload_(dialog_->TakeCatalogue());
             }
         });
         connect(dialog_, &SourcesDialog::JobFinished, this, [this] {

@@ -30,7 +30,7 @@ public:
     // reload runs after a job changed the catalogue. A playlist dropped on the window is
     // added as a source.
     SourcesMenuItem(QMenu* menu, QWidget* window, std::filesystem::path folder,
-                    std::function<void()> reload);
+                    std::function<void(ChangedCatalogue catalogue)> reload);
 
     // The item's and the dialog's texts from lookup.
     void ApplyTexts(const SourcesDialog::TextLookup& lookup);
@@ -50,7 +50,7 @@ protected:
 private:
     QWidget* window_;
     std::filesystem::path folder_;
-    std::function<void()> reload_;
+    std::function<void(ChangedCatalogue)> reload_;
     SourcesDialog::TextLookup lookup_;
     QAction* action_ = nullptr;
     SourcesDialog* dialog_ = nullptr;

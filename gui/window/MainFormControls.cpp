@@ -53,11 +53,15 @@ MainFormControls::MainFormControls(TPelnatroMainForm& form) : form_(form) {
     connect(PlayLastChannel1, &QAction::triggered, this, &MainFormControls::PlayLastChannel1Click);
     // Playlists as channel sources; the window reads the catalogue again after a change.
     sources_ = new SourcesMenuItem(
-        form_.SettingsPopupMenu, &form_, form_.Settings().FilePath().parent_path(), [this] {
+        form_.SettingsPopupMenu, &form_, form_.Settings().FilePath().parent_path(),
+        [this](ChangedCatalogue catalogue) {
             // A refresh may have moved favourites' copies to their channels' new links.
             form_.Favourites() = FavouritesStore(form_.Favourites().File());
-            form_.StartBrowser(
-                LoadTextFile(form_.Settings().FilePath().parent_path() / "DataTV.xml"));
+            if (catalogue.text.empty()) {
+                catalogue.text =
+                    LoadTextFile(form_.Settings().FilePath().parent_path() / "DataTV.xml");
+            }
+            form_.StartBrowser(std::move(catalogue.text), std::move(catalogue.lists));
         });
     Shortcuts1 = form_.PopupMenuHelp->addAction(Q(texts::kKeyboardShortcuts.text));
     Shortcuts1->setObjectName("Shortcuts1");

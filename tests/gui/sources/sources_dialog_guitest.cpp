@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/catalogue/TextFile.h"
 #include "core/catalogue/XmlDom.h"
 #include "gui/sources/SourcesDialog.h"
 #include "gui/sources/SourcesMenuItem.h"
@@ -139,7 +140,12 @@ private slots:
         QWidget window;
         QMenu menu;
         int reloads = 0;
-        auto* item = new SourcesMenuItem(&menu, &window, dir.path(), [&reloads] { ++reloads; });
+        std::string reloaded;
+        auto* item = new SourcesMenuItem(&menu, &window, dir.path(),
+                                         [&reloads, &reloaded](ChangedCatalogue catalogue) {
+                                             ++reloads;
+                                             reloaded = std::move(catalogue.text);
+                                         });
         QVERIFY(window.acceptDrops());
 
         QMimeData data;
@@ -154,6 +160,8 @@ private slots:
         QSignalSpy finished(item->Dialog(), &SourcesDialog::JobFinished);
         QVERIFY(finished.wait(10000));
         QCOMPARE(reloads, 1);
+        // Read on the worker, as the file now holds it.
+        QCOMPARE(reloaded, LoadTextFile(dir / "DataTV.xml"));
         QCOMPARE(Cell(*item->Dialog(), 0, 0), QString("dropped"));
         QCOMPARE(Cell(*item->Dialog(), 0, 2), QString("3"));
     }
