@@ -167,6 +167,16 @@ std::string PercentDecoded(std::string_view s) {
     return out;
 }
 
+// A header value as a request may carry it: control characters (a CR LF decoded from
+// "%0D%0A" would start a header of the playlist's choosing) are left out.
+std::string HeaderValue(std::string value) {
+    std::erase_if(value, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+    return value;
+}
+
 // Splits "link|User-Agent=A&Referer=B" into the link and its request headers.
 void TakeLinkOptions(M3uEntry& e) {
     std::size_t bar = e.link.find('|');
@@ -183,7 +193,7 @@ void TakeLinkOptions(M3uEntry& e) {
             continue;
         }
         const std::string key = Lower(Trim(option.substr(0, eq)));
-        std::string value = PercentDecoded(Trim(option.substr(eq + 1)));
+        std::string value = HeaderValue(PercentDecoded(Trim(option.substr(eq + 1))));
         if (key == "user-agent") {
             e.userAgent = std::move(value);
         } else if (key == "referer" || key == "referrer") {
@@ -201,7 +211,7 @@ void ReadVlcOption(std::string_view option, std::string& userAgent, std::string&
         return;
     }
     const std::string key = Lower(Trim(option.substr(0, eq)));
-    std::string value(Trim(option.substr(eq + 1)));
+    std::string value = HeaderValue(std::string(Trim(option.substr(eq + 1))));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     }

@@ -38,6 +38,9 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
          "#EXTINF:-1,Eps\n#EXTVLCOPT:http-user-agent=VLC\n"
          "http://h/e.m3u8|User-Agent=My%20Box/1.0&Referer=http://site/\n",
          "Eps", "", "", "", "", "http://h/e.m3u8", false, "My Box/1.0", "http://site/"},
+        {"a header value that would add a header of its own",
+         "#EXTINF:-1,Zed\nhttp://h/z|User-Agent=Box%0D%0ACookie:%20x=1&Referer=a%0Ab\n", "Zed", "",
+         "", "", "", "http://h/z", false, "BoxCookie: x=1", "ab"},
         {"a radio entry, attribute names in capitals, a fractional duration",
          "#EXTINF:12.5 TVG-NAME=\"Gamma FM\" radio=\"true\",Gamma\nhttp://h/g\n", "Gamma",
          "Gamma FM", "", "", "", "http://h/g", true},
