@@ -80,7 +80,16 @@ void CStartupWork::RefreshSources(CXMLUpdate& update, const std::filesystem::pat
 }
 
 void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
-    update.Run();
+    // With playlists and no catalogue service named, there is no service to ask.
+    bool playlistsOnly = false;
+    try {
+        playlistsOnly = PlaylistsOnly(folder);
+    } catch (const std::exception&) {
+        // sources.xml cannot be read: the refresh below says why
+    }
+    if (!playlistsOnly) {
+        update.Run();
+    }
     // After the service's update, which may replace the whole file on a first start.
     RefreshSources(update, folder);
     Reach(Stage::UpdateEnded, [] {});

@@ -68,11 +68,10 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
     const bool verbose = ParseOptions(args, {{"--verbose"}, {}, 0, 0}).Has("--verbose");
     try {
         // With playlist sources, a catalogue service is asked only when mod64.dll names one.
-        const bool haveSources = !SourceList(folder).Sources().empty();
-        std::error_code ec;
-        if (haveSources && !std::filesystem::exists(folder / "mod64.dll", ec)) {
+        if (PlaylistsOnly(folder)) {
             return RefreshAllSources(folder, out, err) ? 0 : 1;
         }
+        const bool haveSources = !SourceList(folder).Sources().empty();
         CXMLUpdate update(folder);
         update.SetMainVersion(kProgramMainVersion);
         update.SetMinorVersion(kProgramMinorVersion);

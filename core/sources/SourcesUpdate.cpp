@@ -85,6 +85,12 @@ std::string DescribeOutcome(const SourceOutcome& o) {
     return o.message;
 }
 
+bool PlaylistsOnly(const std::filesystem::path& folder) {
+    std::error_code ec;
+    return !std::filesystem::exists(folder / "mod64.dll", ec) &&
+           !SourceList(folder).Sources().empty();
+}
+
 SourcesUpdate::SourcesUpdate(std::filesystem::path folder, CXMLLog& log)
     : folder_(std::move(folder)), catalogueFile_(folder_ / "DataTV.xml"), log_(log) {}
 

@@ -73,6 +73,11 @@ private:
     std::function<void(const SourceOutcome&)> observer_;
 };
 
+// True when folder has playlist sources and no mod64.dll naming a catalogue service: its
+// catalogue then comes from the playlists alone. Throws XmlError or FileError when
+// sources.xml cannot be read.
+bool PlaylistsOnly(const std::filesystem::path& folder);
+
 // The outcome as one line, naming the source ("Source "News": 120 channels, 3 added, ...").
 std::string DescribeOutcome(const SourceOutcome& outcome);
 

@@ -242,6 +242,30 @@ private slots:
                  log.c_str());
     }
 
+    // Playlists alone, no catalogue service named: no service is asked and nothing is
+    // reported as failing; the first start lists the playlist.
+    void playlistsWithoutAServiceStartWithoutAskingOne() {
+        test::TempDir folder;
+        test::WriteFile(folder / "mine.m3u",
+                        "#EXTM3U\n#EXTINF:-1,Only Mine\nhttp://127.0.0.1:9/a\n"
+                        "#EXTINF:-1 radio=\"true\",Radio Mine\nhttp://127.0.0.1:9/r\n");
+        {
+            // Listed only: the start brings it in.
+            SourceList list(folder.path());
+            list.Add((folder / "mine.m3u").string(), "Mine");
+            list.Save();
+        }
+        QVERIFY(!fs::exists(folder / "DataTV.xml"));
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        QCOMPARE(result.listed, std::vector<std::string>{"Only Mine"});
+        const std::string log = test::ReadFile(folder / "Log.xml");
+        QVERIFY2(log.find("Update failed") == std::string::npos, log.c_str());
+        QVERIFY2(log.find("Source \"Mine\": 2 channels") != std::string::npos, log.c_str());
+    }
+
     void unreachableFirstStartEndsWithTheReason() {
         test::TempDir folder;
         test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
