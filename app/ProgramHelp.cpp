@@ -48,7 +48,8 @@ HelpSection FilesSection(const std::filesystem::path& programFolder,
     body += "    Log.xml                  the steps of the last catalogue update\n";
     body += "    img.jpg                  the banner picture\n";
     body += "    mod64.dll                the catalogue service's address; without it\n";
-    body += "                             " + std::string(kDefaultServiceEndpoint) + "\n";
+    body += "                             " + std::string(kDefaultServiceEndpoint) +
+            ",\n                             or none when sources.xml lists playlists\n";
     body += "    PelnatroActiveX.dll      turns recording on; looked for in the current\n";
     body += "                             folder, and in an installed program's data folder\n";
     return {"Files", std::move(body)};
