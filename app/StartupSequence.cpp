@@ -21,6 +21,7 @@
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/ChannelHint.h"
 #include "core/settings/TextTable.h"
+#include "core/sources/SourceCatalogue.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
@@ -189,8 +190,14 @@ int StartupSequence::RunSteps() {
                     .c_str());
     CXMLUpdate* update = update_.get();
     std::error_code ec;
-    if (!update->Succeeded() && (!update->DamagedCatalogue().empty() ||
-                                 !std::filesystem::exists(update->catalogueFile(), ec))) {
+    const bool noCatalogue =
+        !update->Succeeded() && (!update->DamagedCatalogue().empty() ||
+                                 !std::filesystem::exists(update->catalogueFile(), ec));
+    if (noCatalogue && update->DamagedCatalogue().empty() && !options_.addSource.isEmpty()) {
+        // A playlist given to a start that has no catalogue and no service to fetch one
+        // makes the catalogue: the window opens empty and the playlist fills it.
+        WriteFileAtomic(update->catalogueFile(), EmptyCatalogueDocument());
+    } else if (noCatalogue) {
         splash.CloseSplash();
         ShowMessage(QMessageBox::Critical, Title(), NoCatalogueMessage(*update));
         return 1;

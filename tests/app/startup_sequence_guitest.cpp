@@ -59,9 +59,11 @@ struct StartResult {
 
 int instanceCount = 0;
 
-StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
+StartResult StartIn(const fs::path& folder, bool acceptUpdate = false,
+                    const QString& addSource = QString()) {
     StartResult result;
     StartupOptions options;
+    options.addSource = addSource;
     options.folder = folder;
     options.instanceName =
         QStringLiteral("pelnatro-startup-test-%1-%2").arg(getpid()).arg(++instanceCount);
@@ -264,6 +266,22 @@ private slots:
         const std::string log = test::ReadFile(folder / "Log.xml");
         QVERIFY2(log.find("Update failed") == std::string::npos, log.c_str());
         QVERIFY2(log.find("Source \"Mine\": 2 channels") != std::string::npos, log.c_str());
+    }
+
+    // A playlist given to a first start that cannot reach a service makes the catalogue.
+    void aPlaylistGivenToAFirstStartWithoutServiceMakesTheCatalogue() {
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        test::WriteFile(folder / "given.m3u", "#EXTM3U\n#EXTINF:-1,Given\nhttp://127.0.0.1:9/g\n");
+        const StartResult result =
+            StartIn(folder.path(), false, QString::fromStdString((folder / "given.m3u").string()));
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        QVERIFY(fs::exists(folder / "DataTV.xml"));
+        // The source is added once the loop runs; this start ended at its window.
+        QVERIFY(SourceList(folder.path()).Sources().empty() ||
+                SourceList(folder.path()).Sources().front().name == "given");
     }
 
     void unreachableFirstStartEndsWithTheReason() {
