@@ -64,21 +64,6 @@ void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder
     worker_ = std::thread([this, &update, folder] { Work(update, folder); });
 }
 
-void CStartupWork::RefreshSources(CXMLUpdate& update, const std::filesystem::path& folder) {
-    // A source that does not answer soon keeps its stored channels: the start goes on.
-    FetchLimits limits;
-    limits.connectTimeout = std::chrono::milliseconds(3000);
-    limits.stallTimeout = std::chrono::seconds(4);
-    limits.totalTimeout = std::chrono::seconds(20);
-    try {
-        SourcesUpdate sources(folder, update.log());
-        sources.SetLimits(limits);
-        sources.Refresh();
-    } catch (const std::exception& e) {
-        update.log().AddRecord(std::string("Playlist sources not refreshed: ") + e.what());
-    }
-}
-
 void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
     // With playlists and no catalogue service named, there is no service to ask.
     bool playlistsOnly = false;
@@ -87,11 +72,34 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder)
     } catch (const std::exception&) {
         // sources.xml cannot be read: the refresh below says why
     }
+    // The playlist sources are fetched beside the service's update and merged after it,
+    // which may replace the whole file on a first start. A source that does not answer
+    // soon keeps its stored channels: the start goes on.
+    FetchLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(3000);
+    limits.stallTimeout = std::chrono::seconds(4);
+    limits.totalTimeout = std::chrono::seconds(20);
+    SourcesUpdate sources(folder, update.log());
+    sources.SetLimits(limits);
+    std::string sourcesFailure;
+    try {
+        sources.StartFetch();
+    } catch (const std::exception& e) {
+        sourcesFailure = e.what();
+    }
     if (!playlistsOnly) {
         update.Run();
     }
-    // After the service's update, which may replace the whole file on a first start.
-    RefreshSources(update, folder);
+    try {
+        if (sourcesFailure.empty()) {
+            sources.Refresh();
+        }
+    } catch (const std::exception& e) {
+        sourcesFailure = e.what();
+    }
+    if (!sourcesFailure.empty()) {
+        update.log().AddRecord("Playlist sources not refreshed: " + sourcesFailure);
+    }
     Reach(Stage::UpdateEnded, [] {});
 
     StartCatalogue catalogue;

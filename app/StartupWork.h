@@ -70,8 +70,6 @@ private:
     static ReadAhead ReadStored(const std::filesystem::path& file);
     static StartCatalogue Read(const std::filesystem::path& file);
     void Work(CXMLUpdate& update, const std::filesystem::path& folder);
-    // Brings the playlist sources of folder up to date, logging into the update's log.
-    static void RefreshSources(CXMLUpdate& update, const std::filesystem::path& folder);
     // Marks stage passed, with record run under the lock, and wakes who waits for it.
     void Reach(Stage stage, const std::function<void()>& record);
 

@@ -94,10 +94,60 @@ bool PlaylistsOnly(const std::filesystem::path& folder) {
 SourcesUpdate::SourcesUpdate(std::filesystem::path folder, CXMLLog& log)
     : folder_(std::move(folder)), catalogueFile_(folder_ / "DataTV.xml"), log_(log) {}
 
-std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>& names,
-                                                  bool acceptShrink) {
-    SourceList list(folder_);
+namespace {
+
+// Fetches and reads one source's edition; a failure is kept in f.
+void FetchInto(const PlaylistSource& source, const FetchLimits& limits, Fetched& f) {
+    f.edition.reset();
+    f.error.clear();
+    f.playlist = M3uPlaylist();
+    try {
+        f.edition = FetchPlaylist(source, f.conditional, limits);
+        if (!f.edition->unchanged) {
+            f.playlist = ParseM3uPlaylist(f.edition->body);
+            f.edition->body = std::string();
+            if (f.playlist.entries.empty() && !f.playlist.hasHeader) {
+                throw SourceError("source \"" + source.name + "\" (" + source.location +
+                                  "): it is not a playlist (no #EXTM3U line and no playable "
+                                  "entry)");
+            }
+        }
+    } catch (const std::exception& e) {
+        f.edition.reset();
+        f.error = e.what();
+    }
+}
+
+}  // namespace
+
+// Fetches under way: the sources file as read, the sources chosen and their threads.
+struct SourcesUpdate::Pending {
+    explicit Pending(const std::filesystem::path& folder) : list(folder) {}
+    ~Pending() { Join(); }
+    void Join() {
+        for (std::thread& t : threads) {
+            t.join();
+        }
+        threads.clear();
+    }
+
+    std::vector<std::string> names;
+    bool acceptShrink = false;
+    SourceList list;
     std::vector<PlaylistSource*> chosen;
+    std::vector<Fetched> fetched;
+    std::vector<std::thread> threads;
+};
+
+SourcesUpdate::~SourcesUpdate() = default;
+
+void SourcesUpdate::StartFetch(const std::vector<std::string>& names, bool acceptShrink) {
+    pending_.reset();
+    auto pending = std::make_unique<Pending>(folder_);
+    pending->names = names;
+    pending->acceptShrink = acceptShrink;
+    SourceList& list = pending->list;
+    std::vector<PlaylistSource*>& chosen = pending->chosen;
     if (names.empty()) {
         for (const PlaylistSource& s : list.Sources()) {
             chosen.push_back(list.Find(s.name));
@@ -111,52 +161,61 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
             chosen.push_back(s);
         }
     }
+    // An edition is asked for only when it is newer than the one in the catalogue, and the
+    // catalogue still holds it (a catalogue service's whole catalogue replaces the file;
+    // Refresh looks again once the fetches are done).
+    pending->fetched.resize(chosen.size());
+    {
+        std::error_code ec;
+        std::unique_ptr<MappedFile> stored;
+        if (std::filesystem::exists(catalogueFile_, ec)) {
+            stored = std::make_unique<MappedFile>(catalogueFile_);
+        }
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            const PlaylistSource& s = *chosen[i];
+            pending->fetched[i].conditional =
+                !s.shrinkPending &&
+                (s.channels == 0 || (stored && HoldsRecordsOf(stored->bytes(), s.key)));
+        }
+    }
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        pending->threads.emplace_back(
+            [this, p = pending.get(), i] { FetchInto(*p->chosen[i], limits_, p->fetched[i]); });
+    }
+    pending_ = std::move(pending);
+}
+
+std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>& names,
+                                                  bool acceptShrink) {
+    if (!pending_ || pending_->names != names || pending_->acceptShrink != acceptShrink) {
+        StartFetch(names, acceptShrink);
+    }
+    pending_->Join();
+    // Taken over: what follows works on this fetch, and the next Refresh starts its own.
+    const std::unique_ptr<Pending> pending = std::move(pending_);
+    std::vector<PlaylistSource*>& chosen = pending->chosen;
+    std::vector<Fetched>& fetched = pending->fetched;
+    SourceList& list = pending->list;
     if (chosen.empty()) {
         return {};
     }
 
-    // An edition is asked for only when it is newer than the one in the catalogue, and the
-    // catalogue still holds it (a catalogue service's whole catalogue replaces the file).
+    // An edition found unchanged while the catalogue was being replaced: the catalogue may
+    // not hold it any more, and then it is fetched whole.
     std::error_code ec;
     const bool haveCatalogue = std::filesystem::exists(catalogueFile_, ec);
-    std::vector<Fetched> fetched(chosen.size());
     {
         std::unique_ptr<MappedFile> stored;
         if (haveCatalogue) {
             stored = std::make_unique<MappedFile>(catalogueFile_);
         }
         for (std::size_t i = 0; i < chosen.size(); ++i) {
-            const PlaylistSource& s = *chosen[i];
-            fetched[i].conditional =
-                !s.shrinkPending &&
-                (s.channels == 0 || (stored && HoldsRecordsOf(stored->bytes(), s.key)));
-        }
-    }
-    {
-        std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            threads.emplace_back([this, &fetched, &chosen, i] {
-                Fetched& f = fetched[i];
-                try {
-                    f.edition = FetchPlaylist(*chosen[i], f.conditional, limits_);
-                    if (!f.edition->unchanged) {
-                        f.playlist = ParseM3uPlaylist(f.edition->body);
-                        f.edition->body = std::string();
-                        if (f.playlist.entries.empty() && !f.playlist.hasHeader) {
-                            throw SourceError("source \"" + chosen[i]->name + "\" (" +
-                                              chosen[i]->location +
-                                              "): it is not a playlist (no #EXTM3U line and no "
-                                              "playable entry)");
-                        }
-                    }
-                } catch (const std::exception& e) {
-                    f.edition.reset();
-                    f.error = e.what();
-                }
-            });
-        }
-        for (std::thread& t : threads) {
-            t.join();
+            Fetched& f = fetched[i];
+            if (f.edition && f.edition->unchanged && chosen[i]->channels > 0 &&
+                !(stored && HoldsRecordsOf(stored->bytes(), chosen[i]->key))) {
+                f.conditional = false;
+                FetchInto(*chosen[i], limits_, f);
+            }
         }
     }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +41,23 @@ public:
     // The sources of folder (sources.xml, DataTV.xml, favourites.xml); every step is added
     // to log.
     SourcesUpdate(std::filesystem::path folder, CXMLLog& log);
+    // Waits for fetches under way.
+    ~SourcesUpdate();
+    SourcesUpdate(const SourcesUpdate&) = delete;
+    SourcesUpdate& operator=(const SourcesUpdate&) = delete;
 
     void SetLimits(const FetchLimits& limits) { limits_ = limits; }
     // Told of each source's outcome as soon as it is known (from the calling thread).
     void SetObserver(std::function<void(const SourceOutcome&)> observer) {
         observer_ = std::move(observer);
     }
+
+    // Starts fetching the sources named (every source when names is empty) on threads of
+    // their own and returns at once, so that the fetches run beside other work (the
+    // catalogue service's update at start); the next Refresh with the same arguments takes
+    // what they bring. Throws as Refresh for a name that is no source or an unreadable
+    // sources.xml.
+    void StartFetch(const std::vector<std::string>& names = {}, bool acceptShrink = false);
 
     // Refreshes the sources named (every source when names is empty). acceptShrink lets a
     // shrunken edition replace the stored channels. Throws SourceError for a name that is no
@@ -66,11 +78,14 @@ public:
     void Rename(std::string_view name, std::string_view newName);
 
 private:
+    struct Pending;
+
     std::filesystem::path folder_;
     std::filesystem::path catalogueFile_;
     CXMLLog& log_;
     FetchLimits limits_;
     std::function<void(const SourceOutcome&)> observer_;
+    std::unique_ptr<Pending> pending_;
 };
 
 // True when folder has playlist sources and no mod64.dll naming a catalogue service: its

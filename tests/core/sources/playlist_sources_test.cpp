@@ -202,6 +202,17 @@ TEST(PlaylistSourcesTest, AnUnchangedEditionCostsNeitherADownloadNorASave) {
     out = folder.update.Refresh({"etag"});
     EXPECT_EQ(out.at(0).result, SourceOutcome::Result::Updated);
     EXPECT_EQ(out.at(0).changes.added, 50u);
+
+    // The same while fetching beside the service's update, which replaces the file after
+    // the fetch asked for a newer edition only: the edition is fetched whole after all.
+    folder.update.StartFetch();
+    WriteFile(folder.path() / "DataTV.xml", ReadFile(SampleCatalogue()));
+    out = folder.update.Refresh();
+    ASSERT_EQ(out.size(), 2u);
+    for (const SourceOutcome& o : out) {
+        EXPECT_EQ(o.result, SourceOutcome::Result::Updated) << o.name;
+    }
+    EXPECT_EQ(out[0].changes.added + out[1].changes.added, 55u);
 }
 
 TEST(PlaylistSourcesTest, FavouritesFollowTheirChannelsThroughThreeEditions) {
