@@ -88,11 +88,14 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder)
         sourcesFailure = e.what();
     }
     if (!playlistsOnly) {
+        // New editions join the service's changes in its one save.
+        update.SetBeforeSave([&sources](XmlNode root) { sources.MergeInto(root); });
         update.Run();
+        update.SetBeforeSave(nullptr);
     }
     try {
         if (sourcesFailure.empty()) {
-            sources.Refresh();
+            sources.Complete(update.Succeeded());
         }
     } catch (const std::exception& e) {
         sourcesFailure = e.what();

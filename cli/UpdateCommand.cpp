@@ -80,7 +80,14 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
                 out << time << "  " << message << "\n" << std::flush;
             });
         }
+        SourcesUpdate sources(folder, update.log());
+        if (haveSources) {
+            // Fetched beside the service's call; new editions join its one save.
+            sources.StartFetch();
+            update.SetBeforeSave([&sources](XmlNode root) { sources.MergeInto(root); });
+        }
         update.Run();
+        update.SetBeforeSave(nullptr);
         bool ok = update.Succeeded();
         if (ok) {
             PrintSummary(update.Summary(), verbose, out);
@@ -88,8 +95,7 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
             err << "pelnatro-cli update: " << update.FailureReason() << "\n";
         }
         if (haveSources) {
-            SourcesUpdate sources(folder, update.log());
-            for (const SourceOutcome& o : sources.Refresh()) {
+            for (const SourceOutcome& o : sources.Complete(update.Succeeded())) {
                 if (o.result == SourceOutcome::Result::Failed) {
                     err << "pelnatro-cli update: " << o.message << "\n";
                     ok = false;

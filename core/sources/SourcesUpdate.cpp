@@ -137,6 +137,12 @@ struct SourcesUpdate::Pending {
     std::vector<PlaylistSource*> chosen;
     std::vector<Fetched> fetched;
     std::vector<std::thread> threads;
+    bool collected = false;   // joined, and unchanged editions checked again
+    bool mergedInto = false;  // merged into a catalogue another saves
+    std::vector<SourceOutcome> outcomes;
+    std::unordered_set<std::string> mergedKeys;
+    // The new record of each favourite of a merged source, by ID ("" when it is gone).
+    std::unordered_map<std::string, std::string> favouriteRecords;
 };
 
 SourcesUpdate::~SourcesUpdate() = default;
@@ -185,52 +191,47 @@ void SourcesUpdate::StartFetch(const std::vector<std::string>& names, bool accep
     pending_ = std::move(pending);
 }
 
-std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>& names,
-                                                  bool acceptShrink) {
-    if (!pending_ || pending_->names != names || pending_->acceptShrink != acceptShrink) {
-        StartFetch(names, acceptShrink);
+void SourcesUpdate::Collect() {
+    Pending& p = *pending_;
+    p.Join();
+    if (p.collected) {
+        return;
     }
-    pending_->Join();
-    // Taken over: what follows works on this fetch, and the next Refresh starts its own.
-    const std::unique_ptr<Pending> pending = std::move(pending_);
-    std::vector<PlaylistSource*>& chosen = pending->chosen;
-    std::vector<Fetched>& fetched = pending->fetched;
-    SourceList& list = pending->list;
-    if (chosen.empty()) {
-        return {};
-    }
-
+    p.collected = true;
     // An edition found unchanged while the catalogue was being replaced: the catalogue may
     // not hold it any more, and then it is fetched whole.
     std::error_code ec;
-    const bool haveCatalogue = std::filesystem::exists(catalogueFile_, ec);
-    {
-        std::unique_ptr<MappedFile> stored;
-        if (haveCatalogue) {
-            stored = std::make_unique<MappedFile>(catalogueFile_);
-        }
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            Fetched& f = fetched[i];
-            if (f.edition && f.edition->unchanged && chosen[i]->channels > 0 &&
-                !(stored && HoldsRecordsOf(stored->bytes(), chosen[i]->key))) {
-                f.conditional = false;
-                FetchInto(*chosen[i], limits_, f);
-            }
+    std::unique_ptr<MappedFile> stored;
+    if (std::filesystem::exists(catalogueFile_, ec)) {
+        stored = std::make_unique<MappedFile>(catalogueFile_);
+    }
+    for (std::size_t i = 0; i < p.chosen.size(); ++i) {
+        Fetched& f = p.fetched[i];
+        if (f.edition && f.edition->unchanged && p.chosen[i]->channels > 0 &&
+            !(stored && HoldsRecordsOf(stored->bytes(), p.chosen[i]->key))) {
+            f.conditional = false;
+            FetchInto(*p.chosen[i], limits_, f);
         }
     }
+}
 
-    // Every new edition goes into the catalogue in memory; the file is written once.
-    XmlDocument catalogue;
-    XmlNode root;
-    bool loaded = false;
-    bool merged = false;
-    std::unordered_set<std::string> mergedKeys;
-    std::vector<SourceOutcome> outcomes(chosen.size());
+bool SourcesUpdate::HasNewEditions() const {
+    for (const Fetched& f : pending_->fetched) {
+        if (f.edition && !f.edition->unchanged) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SourcesUpdate::MergeEditions(XmlNode root) {
+    Pending& p = *pending_;
+    p.outcomes.assign(p.chosen.size(), SourceOutcome());
     const std::string now = NowText();
-    for (std::size_t i = 0; i < chosen.size(); ++i) {
-        PlaylistSource& s = *chosen[i];
-        Fetched& f = fetched[i];
-        SourceOutcome& o = outcomes[i];
+    for (std::size_t i = 0; i < p.chosen.size(); ++i) {
+        PlaylistSource& s = *p.chosen[i];
+        Fetched& f = p.fetched[i];
+        SourceOutcome& o = p.outcomes[i];
         o.name = s.name;
         o.channelsBefore = s.channels;
         if (!f.edition) {
@@ -246,17 +247,6 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
             s.checked = now;
             continue;
         }
-        if (!loaded) {
-            catalogue = haveCatalogue
-                            ? XmlDocument::LoadFile(catalogueFile_)
-                            : XmlDocument::ParseOwned(EmptyCatalogueDocument(), "new catalogue");
-            std::string missing;
-            root = FindDataRoot(catalogue, &missing);
-            if (root.IsNull()) {
-                throw XmlError("\"" + catalogueFile_.string() + "\" lacks " + missing);
-            }
-            loaded = true;
-        }
         std::vector<std::string> reply = SourceChangeReply(s.key, f.playlist, root, o.changes);
         o.channelsBefore = o.changes.kept + o.changes.removed;
         o.skipped = f.playlist.skipped.size();
@@ -265,7 +255,7 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
         }
         const std::size_t after = o.changes.channels;
         const bool shrunk = o.channelsBefore > 0 && (after == 0 || after * 2 < o.channelsBefore);
-        if (shrunk && !acceptShrink) {
+        if (shrunk && !p.acceptShrink) {
             o.result = SourceOutcome::Result::Held;
             s.shrinkPending = true;
             s.shrunkTo = after;
@@ -275,8 +265,7 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
         }
         f.playlist = M3uPlaylist();  // its records are in the reply now
         MergeSourceReply(root, std::move(reply));
-        merged = true;
-        mergedKeys.insert(s.key);
+        p.mergedKeys.insert(s.key);
         o.result = SourceOutcome::Result::Updated;
         s.channels = after;
         s.skipped = o.skipped;
@@ -287,55 +276,126 @@ std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>
         s.error.clear();
         s.checked = now;
     }
+    if (p.mergedKeys.empty()) {
+        return;
+    }
+    // Favourites are copies: the copy of a channel whose record changed follows it, so that
+    // a favourite never keeps a link its source no longer has. Their new records are taken
+    // now, and written once the catalogue is saved.
+    FavouritesStore favourites(folder_ / "favourites.xml");
+    RecordScanner scanner(favourites.Text());
+    std::string_view record;
+    while (scanner.Next(record)) {
+        std::string id(FieldValue(record, "ID"));
+        const std::size_t colon = id.find(':');
+        if (colon != std::string::npos && p.mergedKeys.contains(id.substr(0, colon))) {
+            p.favouriteRecords.emplace(std::move(id), std::string());
+        }
+    }
+    if (!p.favouriteRecords.empty()) {
+        for (XmlNode r = root.FindChild("ADD").FindChild("TvChannels").FirstChild(); !r.IsNull();
+             r = r.NextSibling()) {
+            auto it = p.favouriteRecords.find(ElementText(r.FindChild("ID")));
+            if (it != p.favouriteRecords.end()) {
+                it->second = r.Serialize();
+            }
+        }
+    }
+}
 
-    if (merged) {
-        catalogue.SaveFile(catalogueFile_);
-        // Favourites are copies: the copy of a channel whose record changed follows it, so
-        // that a favourite never keeps a link its source no longer has.
+std::vector<SourceOutcome> SourcesUpdate::Finish() {
+    const std::unique_ptr<Pending> pending = std::move(pending_);
+    Pending& p = *pending;
+    if (!p.favouriteRecords.empty()) {
         FavouritesStore favourites(folder_ / "favourites.xml");
-        std::unordered_map<std::string, std::string> records;
-        {
-            RecordScanner scanner(favourites.Text());
-            std::string_view record;
-            while (scanner.Next(record)) {
-                std::string id(FieldValue(record, "ID"));
-                const std::size_t colon = id.find(':');
-                if (colon != std::string::npos && mergedKeys.contains(id.substr(0, colon))) {
-                    records.emplace(std::move(id), std::string());
-                }
-            }
-        }
-        if (!records.empty()) {
-            for (XmlNode r = root.FindChild("ADD").FindChild("TvChannels").FirstChild();
-                 !r.IsNull(); r = r.NextSibling()) {
-                auto it = records.find(ElementText(r.FindChild("ID")));
-                if (it != records.end()) {
-                    it->second = r.Serialize();
-                }
-            }
-        }
         std::unordered_map<std::string, std::size_t> followed;
         favourites.ReplaceRecords([&](std::string_view record) -> std::optional<std::string> {
             const std::string id(FieldValue(record, "ID"));
-            auto it = records.find(id);
-            if (it == records.end() || it->second.empty() || it->second == record) {
+            auto it = p.favouriteRecords.find(id);
+            if (it == p.favouriteRecords.end() || it->second.empty() || it->second == record) {
                 return std::nullopt;  // not a refreshed source's, gone, or the same
             }
             ++followed[id.substr(0, id.find(':'))];
             return it->second;
         });
-        for (std::size_t i = 0; i < chosen.size(); ++i) {
-            outcomes[i].favourites = followed[chosen[i]->key];
+        for (std::size_t i = 0; i < p.chosen.size(); ++i) {
+            p.outcomes[i].favourites = followed[p.chosen[i]->key];
         }
     }
-    list.Save();
-    for (const SourceOutcome& o : outcomes) {
+    p.list.Save();
+    for (const SourceOutcome& o : p.outcomes) {
         log_.AddRecord(DescribeOutcome(o));
         if (observer_) {
             observer_(o);
         }
     }
-    return outcomes;
+    return std::move(p.outcomes);
+}
+
+std::vector<SourceOutcome> SourcesUpdate::Refresh(const std::vector<std::string>& names,
+                                                  bool acceptShrink) {
+    if (!pending_ || pending_->names != names || pending_->acceptShrink != acceptShrink ||
+        pending_->mergedInto) {
+        StartFetch(names, acceptShrink);
+    }
+    Collect();
+    if (pending_->chosen.empty()) {
+        pending_.reset();
+        return {};
+    }
+    // Every new edition goes into the catalogue in memory; the file is written once.
+    XmlDocument catalogue;
+    XmlNode root;
+    if (HasNewEditions()) {
+        std::error_code ec;
+        catalogue = std::filesystem::exists(catalogueFile_, ec)
+                        ? XmlDocument::LoadFile(catalogueFile_)
+                        : XmlDocument::ParseOwned(EmptyCatalogueDocument(), "new catalogue");
+        std::string missing;
+        root = FindDataRoot(catalogue, &missing);
+        if (root.IsNull()) {
+            throw XmlError("\"" + catalogueFile_.string() + "\" lacks " + missing);
+        }
+    }
+    MergeEditions(root);
+    if (!pending_->mergedKeys.empty()) {
+        catalogue.SaveFile(catalogueFile_);
+    }
+    return Finish();
+}
+
+void SourcesUpdate::MergeInto(XmlNode catalogueRoot) {
+    if (!pending_ || pending_->mergedInto) {
+        return;
+    }
+    Collect();
+    pending_->mergedInto = true;
+    MergeEditions(catalogueRoot);
+}
+
+bool SourcesUpdate::MergedInto() const {
+    return pending_ && pending_->mergedInto;
+}
+
+std::vector<SourceOutcome> SourcesUpdate::Complete(bool saved) {
+    if (!MergedInto()) {
+        return Refresh();
+    }
+    if (saved) {
+        return Finish();
+    }
+    // The catalogue they went into was not saved: nothing of them is kept, and the next
+    // refresh asks again.
+    const std::unique_ptr<Pending> pending = std::move(pending_);
+    for (SourceOutcome& o : pending->outcomes) {
+        if (o.result == SourceOutcome::Result::Updated) {
+            o.result = SourceOutcome::Result::Failed;
+            o.message = "Source \"" + o.name +
+                        "\": its new edition was not saved, as the catalogue could not be";
+        }
+        log_.AddRecord(DescribeOutcome(o));
+    }
+    return std::move(pending->outcomes);
 }
 
 SourceOutcome SourcesUpdate::Add(std::string_view location, std::string_view name) {

@@ -66,6 +66,17 @@ public:
     std::vector<SourceOutcome> Refresh(const std::vector<std::string>& names = {},
                                        bool acceptShrink = false);
 
+    // Start-up's single save: merges what StartFetch brought into the catalogue given by its
+    // data root (the catalogue service's update calls this just before it saves); Complete
+    // then records the outcomes. Does nothing without a fetch started. Throws as Refresh.
+    void MergeInto(XmlNode catalogueRoot);
+    // Whether MergeInto merged, and Complete is due.
+    bool MergedInto() const;
+    // After MergeInto: saved tells whether the catalogue it merged into was saved; if so the
+    // favourites follow and sources.xml and Log.xml get the outcomes, if not every new
+    // edition counts as failed and nothing is kept. Without MergeInto, Refresh().
+    std::vector<SourceOutcome> Complete(bool saved);
+
     // Adds a source (SourceList::Add) and fetches it. Throws SourceError when it cannot be
     // added or its first edition fails or holds no channel: the source is then not kept.
     SourceOutcome Add(std::string_view location, std::string_view name);
@@ -79,6 +90,14 @@ public:
 
 private:
     struct Pending;
+    // Joins the fetches and fetches whole an unchanged edition the catalogue lost.
+    void Collect();
+    bool HasNewEditions() const;
+    // Merges each new edition into root (null when there is none) and takes the favourites'
+    // new records.
+    void MergeEditions(XmlNode root);
+    // Favourites, sources.xml, Log.xml and the observer; ends the fetch.
+    std::vector<SourceOutcome> Finish();
 
     std::filesystem::path folder_;
     std::filesystem::path catalogueFile_;

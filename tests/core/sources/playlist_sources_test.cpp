@@ -336,6 +336,52 @@ TEST(PlaylistSourcesTest, TwoPlaylistsAndTheServiceSideBySideOneRemoved) {
     EXPECT_EQ(ServiceRecords(folder.path()), service);
 }
 
+TEST(PlaylistSourcesTest, NewEditionsJoinTheCatalogueServicesOneSave) {
+    PlaylistServer server;
+    Folder folder;
+    server.Set("/j.m3u", Answer().Body(Playlist(3)).Etag("\"1\""));
+    folder.update.Add(server.Url("/j.m3u"), "J");
+    server.Set("/j.m3u", Answer().Body(Playlist(4)).Etag("\"2\""));
+
+    // The service's next version: the same records under a new catalogue version.
+    std::string reply = ReadFile(SampleCatalogue());
+    const std::size_t at = reply.find("<ID>1</ID><main>4</main>");
+    ASSERT_NE(at, std::string::npos);
+    reply.replace(at, 10, "<ID>2</ID>");
+    CXMLUpdate service(folder.path());
+    SourcesUpdate sources(folder.path(), service.log());
+    sources.StartFetch();
+    service.SetBeforeSave([&sources](XmlNode root) { sources.MergeInto(root); });
+    service.RunWithReply(reply);
+    ASSERT_TRUE(service.Succeeded()) << service.FailureReason();
+    EXPECT_TRUE(sources.MergedInto());
+    const std::vector<SourceOutcome> out = sources.Complete(true);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].result, SourceOutcome::Result::Updated);
+    EXPECT_EQ(out[0].changes.added, 1u);
+    const std::string text = ReadFile(folder.path() / "DataTV.xml");
+    EXPECT_NE(text.find("<Versions><Record><ID>2</ID>"), std::string::npos);
+    EXPECT_NE(text.find("<name>Channel 3</name>"), std::string::npos);
+    EXPECT_EQ(SourceList(folder.path()).Sources().at(0).etag, "\"2\"");
+
+    // A run that saves nothing keeps nothing of the editions either.
+    server.Set("/j.m3u", Answer().Body(Playlist(5)).Etag("\"3\""));
+    reply.replace(reply.find("<ID>2</ID><main>4</main>"), 10, "<ID>3</ID>");
+    CXMLUpdate failing(folder.path());
+    SourcesUpdate later(folder.path(), failing.log());
+    later.StartFetch();
+    failing.SetBeforeSave([&later](XmlNode root) {
+        later.MergeInto(root);
+        throw std::runtime_error("the disk is full");
+    });
+    failing.RunWithReply(reply);
+    EXPECT_FALSE(failing.Succeeded());
+    const std::vector<SourceOutcome> lost = later.Complete(false);
+    EXPECT_EQ(lost.at(0).result, SourceOutcome::Result::Failed);
+    EXPECT_EQ(ReadFile(folder.path() / "DataTV.xml"), text);
+    EXPECT_EQ(SourceList(folder.path()).Sources().at(0).etag, "\"2\"");
+}
+
 TEST(PlaylistSourcesTest, AShrunkenEditionIsHeldUntilConfirmed) {
     PlaylistServer server;
     Folder folder;
