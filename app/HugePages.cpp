@@ -10,6 +10,7 @@
 #include <new>
 #include <pugixml.hpp>
 
+#include "core/catalogue/HugePageMemory.h"
 #include "core/catalogue/TextFile.h"
 
 #if defined(__SANITIZE_ADDRESS__)

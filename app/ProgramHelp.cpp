@@ -4,13 +4,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/ProgramVersion.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/playback/KeyMap.h"
 #include "core/settings/DataFolder.h"
-
-#ifndef PELNATRO_VERSION
-#error "PELNATRO_VERSION is set by the build from the project's version"
-#endif
 
 namespace pelnatro {
 
@@ -113,7 +110,7 @@ std::string SourceArgumentOf(int argc, const char* const* argv) {
 }
 
 std::string ProgramVersionText() {
-    return std::string("Pelnatro ") + PELNATRO_VERSION + "\n";
+    return "Pelnatro " + std::string(kProgramVersion) + "\n";
 }
 
 std::string ProgramHelpText(const std::filesystem::path& programFolder,

@@ -16,18 +16,22 @@
 #include "app/SingleInstance.h"
 #include "app/StartupTrace.h"
 #include "app/Unit2.h"
-#include "core/catalogue/DisplayText.h"
+#include "core/ProgramVersion.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/ChannelHint.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
 #include "core/sources/SourceCatalogue.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/ModuleLoader.h"
+#include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
 #include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/Unit1.h"
@@ -41,14 +45,6 @@ static void RegisterStartupPictures() {
 namespace pelnatro {
 
 namespace {
-
-// The running program's version, compared with the one the service offers.
-constexpr char kMainVersion[] = "4";
-constexpr char kMinorVersion[] = "8";
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString Title() {
     return Q(texts::kApplicationTitle);
@@ -99,14 +95,16 @@ void StartupSequence::Begin() {
     }
     Step("single instance checked");
     try {
-        update_ = std::make_unique<CXMLUpdate>(options_.folder);
-        update_->SetMainVersion(kMainVersion);
-        update_->SetMinorVersion(kMinorVersion);
-        storedSkin_ = update_->settings().ReadValue("skin");
+        settings_ = std::make_shared<CSettings>(options_.folder);
+        update_ = std::make_unique<CXMLUpdate>(options_.folder, settings_->ReadValue(kGuidKey));
+        update_->SetMainVersion(kProgramMainVersion);
+        update_->SetMinorVersion(kProgramMinorVersion);
+        storedSkin_ = settings_->ReadValue(kSkinKey);
     } catch (...) {
         // Told once there is a display to tell it on.
         beginFailure_ = std::current_exception();
         update_.reset();
+        settings_.reset();
         return;
     }
     work_.Start(*update_, options_.folder);
@@ -208,7 +206,7 @@ int StartupSequence::RunSteps() {
         splash.hide();
         const bool accept = options_.askToDownload ? options_.askToDownload() : AskToDownload();
         if (accept) {
-            OpenLink(Q(DisplayForm(update->updateLink())), options_.openLink);
+            OpenLink(Q(update->updateLink()), options_.openLink);
             updateAccepted = true;
         }
         Step("new version offered");
@@ -218,7 +216,7 @@ int StartupSequence::RunSteps() {
     // the window is made.
     const std::filesystem::path& programFolder =
         options_.programFolder.empty() ? folder : options_.programFolder;
-    TPelnatroMainForm window(folder, programFolder, std::future<void>());
+    TPelnatroMainForm window(folder, programFolder, settings_);
     Step("window created");
     QPixmap banner;
     if (std::filesystem::exists(update->bannerImageFile(), ec)) {
@@ -235,10 +233,11 @@ int StartupSequence::RunSteps() {
     trace_.Step(("splash closed; it stood still " +
                  std::to_string(splash.Animation().LongestFrameGap()) + " ms at most")
                     .c_str());
-    // Links are shown and opened in their display form.
-    window.SetBanner(banner, DisplayForm(GroupField(catalogueText, "Banner", "link")));
-    const std::string helpName = DisplayForm(GroupField(catalogueText, "HelpLink", "name"));
-    const std::string helpLink = DisplayForm(GroupField(catalogueText, "HelpLink", "link"));
+    // The banner's link is the reply's (the merge never rewrites the stored Banner group);
+    // the help link is the catalogue's. Both come decoded once, as shown and opened.
+    window.SetBanner(banner, update->BannerLink());
+    const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
+    const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
     window.StartBrowser(std::move(catalogueText), std::move(catalogue.lists));
     Step("lists filled");
     window.SizeToScreen();
@@ -251,21 +250,20 @@ int StartupSequence::RunSteps() {
     Step("dialogs created");
     window.SkinStage2(storedSkin_);
     Step("skin stage 2");
-    window.ApplyStartupLanguage(update->settings().ReadValue("Language"));
+    window.ApplyStartupLanguage(settings_->ReadValue(kLanguageKey));
     Step("language applied");
     const std::string updateFailure = update->Succeeded() ? "" : update->FailureReason();
     update_.reset();
 
     trace_.WatchFirstPaint(&window);
+    window.Player().PrepareSurface();
     window.show();
     Step("window shown");
     // From now on a later start brings this window to the front.
     instance_->SetShowRequested([&window] { window.ShowFromTray(); });
     // A playlist given to this start or to a later one becomes a channel source.
     const auto addSource = [&window](const QString& location) {
-        if (auto* sources = window.findChild<SourcesMenuItem*>()) {
-            sources->AddLocation(location);
-        }
+        window.Sources().AddLocation(location);
     };
     instance_->SetAddSourceRequested(addSource);
     if (!options_.addSource.isEmpty()) {
@@ -283,7 +281,6 @@ int StartupSequence::RunSteps() {
         if (QSystemTrayIcon* tray = window.TrayIcon()->systemTrayIcon()) {
             tray->showMessage(Title(), note, QSystemTrayIcon::Warning);
         }
-        window.setToolTip(note);
     }
 
     int status = 0;

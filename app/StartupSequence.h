@@ -20,6 +20,7 @@
 
 namespace pelnatro {
 
+class CSettings;
 class CXMLUpdate;
 class TPelnatroMainForm;
 
@@ -81,6 +82,8 @@ private:
     bool begun_ = false;
     std::unique_ptr<CSingleInstance> instance_;
     bool alreadyRunning_ = false;
+    // settings.xml, one store for the whole run: start-up and the window share it.
+    std::shared_ptr<CSettings> settings_;
     std::unique_ptr<CXMLUpdate> update_;
     std::exception_ptr beginFailure_;
     std::string storedSkin_;

@@ -36,6 +36,7 @@
 #include "gui/window/ChannelListView.h"
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/Unit1.h"
+#include "support/MainFormParts.h"
 
 namespace fs = std::filesystem;
 using namespace pelnatro;
@@ -123,7 +124,8 @@ int Figures(const fs::path& folder, QString country, QString genre) {
         std::async(std::launch::async, [&folder] { return LoadTextFile(folder / "DataTV.xml"); });
     QElapsedTimer stage;
     stage.start();
-    TPelnatroMainForm form(folder, TPelnatroMainForm::StartCatalogueCheck(folder));
+    TPelnatroMainForm form(folder);
+    const test::MainFormParts ui(form);
     std::printf("  constructing the window: %.1f ms\n", Milliseconds(stage));
     stage.restart();
     std::string loaded = reading.get();
@@ -140,23 +142,23 @@ int Figures(const fs::path& folder, QString country, QString genre) {
     form.repaint();
     std::printf("  showing and painting: %.1f ms\n", Milliseconds(stage));
     std::printf("window on screen: %.1f ms (%d rows)\n", Milliseconds(timer),
-                form.ListModel().rowCount());
+                form.Browser().Model().rowCount());
     std::printf("resident memory: %ld MB (%ld MB before the window)\n", ResidentKilobytes() / 1024,
                 baseKb / 1024);
     // The boxes as filled at start: countries and genres in document order.
     if (country.isEmpty()) {
-        country = form.CntrCb->itemText(1);
+        country = ui.CntrCb->itemText(1);
     }
     if (genre.isEmpty()) {
-        genre = form.GnrCb->itemText(1);
+        genre = ui.GnrCb->itemText(1);
     }
 
     // Each action repeated: the median and the slowest of the rounds.
-    ChannelListView* list = form.ChannelList;
+    ChannelListView* list = ui.ChannelList;
     auto timed = [&](const char* what, const std::function<void()>& action) {
         std::vector<double> times;
         for (int round = 0; round < kRounds; ++round) {
-            form.RB1->click();
+            ui.RB1->click();
             timer.restart();
             action();
             list->viewport()->repaint();
@@ -164,27 +166,27 @@ int Figures(const fs::path& folder, QString country, QString genre) {
         }
         std::sort(times.begin(), times.end());
         std::printf("%s: %.1f ms median, %.1f ms slowest (%d rows)\n", what, times[kRounds / 2],
-                    times.back(), form.ListModel().rowCount());
+                    times.back(), form.Browser().Model().rowCount());
     };
-    timed("mode switch to radio", [&] { form.RB2->click(); });
+    timed("mode switch to radio", [&] { ui.RB2->click(); });
     timed("mode switch to TV", [&] {
-        form.RB2->click();
+        ui.RB2->click();
         list->viewport()->repaint();
         timer.restart();
-        form.RB1->click();
+        ui.RB1->click();
     });
     const std::string countryPick = "country pick (" + country.toStdString() + ")";
-    timed(countryPick.c_str(), [&] { Pick(form.CntrCb, country); });
+    timed(countryPick.c_str(), [&] { Pick(ui.CntrCb, country); });
     const std::string genrePick = "genre pick (" + genre.toStdString() + ")";
-    timed(genrePick.c_str(), [&] { Pick(form.GnrCb, genre); });
+    timed(genrePick.c_str(), [&] { Pick(ui.GnrCb, genre); });
     timed("back to all countries", [&] {
-        Pick(form.CntrCb, country);
+        Pick(ui.CntrCb, country);
         list->viewport()->repaint();
         timer.restart();
-        Pick(form.CntrCb, form.CntrCb->itemText(0));
+        Pick(ui.CntrCb, ui.CntrCb->itemText(0));
     });
-    timed("favourites view", [&] { form.RB3->click(); });
-    form.RB1->click();
+    timed("favourites view", [&] { ui.RB3->click(); });
+    ui.RB1->click();
 
     // Scrolling: a page down at each step (back to the top from the end of the list), each
     // page painted at once. A step that leaves the list where it was would time a repaint.
@@ -193,7 +195,7 @@ int Figures(const fs::path& folder, QString country, QString genre) {
     QScrollBar* bar = list->verticalScrollBar();
     if (bar->maximum() <= 0) {
         std::fprintf(stderr, "scroll: the list (%d rows) fits its view\n",
-                     form.ListModel().rowCount());
+                     form.Browser().Model().rowCount());
         return 1;
     }
     const int pages = 200;
@@ -211,7 +213,7 @@ int Figures(const fs::path& folder, QString country, QString genre) {
         return 1;
     }
     std::printf("scroll: %.2f ms a page (%d pages, each moved; %d rows)\n", perPage, moved,
-                form.ListModel().rowCount());
+                form.Browser().Model().rowCount());
 
     // The hint of a row near the end of the list (its record is found by a search).
     bar->setValue(bar->maximum());

@@ -130,8 +130,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     std::printf("platform %s, %zu items\n", qPrintable(QGuiApplication::platformName()), items);
-    TPelnatroMainForm window(program.path(), test::ProgramDir(),
-                             TPelnatroMainForm::StartCatalogueCheck(program.path()));
+    TPelnatroMainForm window(program.path(), test::ProgramDir());
     window.StartBrowser(LoadTextFile(program / "DataTV.xml"));
     window.show();
     window.LoadPlayer();

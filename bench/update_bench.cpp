@@ -14,6 +14,8 @@
 #include "ProcessMemory.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/TestSupport.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/UpdateFixtures.h"
@@ -127,7 +129,7 @@ void Report(benchmark::State& state, double baseMb, double documentBytes) {
 }
 
 CXMLUpdate& Prepared(std::unique_ptr<CXMLUpdate>& client, const std::filesystem::path& folder) {
-    client = std::make_unique<CXMLUpdate>(folder);
+    client = std::make_unique<CXMLUpdate>(folder, CSettings(folder).ReadValue(kGuidKey));
     client->SetMainVersion("4");
     client->SetMinorVersion("8");
     return *client;

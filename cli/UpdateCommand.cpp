@@ -4,17 +4,16 @@
 
 #include "cli/CliArguments.h"
 #include "cli/SourcesCommand.h"
+#include "core/ProgramVersion.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
 
 namespace pelnatro::cli {
 
 namespace {
-
-// The version of this program, compared with the newest one the service names.
-constexpr const char* kProgramMainVersion = "4";
-constexpr const char* kProgramMinorVersion = "8";
 
 bool Changed(const SectionChanges& c) {
     return c.added + c.replaced + c.deleted > 0;
@@ -72,7 +71,8 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
             return RefreshAllSources(folder, out, err) ? 0 : 1;
         }
         const bool haveSources = !SourceList(folder).Sources().empty();
-        CXMLUpdate update(folder);
+        CSettings settings(folder);
+        CXMLUpdate update(folder, settings.ReadValue(kGuidKey));
         update.SetMainVersion(kProgramMainVersion);
         update.SetMinorVersion(kProgramMinorVersion);
         if (verbose) {

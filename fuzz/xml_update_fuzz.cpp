@@ -11,6 +11,8 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::WriteScratchFile(catalogue, input.substr(nul + 1));
     }
 
-    CXMLUpdate update(folder);
+    CXMLUpdate update(folder, CSettings(folder).ReadValue(kGuidKey));
     update.SetMainVersion("4");
     update.SetMinorVersion("8");
     update.RunWithReply(std::string(input.substr(0, nul)));

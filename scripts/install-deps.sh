@@ -15,7 +15,7 @@ packages=(
   # reference catalogue service
   libboost-dev zlib1g-dev
   # desktop program
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qt6-webengine-dev libmpv-dev libgl-dev fonts-dejavu-core
   # the session bus (media keys; its tests start a private dbus-daemon)
   dbus

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <future>
 
+#include "core/catalogue/HugePageMemory.h"
 #include "core/catalogue/TextFile.h"
 
 #if defined(__SSE2__)

@@ -19,15 +19,6 @@ private:
     std::filesystem::path file_;
 };
 
-// Asks the kernel to back the whole 2 MiB pages of a large fresh buffer with huge pages,
-// before anything is written to it: filling it then costs one fault for each huge page
-// instead of one for each page. Small buffers are left alone.
-void AdviseHugePages(char* data, std::size_t size);
-
-// Maps length bytes (whole pages) of private anonymous memory starting on a huge-page
-// boundary; null when it cannot be had. Given back with munmap(memory, length).
-char* MapHugePageAligned(std::size_t length);
-
 // Splits text into lines at CR LF, CR or LF and writes every line followed by CR LF.
 // An empty text gives an empty text.
 std::string JoinLinesCrLf(std::string_view text);

@@ -106,15 +106,13 @@ bool IsNewerVersion(std::string_view main, std::string_view minor, std::string_v
     return offeredMinor && runningMinorValue && *offeredMinor > *runningMinorValue;
 }
 
-CXMLUpdate::CXMLUpdate(const std::filesystem::path& folder)
+CXMLUpdate::CXMLUpdate(const std::filesystem::path& folder, std::string installationGuid)
     : catalogueFile_(folder / "DataTV.xml"),
       endpointFile_(folder / "mod64.dll"),
       replyFile_(folder / "temp.xml"),
+      installationGuid_(std::move(installationGuid)),
       bannerImageFile_(folder / "img.jpg"),
-      log_(folder),
-      settings_(folder) {
-    installationGuid_ = settings_.ReadValue("GUID");
-}
+      log_(folder) {}
 
 CXMLUpdate::~CXMLUpdate() = default;
 

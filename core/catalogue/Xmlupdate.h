@@ -17,7 +17,6 @@
 #include "core/catalogue/UpdateSummary.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmllogging.h"
-#include "core/settings/Settings.h"
 
 namespace pelnatro {
 
@@ -38,9 +37,9 @@ bool IsNewerVersion(std::string_view main, std::string_view minor, std::string_v
 
 class CXMLUpdate {
 public:
-    // The update of the catalogue kept in folder: starts an empty update log and opens
-    // folder/settings.xml (created or repaired there; its errors pass out) for the GUID.
-    explicit CXMLUpdate(const std::filesystem::path& folder);
+    // The update of the catalogue kept in folder, sending installationGuid (the settings'
+    // GUID) with its call: starts an empty update log.
+    CXMLUpdate(const std::filesystem::path& folder, std::string installationGuid);
     ~CXMLUpdate();
     CXMLUpdate(const CXMLUpdate&) = delete;
     CXMLUpdate& operator=(const CXMLUpdate&) = delete;
@@ -85,7 +84,6 @@ public:
     const std::string& updateLink() const { return updateLink_; }
     const std::filesystem::path& bannerImageFile() const { return bannerImageFile_; }
     const std::filesystem::path& catalogueFile() const { return catalogueFile_; }
-    CSettings& settings() { return settings_; }
     CXMLLog& log() { return log_; }
 
 private:
@@ -127,7 +125,6 @@ private:
     std::string mainVersion_;
     std::string minorVersion_;
     CXMLLog log_;
-    CSettings settings_;
     bool newVersionAvailable_ = false;
 
     std::chrono::milliseconds connectTimeout_{10000};

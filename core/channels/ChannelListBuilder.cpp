@@ -11,6 +11,7 @@
 
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
+#include "core/catalogue/HugePageMemory.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/TextSearch.h"
 

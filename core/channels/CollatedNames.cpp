@@ -4,6 +4,7 @@
 #include <future>
 
 #include "core/catalogue/DisplayText.h"
+#include "core/catalogue/HugePageMemory.h"
 #include "core/catalogue/TextFile.h"
 
 namespace pelnatro {

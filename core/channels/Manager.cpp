@@ -4,31 +4,19 @@
 
 #include "core/catalogue/CatalogueOutline.h"
 #include "core/catalogue/MappedFile.h"
+#include "core/catalogue/XmlDom.h"
 
 namespace pelnatro {
 
-CPelnatroManager::CPelnatroManager(const std::filesystem::path& folder)
-    : file_(folder / "DataTV.xml") {
-    std::error_code ec;
-    if (std::filesystem::status(file_, ec).type() == std::filesystem::file_type::not_found) {
-        return;
-    }
-    document_ = XmlDocument::LoadFile(file_);
-    // Each section is reached from the document element again, as the catalogue's
+void CPelnatroManager::CheckDocument(const std::filesystem::path& file) {
+    const XmlDocument document = XmlDocument::LoadFile(file);
+    // The data root is reached from the document element by position, as the catalogue's
     // envelope, reply, result and data root nest.
-    auto section = [this](std::string_view name) {
-        try {
-            XmlNode data =
-                document_.DocumentElement().Child("soap:Body").ChildAt(0).ChildAt(0).ChildAt(0);
-            return data.Child("ADD").Child(name);
-        } catch (const XmlError& e) {
-            throw XmlError("\"" + file_.string() + "\": " + e.what());
-        }
-    };
-    countries_ = section("Countries");
-    channelToGenre_ = section("ChannelToGenre");
-    genres_ = section("Genres");
-    languages_ = section("Languages");
+    try {
+        document.DocumentElement().Child("soap:Body").ChildAt(0).ChildAt(0).ChildAt(0);
+    } catch (const XmlError& e) {
+        throw XmlError("\"" + file.string() + "\": " + e.what());
+    }
 }
 
 void CPelnatroManager::CheckCatalogue(const std::filesystem::path& folder) {
@@ -43,7 +31,7 @@ void CPelnatroManager::CheckCatalogue(const std::filesystem::path& folder) {
 void CPelnatroManager::CheckCatalogue(const std::filesystem::path& folder, std::string_view bytes) {
     const CatalogueOutline outline = OutlineCatalogue(bytes);
     if (!outline.wellFormed || !outline.hasDataRoot) {
-        CPelnatroManager check(folder);
+        CheckDocument(folder / "DataTV.xml");
     }
 }
 

@@ -1,40 +1,25 @@
 #pragma once
-// The catalogue opened once more as a DOM for the window's lifetime, holding four of its
-// ADD sections.
+// The check that the stored catalogue reads as a document whose data root the window and
+// the command line can reach.
 
 #include <filesystem>
 #include <string_view>
-
-#include "core/catalogue/XmlDom.h"
 
 namespace pelnatro {
 
 class CPelnatroManager {
 public:
-    // Loads folder/DataTV.xml when it exists and keeps its Countries, ChannelToGenre,
-    // Genres and Languages sections. Throws XmlError when the file cannot be parsed or its
-    // body lacks the three nested first children.
-    explicit CPelnatroManager(const std::filesystem::path& folder);
-
-    // Throws as the constructor would for folder's catalogue, without keeping its document:
-    // a text whose one-pass outline shows it well-formed with a data root needs no document.
+    // Throws XmlError naming folder/DataTV.xml when the file cannot be parsed or its body
+    // lacks the three nested first children that lead to the data root; a missing file
+    // passes. A text whose one-pass outline shows it well-formed with a data root is not read
+    // as a document.
     static void CheckCatalogue(const std::filesystem::path& folder);
     // The same for a catalogue whose bytes, as stored in folder, the caller has read.
     static void CheckCatalogue(const std::filesystem::path& folder, std::string_view bytes);
 
-    // The kept ADD sections; null nodes when there was no file.
-    XmlNode Countries() const { return countries_; }
-    XmlNode ChannelToGenre() const { return channelToGenre_; }
-    XmlNode Genres() const { return genres_; }
-    XmlNode Languages() const { return languages_; }
-
 private:
-    std::filesystem::path file_;
-    XmlDocument document_;
-    XmlNode countries_;
-    XmlNode channelToGenre_;
-    XmlNode genres_;
-    XmlNode languages_;
+    // Reads file as a document and walks to the data root's ADD sections.
+    static void CheckDocument(const std::filesystem::path& file);
 };
 
 }  // namespace pelnatro

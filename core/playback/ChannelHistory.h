@@ -1,22 +1,15 @@
 #pragma once
 // What the window remembers of the channels played: the one playing and the one before it
-// (a remote's "last" button), the step to the next or previous row of the list, and the
-// settings keys that keep the volume and the last channel between runs.
+// (a remote's "last" button) and the step to the next or previous row of the list.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/playback/PlaybackState.h"
+#include "core/settings/SettingsKeys.h"
 
 namespace pelnatro {
-
-// Settings keys of their own, next to skin, Language, GUID and Recorder.
-inline constexpr std::string_view kVolumeKey = "Volume";                    // "0" to "100"
-inline constexpr std::string_view kMutedKey = "Muted";                      // "1" muted, else not
-inline constexpr std::string_view kLastChannelKey = "LastChannel";          // stored name
-inline constexpr std::string_view kLastChannelModeKey = "LastChannelMode";  // "1" to "3"
-inline constexpr std::string_view kPlayLastChannelKey = "PlayLastChannel";  // "1" on, else off
 
 // A channel as the list finds it again: its stored name and the list mode it was started in.
 struct RememberedChannel {

@@ -1,5 +1,6 @@
 #include "core/playback/ChannelPlayback.h"
 
+#include "core/ProgramVersion.h"
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
 
@@ -8,7 +9,6 @@ namespace pelnatro {
 namespace {
 
 // Fixed captions: not localized.
-constexpr std::string_view kVersionSuffix = " v. 4.8";
 constexpr std::string_view kModeCaptions[] = {"", "  Pelnatro", "  Pelnatro Radio Stations",
                                               "  Pelnatro Favorites"};
 constexpr char kBlankPage[] = "about:blank";
@@ -75,11 +75,11 @@ std::string ChannelPlayback::LookUpChannelLink(const std::string& name) {
     return found.link;
 }
 
-void ChannelPlayback::ChannelListListBoxDblClick() {
+void ChannelPlayback::PlaySelected() {
     StartSelected(false);
 }
 
-void ChannelPlayback::WMPDragDrop() {
+void ChannelPlayback::PlayDropped() {
     StartSelected(true);
 }
 

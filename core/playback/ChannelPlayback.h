@@ -39,10 +39,10 @@ public:
     // "about:blank", sets the caption and the two flags, and disables the record button
     // for a radio station unless a recording runs.
     std::string LookUpChannelLink(const std::string& name);
-    // Starts the list's selected row (double-click, Enter).
-    void ChannelListListBoxDblClick();
+    // Starts the list's selected row (a double-click, Enter, the tray or the bus).
+    void PlaySelected();
     // Starts the list's selected row dropped on the player area.
-    void WMPDragDrop();
+    void PlayDropped();
     // The player began (true) or ended (false) buffering.
     void WMPBuffering(bool start);
     // The player reopens a live stream that stopped: the loading panel covers the video

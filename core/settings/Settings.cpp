@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/settings/SettingsKeys.h"
 #include "core/settings/UserFolders.h"
 
 namespace pelnatro {
@@ -67,14 +68,14 @@ void CSettings::CreateDefaults() {
 }
 
 void CSettings::EnsureDefaults() {
-    if (ReadValue("GUID").size() < 32) {
-        WriteValue("GUID", NewGuidString());
+    if (ReadValue(kGuidKey).size() < 32) {
+        WriteValue(kGuidKey, NewGuidString());
     }
-    if (ReadValue("Language").empty()) {
-        WriteValue("Language", "English");
+    if (ReadValue(kLanguageKey).empty()) {
+        WriteValue(kLanguageKey, "English");
     }
-    if (ReadValue("Recorder").empty()) {
-        WriteValue("Recorder", HomeFolder().string());
+    if (ReadValue(kRecorderKey).empty()) {
+        WriteValue(kRecorderKey, HomeFolder().string());
     }
 }
 

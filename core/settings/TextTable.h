@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ProgramVersion.h"
+
 namespace pelnatro::texts {
 
 // A built-in English text and its localizer key ("" when the text is never localized).
@@ -61,7 +63,7 @@ struct TextRow {
 
 // The texts that never follow the language.
 inline constexpr std::string_view kApplicationTitle = "Pelnatro";
-inline constexpr std::string_view kVersionSuffix = " v. 4.8";
+using pelnatro::kVersionSuffix;
 // Window captions per list mode (TV, radio, favourites); the caption at start is the TV one.
 inline constexpr std::string_view kCaptionTv = "  Pelnatro";
 inline constexpr std::string_view kCaptionRadio = "  Pelnatro Radio Stations";
@@ -174,7 +176,7 @@ inline constexpr std::array<TextRow, kTextRowCount> kTextRows{{
 inline constexpr std::array<UiText, 5> kLookedUpTexts{
     {kOkButton, kCancelButton, kOutFolder, kBrowseHint, kRecordHint}};
 
-// The about box's version line: word, one blank, then " v. 4.8" (two blanks before "v.").
+// The about box's version line: word, one blank, then kVersionSuffix (two blanks before "v.").
 std::string VersionLine(std::string_view word);
 
 // The text row shows for a looked-up text: the version line for the version row, the text

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "gui/dialogs/DialogParts.h"
 
 namespace pelnatro {
@@ -134,7 +135,7 @@ void TPelnatroOptions::BrowseSBClick() {
 std::string TPelnatroOptions::OKButtonClick() {
     const std::string folder = RecordFolderText();
     try {
-        settings_->WriteValue("Recorder", folder);
+        settings_->WriteValue(kRecorderKey, folder);
     } catch (const std::exception&) {
         // The folder is still taken for this run.
     }

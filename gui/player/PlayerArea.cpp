@@ -1,9 +1,17 @@
 #include "gui/player/PlayerArea.h"
 
+#include <QChildEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "gui/QtText.h"
 #include "gui/player/ModuleLoader.h"
+#include "gui/window/ChannelDropArea.h"
 
 namespace pelnatro {
 
@@ -11,15 +19,35 @@ namespace {
 
 constexpr char kBlankPage[] = "about:blank";
 
-QString Q(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 PlayerArea::PlayerArea(std::filesystem::path folder, QWidget* area)
     : QObject(area), folder_(std::move(folder)), area_(area) {
     area_->installEventFilter(this);
+}
+
+void PlayerArea::PrepareSurface() {
+    if (area_->findChild<QOpenGLWidget*>(QStringLiteral("PlayerSurface")) != nullptr) {
+        return;
+    }
+    // The offscreen platform draws into memory: it maps nothing, so nothing is re-created
+    // there (and its first drawing of a window with an OpenGL child fails).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        return;
+    }
+    // Only where OpenGL can be had: a window made for it on a platform without it could not
+    // be drawn at all.
+    const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+    if (shared == nullptr || !shared->isValid()) {
+        QOpenGLContext probe;
+        if (!probe.create()) {
+            return;
+        }
+    }
+    auto* surface = new QOpenGLWidget(area_);
+    surface->setObjectName(QStringLiteral("PlayerSurface"));
+    surface->setGeometry(0, 0, 1, 1);
+    surface->hide();
 }
 
 void PlayerArea::LoadPlayer() {
@@ -83,6 +111,9 @@ void PlayerArea::EnsureView() {
     view_->setObjectName("WebBrowser");
     view_->hide();
     connect(view_, &WebView::DownloadComplete, this, &PlayerArea::DownloadComplete);
+    // Drops land on the widget under the pointer, which the web view makes inside itself.
+    view_->setAcceptDrops(true);
+    WatchDrops(view_);
     FitViewToArea();
 }
 
@@ -92,7 +123,54 @@ void PlayerArea::FitViewToArea() {
     }
 }
 
+void PlayerArea::WatchDrops(QObject* object) {
+    object->installEventFilter(this);
+    for (QObject* child : object->children()) {
+        if (child->isWidgetType()) {
+            WatchDrops(child);
+        }
+    }
+}
+
+bool PlayerArea::DropEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!DraggedChannelRow(drag->mimeData())) {
+                return false;  // the page's own drops
+            }
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::optional<int> row = DraggedChannelRow(drop->mimeData());
+            if (!row) {
+                return false;
+            }
+            drop->acceptProposedAction();
+            emit ChannelDropped(*row);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 bool PlayerArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != area_) {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType()) {
+                WatchDrops(child);
+            }
+        }
+        if (DropEvent(event)) {
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == area_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         FitViewToArea();
     }

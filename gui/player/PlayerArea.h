@@ -20,6 +20,12 @@ public:
     // and above everything else there. folder holds the modules.
     PlayerArea(std::filesystem::path folder, QWidget* area);
 
+    // Readies the window around area for the OpenGL drawing of the player and the web view
+    // before the window is first shown: a hidden OpenGL child makes the window system
+    // create it with the surface they need, so that their arrival later does not make it
+    // destroy and re-create the window (which the user sees as a blink). Nothing where no
+    // OpenGL context can be made, and on the offscreen platform.
+    void PrepareSurface();
     // Creates the player now. Throws ModuleError.
     void LoadPlayer();
     // The player, or null before LoadPlayer.
@@ -46,6 +52,8 @@ signals:
     void MediaError(pelnatro::MediaErrorKind kind, const QString& reason);
     void CurrentItemChange(const QString& url);
     void DownloadComplete();
+    // A channel row of the list was dropped on the web view.
+    void ChannelDropped(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +63,9 @@ private:
     std::string referrer_;
     void EnsureView();
     void FitViewToArea();
+    // Takes the channel drops that reach the web view or any widget inside it.
+    void WatchDrops(QObject* object);
+    bool DropEvent(QEvent* event);
 
     std::filesystem::path folder_;
     QWidget* area_;

@@ -9,6 +9,15 @@
 
 namespace pelnatro {
 
+std::optional<int> DraggedChannelRow(const QMimeData* data) {
+    if (data == nullptr || !data->hasFormat(kChannelRowMimeType)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int row = data->data(kChannelRowMimeType).toInt(&ok);
+    return ok ? std::optional<int>(row) : std::nullopt;
+}
+
 ChannelDropArea::ChannelDropArea(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     setAttribute(Qt::WA_StyledBackground);
@@ -31,13 +40,12 @@ void ChannelDropArea::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ChannelDropArea::dropEvent(QDropEvent* event) {
-    bool ok = false;
-    const int row = event->mimeData()->data(kChannelRowMimeType).toInt(&ok);
-    if (!ok) {
+    const std::optional<int> row = DraggedChannelRow(event->mimeData());
+    if (!row) {
         return;
     }
     event->acceptProposedAction();
-    emit channelDropped(row);
+    emit channelDropped(*row);
 }
 
 }  // namespace pelnatro

@@ -3,8 +3,14 @@
 // the loading panel over it).
 
 #include <QWidget>
+#include <optional>
+
+class QMimeData;
 
 namespace pelnatro {
+
+// The list row a drag carries, or nothing when it carries no channel row.
+std::optional<int> DraggedChannelRow(const QMimeData* data);
 
 class ChannelDropArea : public QWidget {
     Q_OBJECT

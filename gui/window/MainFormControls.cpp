@@ -2,75 +2,40 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QRadioButton>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "core/catalogue/DisplayText.h"
-#include "core/catalogue/TextFile.h"
-#include "core/channels/FavouritesStore.h"
 #include "core/settings/Applocalizer.h"
 #include "core/settings/Settings.h"
 #include "core/settings/TextTable.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/ShortcutsBox.h"
 #include "gui/playback/KeyboardControl.h"
-#include "gui/player/PlayerArea.h"
-#include "gui/sources/SourcesMenuItem.h"
-#include "gui/window/ChannelDropArea.h"
-#include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
-#include "gui/window/Unit1.h"
+#include "gui/window/PlaybackController.h"
 #include "modules/api/MediaPlayer.h"
 
 namespace pelnatro {
 
-namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Stores value under key unless it is stored already. A file that cannot be written costs
-// the remembered value, not the playing.
-void Store(CSettings& settings, std::string_view key, const std::string& value) {
-    try {
-        if (settings.ReadValue(key) != value) {
-            settings.WriteValue(key, value);
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-    }
-}
-
-}  // namespace
-
-MainFormControls::MainFormControls(TPelnatroMainForm& form) : form_(form) {
-    PlayLastChannel1 = form_.SettingsPopupMenu->addAction(Q(texts::kPlayLastChannel.text));
+MainFormControls::MainFormControls(Parts parts, PlaybackController& playback, CSettings& settings,
+                                   CAppLocalizer& localizer)
+    : parts_(std::move(parts)), playback_(playback), settings_(settings), localizer_(localizer) {
+    PlayLastChannel1 = parts_.settingsMenu->addAction(Q(texts::kPlayLastChannel.text));
     PlayLastChannel1->setObjectName("PlayLastChannel1");
     PlayLastChannel1->setCheckable(true);
-    PlayLastChannel1->setChecked(form_.Settings().ReadValue(kPlayLastChannelKey) == "1");
+    PlayLastChannel1->setChecked(settings_.ReadValue(kPlayLastChannelKey) == "1");
     connect(PlayLastChannel1, &QAction::triggered, this, &MainFormControls::PlayLastChannel1Click);
-    // Playlists as channel sources; the window reads the catalogue again after a change.
-    sources_ = new SourcesMenuItem(
-        form_.SettingsPopupMenu, &form_, form_.Settings().FilePath().parent_path(),
-        [this](ChangedCatalogue catalogue) {
-            // A refresh may have moved favourites' copies to their channels' new links.
-            form_.Favourites() = FavouritesStore(form_.Favourites().File());
-            if (catalogue.text.empty()) {
-                catalogue.text =
-                    LoadTextFile(form_.Settings().FilePath().parent_path() / "DataTV.xml");
-            }
-            form_.StartBrowser(std::move(catalogue.text), std::move(catalogue.lists));
-        });
-    Shortcuts1 = form_.PopupMenuHelp->addAction(Q(texts::kKeyboardShortcuts.text));
+    Shortcuts1 = parts_.helpMenu->addAction(Q(texts::kKeyboardShortcuts.text));
     Shortcuts1->setObjectName("Shortcuts1");
     connect(Shortcuts1, &QAction::triggered, this, &MainFormControls::ShowShortcuts);
 
-    keyboard_ = new KeyboardControl(
-        &form_, form_.ChannelList, [this] { return form_.State().dropDownOpen; },
-        [this](KeyAction action) { return Perform(action); });
+    keyboard_ = new KeyboardControl(parts_.window, parts_.list, parts_.dropDownOpen,
+                                    [this](KeyAction action) { return Perform(action); });
     mpris_ = std::make_unique<MprisService>(*this);
+    connect(&playback_, &PlaybackController::Changed, this, [this] { mpris_->Changed(); });
 }
 
 MainFormControls::~MainFormControls() {
@@ -78,7 +43,7 @@ MainFormControls::~MainFormControls() {
 }
 
 MediaPlayer* MainFormControls::Player() const {
-    return form_.Player().Player();
+    return playback_.Player();
 }
 
 bool MainFormControls::Perform(KeyAction action) {
@@ -87,20 +52,20 @@ bool MainFormControls::Perform(KeyAction action) {
         case KeyAction::None:
             return false;
         case KeyAction::PlaySelected: {
-            const int row = form_.ChannelList->SelectedRow();
-            PlayRow(row);
+            const int row = parts_.list->SelectedRow();
+            playback_.PlayRow(row);
             return row >= 0;
         }
         case KeyAction::PlayNext:
-            Step(1);
+            playback_.Step(1);
             return true;
         case KeyAction::PlayPrevious:
-            Step(-1);
+            playback_.Step(-1);
             return true;
         case KeyAction::PlayLast:
-            return !history_.Previous().name.empty() && PlayChannel(history_.Previous());
+            return playback_.PlayPrevious();
         case KeyAction::TogglePause:
-            return TogglePause();
+            return playback_.TogglePause();
         case KeyAction::ToggleMute:
             if (player == nullptr) {
                 return false;
@@ -108,7 +73,7 @@ bool MainFormControls::Perform(KeyAction action) {
             player->SetMuted(!player->Muted());
             break;
         case KeyAction::ToggleFullScreen:
-            form_.SB1Click();
+            parts_.toggleFullScreen();
             return true;
         case KeyAction::LeaveFullScreen:
             if (player == nullptr || !player->IsFullScreen()) {
@@ -129,119 +94,13 @@ bool MainFormControls::Perform(KeyAction action) {
     return true;
 }
 
-void MainFormControls::ChannelStarted() {
-    const PlaybackState& state = form_.State();
-    if (state.playingRow < 0 || state.playingName.empty()) {
-        return;
-    }
-    // Before any mode box was clicked the list shows the TV channels.
-    const int mode = state.playMode == kModeNone ? kModeTv : state.playMode;
-    history_.Started({state.playingName, mode});
-    // A channel the user started comes before the stored one.
-    startChannelTried_ = true;
-    PlayerLoaded();
-    Store(form_.Settings(), kLastChannelKey, state.playingName);
-    Store(form_.Settings(), kLastChannelModeKey, std::to_string(mode));
-    mpris_->Changed();
-}
-
 void MainFormControls::PlayerLoaded() {
-    MediaPlayer* player = Player();
-    if (player == nullptr) {
-        return;
-    }
-    if (!volumeRestored_) {
-        volumeRestored_ = true;
-        // However it is paused or resumed (a key, the bus, the player's own bar), the bus
-        // hears it from the player.
-        connect(player, &MediaPlayer::PauseChanged, this, [this] { mpris_->Changed(); });
-        CSettings& settings = form_.Settings();
-        if (const std::optional<int> volume = ParseVolume(settings.ReadValue(kVolumeKey))) {
-            player->SetVolume(*volume);
-        }
-        player->SetMuted(settings.ReadValue(kMutedKey) == "1");
-        mpris_->Changed();
-    }
-    if (!startChannelTried_ && PlayLastChannel1->isChecked()) {
-        startChannelTried_ = true;
-        CSettings& settings = form_.Settings();
-        RememberedChannel last{
-            settings.ReadValue(kLastChannelKey),
-            ParseMode(settings.ReadValue(kLastChannelModeKey)).value_or(kModeTv)};
-        if (!last.name.empty()) {
-            PlayChannel(last);
-        }
-    }
-    startChannelTried_ = true;
-}
-
-void MainFormControls::SaveVolume() {
-    MediaPlayer* player = Player();
-    if (player == nullptr || !volumeRestored_) {
-        return;
-    }
-    Store(form_.Settings(), kVolumeKey, std::to_string(player->Volume()));
-    Store(form_.Settings(), kMutedKey, player->Muted() ? "1" : "0");
-}
-
-void MainFormControls::PlayRow(int row) {
-    if (row < 0) {
-        return;
-    }
-    form_.ChannelList->SelectRow(row);
-    form_.ChannelListListBoxDblClick();
-}
-
-int MainFormControls::ShownMode() const {
-    if (form_.RB3->isChecked()) {
-        return kModeFavourites;
-    }
-    return form_.RB2->isChecked() ? kModeRadio : kModeTv;
-}
-
-bool MainFormControls::PlayChannel(const RememberedChannel& channel) {
-    const auto rowOf = [this, &channel] {
-        const std::vector<std::string>& names = form_.ListModel().Names();
-        const auto found = std::find(names.begin(), names.end(), channel.name);
-        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
-    };
-    QRadioButton* box = channel.mode == kModeRadio ? form_.RB2 : form_.RB1;
-    if (channel.mode != ShownMode()) {
-        if (channel.mode == kModeFavourites) {
-            form_.RB3->setChecked(true);
-            form_.RB3Click();
-        } else {
-            box->setChecked(true);
-            form_.RB1Click(box);
-        }
-    }
-    int row = rowOf();
-    if (row < 0 && channel.mode != kModeFavourites) {
-        form_.RB1Click(box);  // the filters hid it: all countries, genres and languages
-        row = rowOf();
-    }
-    PlayRow(row);
-    return row >= 0;
-}
-
-void MainFormControls::Step(int step) {
-    const int rows = static_cast<int>(form_.ListModel().Names().size());
-    PlayRow(StepRow(StepOrigin(form_.State(), form_.ChannelList->SelectedRow()), rows, step));
-}
-
-bool MainFormControls::TogglePause() {
-    MediaPlayer* player = Player();
-    if (player == nullptr || player->URL().isEmpty()) {
-        return false;
-    }
-    player->TogglePause();  // the player tells the bus through PauseChanged
-    return true;
+    playback_.PlayerLoaded(PlayLastChannel1->isChecked());
 }
 
 void MainFormControls::ApplyTexts() {
-    CAppLocalizer& localizer = form_.Localizer();
-    const auto text = [&localizer](const texts::UiText& item) {
-        const std::string looked = localizer.Loaded() ? localizer.GetText(item.key) : "";
+    const auto text = [this](const texts::UiText& item) {
+        const std::string looked = localizer_.Loaded() ? localizer_.GetText(item.key) : "";
         return Q(looked.empty() ? item.text : std::string_view(looked));
     };
     PlayLastChannel1->setText(text(texts::kPlayLastChannel));
@@ -249,14 +108,11 @@ void MainFormControls::ApplyTexts() {
     if (shortcutsBox_ != nullptr) {
         shortcutsBox_->SetCaption(Shortcuts1->text());
     }
-    sources_->ApplyTexts([&localizer](std::string_view key) {
-        return localizer.Loaded() ? localizer.GetText(key) : std::string();
-    });
 }
 
 void MainFormControls::ShowShortcuts() {
     if (shortcutsBox_ == nullptr) {
-        shortcutsBox_ = new TPelnatroShortcuts(&form_);
+        shortcutsBox_ = new TPelnatroShortcuts(parts_.window);
         shortcutsBox_->SetCaption(Shortcuts1->text());
     }
     shortcutsBox_->show();
@@ -265,7 +121,11 @@ void MainFormControls::ShowShortcuts() {
 }
 
 void MainFormControls::PlayLastChannel1Click(bool checked) {
-    Store(form_.Settings(), kPlayLastChannelKey, checked ? "1" : "0");
+    try {
+        settings_.WriteValue(kPlayLastChannelKey, checked ? "1" : "0");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
 }
 
 MprisTarget::Status MainFormControls::PlaybackStatus() const {
@@ -277,11 +137,11 @@ MprisTarget::Status MainFormControls::PlaybackStatus() const {
 }
 
 QString MainFormControls::ChannelTitle() const {
-    return Q(DisplayForm(history_.Current().name));
+    return Q(DisplayForm(playback_.History().Current().name));
 }
 
 bool MainFormControls::ChannelIsRadio() const {
-    return history_.Current().mode == kModeRadio || form_.State().playingRadio;
+    return playback_.History().Current().mode == kModeRadio || playback_.State().playingRadio;
 }
 
 int MainFormControls::Volume() const {
@@ -290,22 +150,23 @@ int MainFormControls::Volume() const {
 }
 
 bool MainFormControls::CanStep() const {
-    return !form_.ListModel().Names().empty();
+    return playback_.CanStep();
 }
 
 void MainFormControls::Play() {
+    const RememberedChannel& current = playback_.History().Current();
     if (PlaybackStatus() == Status::Paused) {
-        TogglePause();
+        playback_.TogglePause();
     } else if (PlaybackStatus() == Status::Stopped &&
-               !(history_.Current().name.empty() ? Perform(KeyAction::PlaySelected)
-                                                 : PlayChannel(history_.Current()))) {
-        Step(1);
+               !(current.name.empty() ? Perform(KeyAction::PlaySelected)
+                                      : playback_.PlayChannel(current))) {
+        playback_.Step(1);
     }
 }
 
 void MainFormControls::Pause() {
     if (PlaybackStatus() == Status::Playing) {
-        TogglePause();
+        playback_.TogglePause();
     }
 }
 
@@ -313,24 +174,20 @@ void MainFormControls::PlayPause() {
     if (PlaybackStatus() == Status::Stopped) {
         Play();
     } else {
-        TogglePause();
+        playback_.TogglePause();
     }
 }
 
 void MainFormControls::Stop() {
-    if (PlaybackStatus() == Status::Stopped) {
-        return;
-    }
-    form_.Player().SetURL("");
-    form_.Panel1->hide();
+    playback_.Stop();
 }
 
 void MainFormControls::Next() {
-    Step(1);
+    playback_.Step(1);
 }
 
 void MainFormControls::Previous() {
-    Step(-1);
+    playback_.Step(-1);
 }
 
 void MainFormControls::SetVolume(int percent) {
@@ -340,7 +197,7 @@ void MainFormControls::SetVolume(int percent) {
 }
 
 void MainFormControls::Raise() {
-    form_.ShowFromTray();
+    parts_.raise();
 }
 
 }  // namespace pelnatro

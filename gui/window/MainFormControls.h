@@ -1,59 +1,60 @@
 #pragma once
 // The window's playing controls beyond the list and the buttons: the keys (KeyMap), the
-// session bus's media player interface (MprisService), the "last channel" memory, and the
-// volume, mute and last channel kept in settings.xml between runs.
+// session bus's media player interface (MprisService) and the menu items "Play last
+// channel at start" and "Keyboard shortcuts". Every start of a channel goes through the
+// PlaybackController, as the list's double-click does.
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
-#include "core/playback/ChannelHistory.h"
 #include "core/playback/KeyMap.h"
 #include "gui/playback/MprisService.h"
 
 class QAction;
+class QMenu;
+class QWidget;
 
 namespace pelnatro {
 
-class SourcesMenuItem;
-
+class CAppLocalizer;
+class CSettings;
+class ChannelListView;
 class KeyboardControl;
 class MediaPlayer;
-class TPelnatroMainForm;
+class PlaybackController;
 class TPelnatroShortcuts;
 
 class MainFormControls : public QObject, public MprisTarget {
     Q_OBJECT
 public:
-    // Adds the settings menu's "Play last channel at start" and the help menu's "Keyboard
-    // shortcuts" to form's menus, watches its keys and registers on the session bus when
-    // there is one. form must outlive this object.
-    explicit MainFormControls(TPelnatroMainForm& form);
+    // The window's parts the controls use; each must outlive this object.
+    struct Parts {
+        QWidget* window = nullptr;           // whose keys are watched
+        ChannelListView* list = nullptr;     // the channel list
+        QMenu* settingsMenu = nullptr;       // gets "Play last channel at start"
+        QMenu* helpMenu = nullptr;           // gets "Keyboard shortcuts"
+        std::function<bool()> dropDownOpen;  // a filter box's list is open
+        std::function<void()> toggleFullScreen;
+        std::function<void()> raise;  // the window to the front
+    };
+    // Adds the menu items, watches the window's keys and registers on the session bus when
+    // there is one.
+    MainFormControls(Parts parts, PlaybackController& playback, CSettings& settings,
+                     CAppLocalizer& localizer);
     ~MainFormControls() override;
 
     // Does what a key asks; false when there was nothing to do (the key is then left to the
     // focused control).
     bool Perform(KeyAction action);
-
-    // The window started a channel (double-click, drop, key, bus): remembers it, stores it
-    // as the last channel and tells the bus.
-    void ChannelStarted();
-    // The player exists: the stored volume and mute go into it, and, when "Play last channel
+    // The player exists: the stored volume and mute go into it and, when "Play last channel
     // at start" is on, the stored channel starts (once a run).
     void PlayerLoaded();
-    // Stores the player's volume and mute when they differ from the stored ones (the window
-    // calls it as it closes; nothing is stored before the player was loaded).
-    void SaveVolume();
-    // Plays the list's row (selecting it first) as a double-click does; -1 does nothing.
-    void PlayRow(int row);
-    // Plays channel: switches to its list mode when another is shown, and clears the filters
-    // when they hide it. False when the list does not hold it.
-    bool PlayChannel(const RememberedChannel& channel);
-    // The menu items' texts from the window's localizer, or the built-in ones.
+    // The menu items' texts from the localizer, or the built-in ones.
     void ApplyTexts();
     // The help menu's "Keyboard shortcuts": the box, modeless.
     void ShowShortcuts();
 
-    const ChannelHistory& History() const { return history_; }
     MprisService& Mpris() const { return *mpris_; }
     QAction* PlayLastChannel1 = nullptr;
     QAction* Shortcuts1 = nullptr;
@@ -76,27 +77,15 @@ public:
 
 private:
     MediaPlayer* Player() const;
-    // Plays the row step away from the playing (or selected) row.
-    void Step(int step);
-    bool TogglePause();
-    // The list mode the mode boxes show (the TV list before any box was clicked).
-    int ShownMode() const;
     void PlayLastChannel1Click(bool checked);
 
-    TPelnatroMainForm& form_;
-    ChannelHistory history_;
-    bool volumeRestored_ = false;
-    bool startChannelTried_ = false;
+    Parts parts_;
+    PlaybackController& playback_;
+    CSettings& settings_;
+    CAppLocalizer& localizer_;
     KeyboardControl* keyboard_ = nullptr;
     std::unique_ptr<MprisService> mpris_;
     TPelnatroShortcuts* shortcutsBox_ = nullptr;
-
-public:
-    // The settings menu's "Channel sources".
-    SourcesMenuItem* Sources() const { return sources_; }
-
-private:
-    SourcesMenuItem* sources_ = nullptr;
 };
 
 }  // namespace pelnatro

@@ -3,26 +3,22 @@
 #include <cstdio>
 
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QToolButton>
 
 #include "core/settings/Applocalizer.h"
 #include "core/settings/TextTable.h"
+#include "gui/QtText.h"
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/StripAnimation.h"
-#include "gui/window/ChannelDropArea.h"
+#include "gui/skins/Skin.h"
+#include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
-#include "gui/window/Unit1.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {
 
 namespace {
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Record button glyphs: idle and recording, blue skin; the black skin's follow each.
 constexpr int kRecordGlyph = 8;
@@ -31,84 +27,79 @@ constexpr int kStopGlyph = 10;
 }  // namespace
 
 int MainFormPorts::SelectedRow() const {
-    return form_.ChannelList->SelectedRow();
+    return parts_.list->SelectedRow();
 }
 
 void MainFormPorts::SelectRow(int row) {
-    form_.ChannelList->SelectRow(row);
+    parts_.list->SelectRow(row);
 }
 
 std::string MainFormPorts::RowName(int row) const {
-    return form_.ListModel().NameAt(row);
+    return browser_.Model().NameAt(row);
 }
 
 void MainFormPorts::RefreshRow(int row) {
-    form_.ListModel().RefreshRow(row);
+    browser_.Model().RefreshRow(row);
 }
 
 int MainFormPorts::CheckedModeBox() const {
-    if (form_.RB1->isChecked()) {
-        return kModeTv;
-    }
-    if (form_.RB2->isChecked()) {
-        return kModeRadio;
-    }
-    return form_.RB3->isChecked() ? kModeFavourites : kModeNone;
+    return browser_.Mode();
 }
 
 const std::string& MainFormPorts::ListedRecords() const {
-    return form_.ListedRecords();
+    return browser_.ListedRecords();
 }
 
 const std::string& MainFormPorts::FavouritesText() const {
-    return form_.FavouritesText();
+    return browser_.Favourites().Text();
 }
 
 void MainFormPorts::SetCaption(const std::string& caption) {
-    form_.setWindowTitle(Q(caption));
+    parts_.window->setWindowTitle(Q(caption));
 }
 
 void MainFormPorts::ShowLoadingPanel() {
-    form_.Panel1->show();
-    form_.Panel1->raise();
+    parts_.loadingPanel->show();
+    parts_.loadingPanel->raise();
 }
 
 void MainFormPorts::HideLoadingPanel() {
-    form_.Panel1->hide();
+    parts_.loadingPanel->hide();
 }
 
 void MainFormPorts::HideBrowserAnimation() {
-    form_.animate_browser->hide();
+    parts_.browserAnimation->hide();
 }
 
 void MainFormPorts::SetRecordButtonEnabled(bool enabled) {
-    form_.SB5->setEnabled(enabled);
+    parts_.recordButton->setEnabled(enabled);
 }
 
 void MainFormPorts::ShowChannelUnavailable() {
-    if (form_.ErrorBox() != nullptr) {
-        form_.ErrorBox()->exec();
+    if (TPelnatroError* box = parts_.unavailableBox ? parts_.unavailableBox() : nullptr) {
+        box->exec();
     }
 }
 
 void MainFormPorts::ShowRecordButtonState(bool recording) {
-    const int glyph = (recording ? kStopGlyph : kRecordGlyph) + (form_.blackSkinActive ? 1 : 0);
-    form_.SB5->setIcon(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(glyph)]));
+    QToolButton* button = parts_.recordButton;
+    const int glyph =
+        (recording ? kStopGlyph : kRecordGlyph) + (CurrentSkin() == Skin::Black ? 1 : 0);
+    button->setIcon(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(glyph)]));
     if (recording) {
-        form_.SB5->setToolTip(Q(texts::kStopHint));
+        button->setToolTip(Q(texts::kStopHint));
     } else {
-        // Without a localizer file the hint keeps its built-in text.
-        const std::string hint = form_.Localizer().Loaded()
-                                     ? form_.Localizer().GetText(texts::kRecordHint.key)
-                                     : std::string();
-        form_.SB5->setToolTip(hint.empty() ? Q(texts::kRecordHint.text) : Q(hint));
+        // The same hint as applying the texts sets: the language's "SB5Hint", or the
+        // built-in one without a localizer file.
+        button->setToolTip(localizer_.Loaded() ? Q(localizer_.GetText(texts::kRecordHint.key))
+                                               : Q(texts::kRecordHint.text));
     }
-    form_.SB5->update();
+    button->update();
 }
 
 void MainFormPorts::ShowRecordingFailure(const std::string& reason) {
     std::fprintf(stderr, "%s\n", reason.c_str());
-    QMessageBox::warning(&form_, Q(texts::kApplicationTitle), Q(reason));
+    QMessageBox::warning(parts_.window, Q(texts::kApplicationTitle), Q(reason));
 }
 
 }  // namespace pelnatro

@@ -1,239 +1,141 @@
 #pragma once
-// TPelnatroMainForm: the main window. The player area on the left, the side panel on the
-// right with the list modes, the three filter boxes, the channel list and the tool
-// buttons. The list logic is the core's (ChannelListBuilder, FavouritesStore); this class
-// binds it to the controls and keeps the window's state.
+// TPelnatroMainForm: the main window, a view. The player area on the left, the side panel
+// on the right with the list modes, the three filter boxes, the channel list and the tool
+// buttons. What the list shows is the ChannelBrowser's, what plays the
+// PlaybackController's; the window's handlers hand the user's actions to them.
 
-#include <QColor>
 #include <QWidget>
-#include <array>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "core/channels/FavouritesStore.h"
-#include "core/channels/RowMarks.h"
 #include "core/channels/StartLists.h"
-#include "core/playback/PlaybackState.h"
 #include "core/settings/TextTable.h"
 #include "gui/playback/LinkOpener.h"
 #include "gui/skins/Skin.h"
+#include "gui/window/MainFormUi.h"
 #include "modules/api/MediaPlayer.h"
 
 class QAction;
-class QActionGroup;
 class QCloseEvent;
-class QComboBox;
-class QFrame;
-class QLabel;
 class QMenu;
-class QRadioButton;
-class QTimer;
 class QToolButton;
 
 namespace pelnatro {
 
 class CAppLocalizer;
-class CMediaRecord;
-class RecordingControl;
-class ChannelPlayback;
-class MainFormPorts;
-class PlayerArea;
 class CSettings;
-class CStripAnimation;
 class CTrayIcon;
-class ChannelDropArea;
+class ChannelBrowser;
 class ChannelFinder;
-class ChannelSearchBar;
 class ChannelListDelegate;
-class ChannelListModel;
-class ChannelListView;
-class FilterComboBox;
 class LocaleCollator;
 class MainFormControls;
+class MainFormPorts;
+class PlaybackController;
+class PlayerArea;
+class SourcesMenuItem;
 class TPelnatroAbout;
 class TPelnatroClose;
 class TPelnatroError;
-
-// The main window's state: what playback and recording share, and the window's own flags.
-struct MainFormState : PlaybackState {
-    bool dropDownOpen = false;        // a filter box's drop-down list is open
-    bool focusJuggling = false;       // the resize focus step is moving the focus
-    bool sidePanelCollapsed = false;  // Panel2 is collapsed to its handle
-};
+struct ChangedCatalogue;
+enum class ChannelFilter;
+class FilterComboBox;
 
 class TPelnatroMainForm : public QWidget {
     Q_OBJECT
 public:
-    // Side panel width, expanded and collapsed to its handle.
-    static constexpr int kPanelWidth = 220;
-    static constexpr int kCollapsedPanelWidth = 7;
+    static constexpr int kPanelWidth = MainFormUi::kPanelWidth;
+    static constexpr int kCollapsedPanelWidth = MainFormUi::kCollapsedPanelWidth;
     // The recorder component's file, looked for by its bare name in the current folder (and,
     // for an installed program, in its data folder too).
     static constexpr char kRecorderFile[] = "PelnatroActiveX.dll";
+    // The smallest client size at which every control of the side panel stays usable.
+    static constexpr int kMinimumWidth = 480;
+    static constexpr int kMinimumHeight = 380;
 
-    // folder holds DataTV.xml, favourites.xml, settings.xml and the localisation files
-    // (the executable's folder in the program). Throws what the settings store and the
-    // catalogue's second reading throw.
-    explicit TPelnatroMainForm(const std::filesystem::path& folder, QWidget* parent = nullptr);
-    // The same with the catalogue's document check already running (StartCatalogueCheck),
-    // so that start-up can begin it before the display is open.
-    TPelnatroMainForm(const std::filesystem::path& folder, std::future<void> catalogueCheck,
-                      QWidget* parent = nullptr);
-    // The same for an installed program, whose data files are in folder and whose own
-    // files (modules, localisation files, Vista.ico) are in programFolder.
-    TPelnatroMainForm(const std::filesystem::path& folder,
-                      const std::filesystem::path& programFolder, std::future<void> catalogueCheck,
-                      QWidget* parent = nullptr);
-    // Reads folder's DataTV.xml as a document on a worker and keeps nothing; the future
-    // gives what the reading threw. StartBrowser waits for it.
-    static std::future<void> StartCatalogueCheck(const std::filesystem::path& folder);
+    // What the window shows besides its controls.
+    struct ViewFlags {
+        bool dropDownOpen = false;        // a filter box's drop-down list is open
+        bool focusJuggling = false;       // the resize focus step is moving the focus
+        bool sidePanelCollapsed = false;  // Panel2 is collapsed to its handle
+        bool ready = false;               // shown (or filling its lists at start-up)
+    };
+
+    // folder holds DataTV.xml, favourites.xml and settings.xml; programFolder the program's
+    // own files (modules, localisation files, Vista.ico), folder when empty. settings is the
+    // run's store of folder's settings.xml (opened here when null). Throws what the settings
+    // store and the favourites store throw.
+    explicit TPelnatroMainForm(const std::filesystem::path& folder,
+                               const std::filesystem::path& programFolder = {},
+                               std::shared_ptr<CSettings> settings = nullptr,
+                               QWidget* parent = nullptr);
     ~TPelnatroMainForm() override;
 
-    // Start-up's hand-over: takes the catalogue text, resets the language box and fills
-    // the list and the three boxes with the TV channels. prepared, when given, holds what
-    // PrepareStartLists computed from the same text; what matches is taken from it.
+    // Start-up's hand-over: takes the catalogue text and shows the TV channels with full
+    // filter boxes. prepared, when given, holds what PrepareStartLists computed from the
+    // same text; what matches is taken from it.
     void StartBrowser(std::string catalogueText, std::unique_ptr<StartLists> prepared = nullptr);
     // Width := screen width / 2 + 100, height := screen height / 2 + 100 (frame
     // included); the handle then sits at half the height. Failures are ignored.
     void SizeToScreen();
-    // The banner picture and the address a click on it opens.
+    // The banner picture (a null one keeps the picture shown) and the address a click on
+    // it opens.
     void SetBanner(const QPixmap& picture, std::string link);
     // The dialogs start-up creates after the window; any may be null.
     void SetDialogs(TPelnatroAbout* about, TPelnatroError* error, TPelnatroClose* close);
     // Enables Timer2: the program ends at its first tick.
     void EndAfterStart();
 
-    // Languages. Sets the table's 28 texts here and in the dialogs from the localizer's
+    // Languages. Sets the table's texts here and in the dialogs from the localizer's
     // language, in table order; what the localizer throws passes out, later rows unset.
     void ApplyLocalizedTexts();
     // Start-up's language step for the stored name: selects it, applies the texts and
     // checks English, French or (any other name) German. Any failure ends the step quietly.
     void ApplyStartupLanguage(const std::string& storedLanguage);
-    // A language item chosen: applies its language when the localizer loaded, checks it and
-    // stores its name under "Language". A failure is reported; the check and name stay.
-    void EnglishClick(QAction* item);
 
-    // Skins. "Blue" and "Black" of the settings menu: re-skin every window, set the icons,
-    // the dialogs' pictures and colours, the button glyphs, and store "skin" ("0" or "1").
-    // What the settings store throws passes out; the changes made before it stay.
-    void Classic1Click();
-    void Vista1Click();
-    // The settings menu opens: checks "Black" while blackSkinActive is 1, else "Blue".
-    void SettingsPopupMenuPopup();
-    // Sends the tray icon again with the current skin's icon.
-    void UpdateTrayIcon();
     // Start-up's second skin stage, after the dialogs are set: for a stored "1", the icon
     // from Vista.ico beside the program (FileError when it cannot be read), the black
     // pictures, colours and glyphs, and the exit buttons at 40 and 135.
     void SkinStage2(const std::string& storedSkin);
-    // The smallest client size at which every control of the side panel stays usable.
-    static constexpr int kMinimumWidth = 480;
-    static constexpr int kMinimumHeight = 380;
+    // Sends the tray icon again with the current skin's icon.
+    void UpdateTrayIcon();
 
     // Replaces how links are opened and how the program ends (tests).
     void SetLinkOpener(LinkOpenerFunction opener) { linkOpener_ = std::move(opener); }
     void SetTerminator(std::function<void()> terminator) { terminator_ = std::move(terminator); }
 
-    // State, fields and parts other units use.
-    MainFormState& State() { return state_; }
-    const std::string& CatalogueText() const { return catalogueText_; }
-    const std::string& ListedRecords() const { return *listedRecords_; }
-    const std::string& FavouritesText() const { return favourites_.Text(); }
-    FavouritesStore& Favourites() { return favourites_; }
-    const std::string& BannerLink() const { return bannerLink_; }
-    int skinIndex = 0;
-    int blackSkinActive = 0;
-    QColor dialogTextColor;
-    bool windowReady = false;
-    bool rebuilding = false;
-    bool startupDone = false;
-    CAppLocalizer& Localizer() { return *localizer_; }
-    CSettings& Settings() { return *settings_; }
+    // The controllers and parts behind the view.
+    ChannelBrowser& Browser() const { return *browser_; }
+    PlaybackController& Playback() const { return *playback_; }
+    MainFormControls& Controls() const { return *controls_; }
+    // The settings menu's "Channel sources" and its dialog; also takes playlists dropped on
+    // the window.
+    SourcesMenuItem& Sources() const { return *sources_; }
+    PlayerArea& Player() const { return *playerArea_; }
+    CAppLocalizer& Localizer() const { return *localizer_; }
     CTrayIcon* TrayIcon() const { return trayIcon_; }
-    TPelnatroAbout* AboutBox() const { return aboutBox_; }
-    TPelnatroError* ErrorBox() const { return errorBox_; }
-    TPelnatroClose* CloseBox() const { return closeBox_; }
-    ChannelListModel& ListModel() const { return *listModel_; }
-    ChannelListDelegate& ListDelegate() const { return *listDelegate_; }
-    // The channel search: its line, the rows shown and the empty list's text.
     ChannelFinder& Finder() const { return *finder_; }
+    ChannelListDelegate& ListDelegate() const { return *listDelegate_; }
+    const ViewFlags& Flags() const { return flags_; }
     // The mark row draws now (kMarkNone for none).
     int MarkOf(int row) const;
+    // Where the menu of a side panel button opens (screen point).
+    QPoint PopupPoint(const QToolButton* button) const;
 
-    // Controls, by their form names.
-    QFrame* Panel2 = nullptr;
-    QLabel* imgBanner = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* Image3 = nullptr;
-    QLabel* Image4 = nullptr;
-    QLabel* Image5 = nullptr;
-    QLabel* Image6 = nullptr;
-    QLabel* Image7 = nullptr;
-    QLabel* Image8 = nullptr;
-    QToolButton* SB1 = nullptr;
-    QToolButton* SB2 = nullptr;
-    QToolButton* SB3 = nullptr;
-    QToolButton* SB4 = nullptr;
-    QToolButton* SB5 = nullptr;
-    FilterComboBox* CntrCb = nullptr;
-    FilterComboBox* GnrCb = nullptr;
-    FilterComboBox* LngCb = nullptr;
-    QRadioButton* RB1 = nullptr;
-    QRadioButton* RB2 = nullptr;
-    QRadioButton* RB3 = nullptr;
-    QFrame* spSkinPanel1 = nullptr;
-    QLabel* ChannelsHeader = nullptr;
-    ChannelListView* ChannelList = nullptr;
-    ChannelSearchBar* SearchBar = nullptr;
-    ChannelDropArea* WMP = nullptr;
-    ChannelDropArea* Panel1 = nullptr;
-    CStripAnimation* animate = nullptr;
-    CStripAnimation* animate_browser = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
+    // Creates the player now (start-up does, once the window shows). Throws ModuleError.
+    void LoadPlayer();
+    // The window comes to the front, out of the tray or the task bar.
+    void ShowFromTray();
 
-    // Menus and their items.
-    QMenu* FavoritesPopupMenu = nullptr;
-    QAction* AddtoFavourites1 = nullptr;
-    QAction* DeletefromFavourites1 = nullptr;
-    QAction* DeleteALLfromFavourites1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Activate1 = nullptr;
-    QAction* Close1 = nullptr;
-    QMenu* SettingsPopupMenu = nullptr;
-    QMenu* Skin1 = nullptr;
-    QAction* Classic1 = nullptr;
-    QAction* Vista1 = nullptr;
-    QAction* Options1 = nullptr;
-    QMenu* Languages1 = nullptr;
-    QAction* English = nullptr;
-    QAction* French = nullptr;
-    QAction* German = nullptr;
-    QMenu* PopupMenuHelp = nullptr;
-    QAction* About1 = nullptr;
-
-    // List and filter binding.
-    void BuildChannelList();
-    void FillCountries();
-    void FillGenres();
-    void FillLanguages();
+    // The handlers, each handing the user's action to its controller.
     void CntrCbChange();
     void GnrCbClick();
     void LngCbClick();
-    // Repaints the rows whose marks may have changed (previous and current rows).
-    void RefreshMarkedRows();
-
-    // Playback: the player and the web view come from their modules on first use.
-    // Creates the player now (start-up does, once the window shows). Throws ModuleError.
-    void LoadPlayer();
-    PlayerArea& Player() const { return *playerArea_; }
-    // The keys, the session bus's player interface and the values kept between runs.
-    MainFormControls& Controls() const { return *controls_; }
+    void RB1Click(QObject* sender);
+    void RB3Click();
+    void Timer1Timer();
     void ChannelListListBoxDblClick();
     void WMPDragDrop(int row);
     void WMPBuffering(bool start);
@@ -241,47 +143,34 @@ public:
     void WMPMediaError(MediaErrorKind kind, const QString& reason);
     void WMPCurrentItemChange(const QString& url);
     void WebBrowserDownloadComplete();
-    // The player's own full-screen display.
     void SB1Click();
-
-    // Recording: the record button, and the options dialog with the output folder.
+    void SB2Click();
+    void SB3Click();
+    void SB4Click();
     void SB5Click();
     void Options1Click();
-    void ShowOptionsDialog();
-
-    // Modes.
-    void RB1Click(QObject* sender);
-    void RB3Click();
-    void Timer1Timer();
-
-    // Favourites.
     void AddtoFavourites1Click();
     void DeletefromFavourites1Click();
     void DeleteALLfromFavourites1Click();
-
-    // The channel list's mouse.
     void ChannelListListBoxMouseMove(const QPoint& point);
     void ChannelListListBoxMouseDown(Qt::MouseButton button, const QPoint& point);
     // The menu key or Shift+F10 on the list: the favourites menu at the selected row.
     void ChannelListMenuKey();
-
-    // Buttons, menus, links and the end of the program.
-    void SB2Click();
-    void SB3Click();
-    void SB4Click();
-    // Where the menu of a side panel button opens (screen point).
-    QPoint PopupPoint(const QToolButton* button) const;
     void About1Click();
     void imgBannerClick();
     void Activate1Click();
     void Exit1Click();
     void Timer2Timer();
-    // The tray icon asked for the window, or for its menu at a screen point.
-    void ShowFromTray();
     void TrayMenuAt(const QPoint& globalPoint);
-
-    // Layout and focus.
-    void FormCreate();
+    // A language item chosen: applies its language when the localizer loaded, checks it and
+    // stores its name under "Language". A failure is reported; the check and name stay.
+    void EnglishClick(QAction* item);
+    // "Blue" and "Black": re-skin every window and store "skin" ("0" or "1"). A failed save
+    // is reported; the new skin stays.
+    void Classic1Click();
+    void Vista1Click();
+    // The settings menu opens: checks the current skin's item.
+    void SettingsPopupMenuPopup();
     void FormShow();
     void FormResize();
     void Panel3ConstrainedResize();
@@ -298,8 +187,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateControls();
-    void CreateMenus();
     void ApplyTexts();
     // Widens the TV box to its caption and moves the radio box aside where the caption in
     // the desktop's font is wider than the design allows.
@@ -307,15 +194,13 @@ private:
     void LayOutForFourButtons();
     void LayOutPanels();
     void ConnectHandlers();
-    // Sets the items (stored form) of a filter box, shown in display form.
-    void SetBoxItems(FilterComboBox* box, std::vector<std::string>& stored,
-                     std::vector<std::string> items);
-    // Selects an item from code; the box's pick handler runs as for a user's pick.
-    void SelectBoxItem(FilterComboBox* box, int index);
-    // Finds the playing and recording rows again by name and selects one of them.
-    void SelectListedRows();
-    // The stored text of a filter box's selected item.
-    std::string BoxText(const FilterComboBox* box) const;
+    void ConnectBrowser();
+    // Shows a filter box's items (display form) and picked index as the browser holds them.
+    void ShowFilterItems(ChannelFilter filter);
+    void ShowFilterPick(ChannelFilter filter);
+    FilterComboBox* BoxOf(ChannelFilter filter) const;
+    // The mode boxes, filter boxes, menu items and record button of a list mode.
+    void ShowMode(int mode);
     void CentreAnimationOnPlayer();
     void PopupMenuAt(QMenu* menu, const QPoint& globalPoint);
     void ReportFileError(const std::exception& error);
@@ -324,55 +209,36 @@ private:
     void Terminate();
     // The five buttons' glyphs for skin (SB5 shows stop while recording).
     void SetButtonGlyphs(Skin skin, bool recording);
-    // What Classic1Click and Vista1Click do: the whole application, the tray icon, the
-    // dialogs, the list's marks and the stored setting switch to skin.
+    // What Classic1Click and Vista1Click do.
     void SwitchSkin(Skin skin);
-    // The about box's picture and label colour for a skin.
     void SkinAboutBox(Skin skin, const QColor& text);
-    // The channel-unavailable box's and the exit confirmation's pictures and label colours.
     void SkinSmallDialogs(Skin skin);
-    // Repaints the list so its marks follow skinIndex, keeping the selected row.
+    // Repaints the list so its marks follow the skin, keeping the selected row.
     void ReselectListRows();
+    void ShowOptionsDialog();
+    // After a sources job: the favourites and the changed catalogue are read again.
+    void TakeChangedCatalogue(ChangedCatalogue catalogue);
 
     std::filesystem::path folder_;
     std::filesystem::path programFolder_;
-    MainFormState state_;
-    // The catalogue read once more as a document, on a worker; start-up waits for it.
-    std::future<void> catalogueCheck_;
+    MainFormUi ui_;
+    ViewFlags flags_;
     std::unique_ptr<CAppLocalizer> localizer_;
-    std::unique_ptr<CSettings> settings_;
+    std::shared_ptr<CSettings> settings_;
     std::unique_ptr<LocaleCollator> collator_;
-    FavouritesStore favourites_;
-    std::string catalogueText_;
-    std::shared_ptr<const std::string> listedRecords_;
-    // The lists without filters, per kind (TV, radio): built once, shared with the list.
-    struct UnfilteredList {
-        std::shared_ptr<const std::string> records;
-        std::shared_ptr<const std::vector<std::string>> names;
-    };
-    std::array<UnfilteredList, 2> unfiltered_;
-    // The lists computed ahead for start-up, while StartBrowser runs.
-    std::unique_ptr<StartLists> prepared_;
-    std::string bannerLink_;
-    std::vector<std::string> countryItems_;
-    std::vector<std::string> genreItems_;
-    std::vector<std::string> languageItems_;
-    ChannelListModel* listModel_ = nullptr;
+    ChannelBrowser* browser_ = nullptr;
     ChannelListDelegate* listDelegate_ = nullptr;
     ChannelFinder* finder_ = nullptr;
     PlayerArea* playerArea_ = nullptr;
     std::unique_ptr<MainFormPorts> ports_;
-    std::unique_ptr<ChannelPlayback> playback_;
+    std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<MainFormControls> controls_;
-    // The recorder and the record button's rules, present when the recorder's marker is.
-    std::unique_ptr<CMediaRecord> recorder_;
-    std::unique_ptr<RecordingControl> recording_;
+    SourcesMenuItem* sources_ = nullptr;
+    std::string bannerLink_;
     CTrayIcon* trayIcon_ = nullptr;
     TPelnatroAbout* aboutBox_ = nullptr;
     TPelnatroError* errorBox_ = nullptr;
     TPelnatroClose* closeBox_ = nullptr;
-    QActionGroup* skinGroup_ = nullptr;
-    QActionGroup* languageGroup_ = nullptr;
     // The language item checked last by this window (the group moves the check on a click
     // before the click is handled).
     QAction* checkedLanguage_ = nullptr;

@@ -19,8 +19,10 @@
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
 #include "core/sources/SourcesUpdate.h"
+#include "gui/dialogs/Aboutbox.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/Unit1.h"
+#include "support/MainFormParts.h"
 #include "support/PlaylistServer.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
@@ -55,6 +57,12 @@ struct StartResult {
     std::vector<std::string> listed;
     bool windowShown = false;
     QStringList linksOpened;
+    // The window's own tool tip, which every control without one of its own shows.
+    QString windowToolTip;
+    // What a click on the banner opened, and the about box's help link (name and address).
+    QStringList bannerOpened;
+    QString helpName;
+    QString helpLink;
 };
 
 int instanceCount = 0;
@@ -75,7 +83,16 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false,
     options.openLink = [&result](const QUrl& url) { result.linksOpened << url.toString(); };
     options.windowShown = [&result](TPelnatroMainForm& window) {
         result.windowShown = true;
-        result.listed = window.ListModel().Names();
+        result.listed = window.Browser().Model().Names();
+        result.windowToolTip = window.toolTip();
+        window.SetLinkOpener([&result](const QUrl& url) { result.bannerOpened << url.toString(); });
+        QTest::mouseClick(test::MainFormParts(window).imgBanner, Qt::LeftButton, {}, QPoint(5, 5));
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* about = qobject_cast<TPelnatroAbout*>(top)) {
+                result.helpName = about->HelpLink->text();
+                result.helpLink = about->helpLink();
+            }
+        }
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     };
     StartupSequence sequence(std::move(options));
@@ -186,6 +203,45 @@ private slots:
         QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
         QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
         QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        // The tray and stderr tell it; the window's controls do not all say it as their hint.
+        QVERIFY2(result.windowToolTip.isEmpty(), qPrintable(result.windowToolTip));
+    }
+
+    // The banner's link follows the service: a later start takes it from the reply, whose
+    // changes-only catalogue leaves the stored Banner group as it was. Links and names come
+    // decoded once: "&amp;amp;" in the document is "&amp;" on screen and in the address.
+    void bannerAndHelpLinksComeFromTheServiceDecodedOnce() {
+        DemoService demo;
+        std::string newer = demo.Version(demo.Current());
+        const auto replace = [&newer](const std::string& from, const std::string& to) {
+            const std::size_t at = newer.find(from);
+            QVERIFY2(at != std::string::npos, from.c_str());
+            newer.replace(at, from.size(), to);
+        };
+        replace("<link>http://127.0.0.1:8080/media/guide.html</link></Record></Banner>",
+                "<link>http://127.0.0.1:8080/media/offer.html?a=1&amp;amp;b=2</link>"
+                "</Record></Banner>");
+        replace("<name>Pelnatro help</name><link>http://127.0.0.1:8080/media/help.html</link>",
+                "<name>Help &amp;amp; more</name>"
+                "<link>http://127.0.0.1:8080/media/help.html?x=1&amp;amp;y=2</link>");
+        const fs::path file = demo.dir / "newer.xml";
+        test::WriteFile(file, newer);
+        const test::ProgramResult published = test::Publish(demo.store, file, {});
+        QVERIFY2(published.exitCode == 0, published.err.c_str());
+        demo.Start();
+
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        test::WriteFile(folder / "DataTV.xml", demo.Version(demo.Current() - 1));
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        // The stored Banner group keeps the old link; the click opens the new one.
+        QVERIFY(test::ReadFile(folder / "DataTV.xml").find("offer.html") == std::string::npos);
+        QCOMPARE(result.bannerOpened,
+                 QStringList({"http://127.0.0.1:8080/media/offer.html?a=1&amp;b=2"}));
+        QCOMPARE(result.helpName, QString("Help &amp; more"));
+        QCOMPARE(result.helpLink, QString("http://127.0.0.1:8080/media/help.html?x=1&amp;y=2"));
     }
 
     // Playlist sources are refreshed after the service's update; a source that does not
@@ -325,6 +381,11 @@ private slots:
         const std::size_t main = newer.find("<main>4</main>");
         QVERIFY(main != std::string::npos);
         newer.replace(main, 14, "<main>5</main>");
+        // Its download address holds "&amp;" in its real text: opened as it is.
+        const std::string tarball = "pelnatro-4.8.tar.gz</link>";
+        const std::size_t link = newer.find(tarball);
+        QVERIFY(link != std::string::npos);
+        newer.replace(link, tarball.size(), "pelnatro-5.0.tar.gz?a=1&amp;amp;b=2</link>");
         const fs::path file = demo.dir / "newer.xml";
         test::WriteFile(file, newer);
         const test::ProgramResult published = test::Publish(demo.store, file, {});
@@ -344,8 +405,8 @@ private slots:
         test::WriteFile(accepted / "mod64.dll", demo.Url());
         result = StartIn(accepted.path(), true);
         QCOMPARE(result.status, 0);
-        QCOMPARE(result.linksOpened.size(), 1);
-        QVERIFY(result.linksOpened[0].startsWith("http"));
+        QCOMPARE(result.linksOpened,
+                 QStringList({"http://127.0.0.1:8080/download/pelnatro-5.0.tar.gz?a=1&amp;b=2"}));
         // The window was made, then the program ended at once.
         QVERIFY(std::find(result.steps.begin(), result.steps.end(), "window created") !=
                 result.steps.end());

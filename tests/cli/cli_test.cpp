@@ -303,7 +303,7 @@ TEST_F(CliTest, ACatalogueTheWindowRefusesIsRefusedWithItsMessage) {
               "<soap:Envelope><soap:Body><Reply>text only</Reply></soap:Body></soap:Envelope>");
     std::string message;
     try {
-        CPelnatroManager check(dir.path());
+        CPelnatroManager::CheckCatalogue(dir.path());
     } catch (const XmlError& e) {
         message = e.what();
     }

@@ -9,6 +9,8 @@
 #include "ServiceTestSupport.h"
 #include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 
 namespace pelnatro::test {
 namespace {
@@ -77,7 +79,7 @@ TEST(ServiceCompressionTest, TheClientUpdatesThroughACompressedReply) {
     ServiceProcess service(dir / "store");
     TempDir folder;
     WriteFile(folder / "mod64.dll", service.Url() + "\r\n");
-    CXMLUpdate client(folder.path());
+    CXMLUpdate client(folder.path(), CSettings(folder.path()).ReadValue(kGuidKey));
     client.SetMainVersion("4");
     client.SetMinorVersion("8");
     client.Run();

@@ -8,6 +8,8 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
@@ -86,7 +88,7 @@ TEST(UpdateWithService, FirstAndLaterStartReachTheNewestCatalogue) {
     WriteFile(folder / "mod64.dll", service.Url() + "\r\n");
 
     {
-        CXMLUpdate client(folder.path());
+        CXMLUpdate client(folder.path(), CSettings(folder.path()).ReadValue(kGuidKey));
         client.SetMainVersion("4");
         client.SetMinorVersion("8");
         client.Run();
@@ -105,7 +107,7 @@ TEST(UpdateWithService, FirstAndLaterStartReachTheNewestCatalogue) {
     published = Publish(store / "store", store / "v2.xml");
     ASSERT_EQ(published.exitCode, 0) << published.err;
     {
-        CXMLUpdate client(folder.path());
+        CXMLUpdate client(folder.path(), CSettings(folder.path()).ReadValue(kGuidKey));
         client.SetMainVersion("4");
         client.SetMinorVersion("8");
         client.Run();

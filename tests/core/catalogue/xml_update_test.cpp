@@ -15,6 +15,8 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
@@ -47,7 +49,8 @@ std::string StoredCatalogue() {
 class UpdateTest : public ::testing::Test {
 protected:
     std::unique_ptr<CXMLUpdate> Client() {
-        auto client = std::make_unique<CXMLUpdate>(dir_.path());
+        auto client =
+            std::make_unique<CXMLUpdate>(dir_.path(), CSettings(dir_.path()).ReadValue(kGuidKey));
         client->SetMainVersion("4");
         client->SetMinorVersion("8");
         client->SetConnectTimeout(std::chrono::seconds(2));
@@ -83,7 +86,7 @@ TEST_F(UpdateTest, FirstStartStoresTheWholeReply) {
     LoopbackServer server({HttpAnswer(200, "text/xml; charset=utf-8", reply)});
     PointAt(server.Url());
     auto client = Client();
-    std::string guid = client->settings().ReadValue("GUID");
+    std::string guid = CSettings(dir_.path()).ReadValue(kGuidKey);
     client->Run();
 
     ASSERT_TRUE(client->Succeeded()) << client->FailureReason();
@@ -202,7 +205,7 @@ TEST(UpdateVersionCheck, OffersOnlyANewerProgram) {
             ReplyDocument(HeadGroups("3", c.main, c.minor, "") + "<ADD><TvChannels/></ADD>");
         LoopbackServer server({HttpAnswer(200, "text/xml", reply)});
         WriteFile(dir / "mod64.dll", server.Url() + "\r\n");
-        CXMLUpdate client(dir.path());
+        CXMLUpdate client(dir.path(), CSettings(dir.path()).ReadValue(kGuidKey));
         client.SetMainVersion("4");
         client.SetMinorVersion("8");
         client.Run();
@@ -326,7 +329,7 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
             url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tv/service.asmx";
         }
         WriteFile(dir / "mod64.dll", url + "\n");
-        CXMLUpdate client(dir.path());
+        CXMLUpdate client(dir.path(), CSettings(dir.path()).ReadValue(kGuidKey));
         client.SetMainVersion("4");
         client.SetMinorVersion("8");
         client.SetConnectTimeout(std::chrono::seconds(2));

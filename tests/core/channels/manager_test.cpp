@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/catalogue/TextFile.h"
+#include "core/catalogue/XmlDom.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro {
@@ -19,43 +20,22 @@ std::string Envelope(const std::string& data) {
            data + "</Result></Reply></soap:Body></soap:Envelope>";
 }
 
-TEST(Manager, WithoutACatalogueItHoldsNothing) {
+TEST(Manager, MissingAndSoundCataloguesPass) {
     TempDir dir;
-    CPelnatroManager manager(dir.path());
-    EXPECT_TRUE(manager.Countries().IsNull());
-    EXPECT_TRUE(manager.Languages().IsNull());
-}
-
-TEST(Manager, HoldsTheAddSectionsOfTheSampleCatalogue) {
-    TempDir dir;
+    EXPECT_NO_THROW(CPelnatroManager::CheckCatalogue(dir.path()));
     std::filesystem::copy_file(test::SampleCatalogue(), dir / "DataTV.xml");
-    CPelnatroManager manager(dir.path());
-    const std::pair<XmlNode, const char*> sections[] = {
-        {manager.Countries(), "Countries"},
-        {manager.ChannelToGenre(), "ChannelToGenre"},
-        {manager.Genres(), "Genres"},
-        {manager.Languages(), "Languages"},
-    };
-    for (const auto& [node, name] : sections) {
-        EXPECT_EQ(node.Name(), name);
-        EXPECT_STREQ(node.raw().parent().name(), "ADD");  // not the DELETE group's
-        EXPECT_EQ(node.FirstChild().Name(), "Record") << name;
-    }
+    EXPECT_NO_THROW(CPelnatroManager::CheckCatalogue(dir.path()));
 }
 
-TEST(Manager, ReachesTheDataRootByPositionAndCreatesMissingSections) {
+TEST(Manager, ReachesTheDataRootByPositionAndLeavesTheFile) {
     TempDir dir;
-    // The data root is the first child element, whatever its name; DELETE comes first here
-    // and must not be taken for ADD.
+    // The data root is the first child element, whatever its name; DELETE comes first here.
     const std::string bytes = Envelope(
         "<Root><DELETE><Countries><Record><ID>9</ID></Record></Countries></DELETE>"
         "<ADD><Countries><Record><ID>1</ID><name>A</name></Record></Countries></ADD></Root>"
         "<Second/>");
     WriteFile(dir / "DataTV.xml", bytes);
-    CPelnatroManager manager(dir.path());
-    EXPECT_EQ(manager.Countries().Child("Record").Child("ID").Text(), "1");
-    EXPECT_EQ(manager.Genres().Name(), "Genres");  // created empty, in memory only
-    EXPECT_TRUE(manager.Genres().FirstChild().IsNull());
+    EXPECT_NO_THROW(CPelnatroManager::CheckCatalogue(dir.path()));
     EXPECT_EQ(ReadFile(dir / "DataTV.xml"), bytes);
 }
 
@@ -70,7 +50,7 @@ TEST(Manager, BrokenCataloguesThrowNamingTheFile) {
         TempDir dir;
         WriteFile(dir / "DataTV.xml", text);
         try {
-            CPelnatroManager manager(dir.path());
+            CPelnatroManager::CheckCatalogue(dir.path());
             ADD_FAILURE() << "accepted: " << text;
         } catch (const XmlError& e) {
             EXPECT_NE(std::string(e.what()).find((dir / "DataTV.xml").string()), std::string::npos)

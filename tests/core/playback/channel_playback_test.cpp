@@ -119,7 +119,7 @@ protected:
 TEST_F(ChannelPlaybackTest, DoubleClickStartsTheSelectedChannel) {
     list.selected = 1;
     state.playingRow = 0;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_EQ(calls.log,
               (std::vector<std::string>{"browser animation hidden", "browser about:blank",
                                         "browser hidden", "loading shown",
@@ -138,7 +138,7 @@ TEST_F(ChannelPlaybackTest, TheHeadersAPlaylistNamesGoToThePlayerWithTheLink) {
     window.listed += record;
     list.names.push_back("Delta");
     list.selected = 3;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     const std::vector<std::string> tail(calls.log.end() - 4, calls.log.end() - 2);
     EXPECT_EQ(tail, (std::vector<std::string>{"headers Box/2|http://r/?a=1&b=2",
                                               "player http://h/d.m3u8"}));
@@ -147,7 +147,7 @@ TEST_F(ChannelPlaybackTest, TheHeadersAPlaylistNamesGoToThePlayerWithTheLink) {
 
     // The next channel names none: the player's own headers again.
     list.selected = 0;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_EQ(state.playingUserAgent, "");
     EXPECT_EQ(calls.log.back(), "select 0");
 }
@@ -155,7 +155,7 @@ TEST_F(ChannelPlaybackTest, TheHeadersAPlaylistNamesGoToThePlayerWithTheLink) {
 TEST_F(ChannelPlaybackTest, DoubleClickWithoutSelectionOnlyForgetsThePlayingRow) {
     state.playingRow = 2;
     state.playingName = "Gamma";
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_EQ(calls.log, std::vector<std::string>{"browser animation hidden"});
     EXPECT_EQ(state.playingRow, -1);
     EXPECT_EQ(state.previousPlayingRow, 2);
@@ -165,7 +165,7 @@ TEST_F(ChannelPlaybackTest, DoubleClickWithoutSelectionOnlyForgetsThePlayingRow)
 
 TEST_F(ChannelPlaybackTest, DropWithoutSelectionClearsTheSelection) {
     state.playingRow = 2;
-    playback.WMPDragDrop();
+    playback.PlayDropped();
     EXPECT_EQ(calls.log, (std::vector<std::string>{"select 2", "select -1"}));
     EXPECT_EQ(state.playingRow, -1);
 }
@@ -212,7 +212,7 @@ TEST_F(ChannelPlaybackTest, FavouritesModeTakesTheFavouritesAndOpensWebPagesInTh
     state.currentMode = kModeFavourites;
     window.favourites = Record("Alpha", "https://h/page?a=1&amp;b=2", 2);
     list.selected = 0;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_EQ(calls.log,
               (std::vector<std::string>{
                   "browser animation hidden", "browser about:blank", "player ", "browser shown",
@@ -224,7 +224,7 @@ TEST_F(ChannelPlaybackTest, FavouritesModeTakesTheFavouritesAndOpensWebPagesInTh
 TEST_F(ChannelPlaybackTest, RecordButtonFollowsRadioAndBuffering) {
     list.selected = 2;  // Gamma, a radio station
     window.recordEnabled = true;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_FALSE(window.recordEnabled);
     playback.WMPBuffering(false);
     EXPECT_FALSE(window.recordEnabled);
@@ -232,14 +232,14 @@ TEST_F(ChannelPlaybackTest, RecordButtonFollowsRadioAndBuffering) {
 
     state.recordingActive = true;
     window.recordEnabled = true;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     EXPECT_TRUE(window.recordEnabled);
     playback.WMPBuffering(false);
     EXPECT_TRUE(window.recordEnabled);
 
     state.recordingActive = false;
     list.selected = 0;  // a TV channel
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     playback.WMPBuffering(true);
     EXPECT_TRUE(window.loading);
     playback.WMPBuffering(false);
@@ -248,7 +248,7 @@ TEST_F(ChannelPlaybackTest, RecordButtonFollowsRadioAndBuffering) {
 
 TEST_F(ChannelPlaybackTest, AStreamBeingReopenedIsCoveredUntilItPlaysOrFails) {
     list.selected = 2;  // Gamma, a radio station
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     playback.WMPBuffering(false);
     calls.log.clear();
     playback.WMPBuffering(true);  // the stream stopped
@@ -266,7 +266,7 @@ TEST_F(ChannelPlaybackTest, AStreamBeingReopenedIsCoveredUntilItPlaysOrFails) {
 
 TEST_F(ChannelPlaybackTest, MediaErrorHidesThePanelAndShowsTheBoxKeepingTheChannel) {
     list.selected = 0;
-    playback.ChannelListListBoxDblClick();
+    playback.PlaySelected();
     calls.log.clear();
     playback.WMPMediaError();
     EXPECT_EQ(calls.log, (std::vector<std::string>{"loading hidden", "unavailable box"}));

@@ -258,7 +258,7 @@ TEST_F(RecordingControlTest, RadioStartWhileIdleOrRecording) {
 
     auto start = [&](int row) {
         list.selected = row;
-        playback.ChannelListListBoxDblClick();
+        playback.PlaySelected();
         playback.WMPBuffering(false);
     };
 

@@ -15,6 +15,8 @@
 #include "core/catalogue/Xmllogging.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/FavouritesStore.h"
+#include "core/settings/Settings.h"
+#include "core/settings/SettingsKeys.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
 #include "support/LoopbackServer.h"
@@ -319,7 +321,7 @@ TEST(PlaylistSourcesTest, TwoPlaylistsAndTheServiceSideBySideOneRemoved) {
     EXPECT_NE(text.find("<ID>" + countryXX + "</ID>"), std::string::npos);
 
     // A change reply of the service (a deletion of every ID it could name) leaves Two alone.
-    CXMLUpdate serviceUpdate(folder.path());
+    CXMLUpdate serviceUpdate(folder.path(), CSettings(folder.path()).ReadValue(kGuidKey));
     std::string reply = ReadFile(SampleCatalogue());
     serviceUpdate.RunWithReply(reply);
     ASSERT_TRUE(serviceUpdate.Succeeded()) << serviceUpdate.FailureReason();
@@ -348,7 +350,7 @@ TEST(PlaylistSourcesTest, NewEditionsJoinTheCatalogueServicesOneSave) {
     const std::size_t at = reply.find("<ID>1</ID><main>4</main>");
     ASSERT_NE(at, std::string::npos);
     reply.replace(at, 10, "<ID>2</ID>");
-    CXMLUpdate service(folder.path());
+    CXMLUpdate service(folder.path(), CSettings(folder.path()).ReadValue(kGuidKey));
     SourcesUpdate sources(folder.path(), service.log());
     sources.StartFetch();
     service.SetBeforeSave([&sources](XmlNode root) { sources.MergeInto(root); });
@@ -367,7 +369,7 @@ TEST(PlaylistSourcesTest, NewEditionsJoinTheCatalogueServicesOneSave) {
     // A run that saves nothing keeps nothing of the editions either.
     server.Set("/j.m3u", Answer().Body(Playlist(5)).Etag("\"3\""));
     reply.replace(reply.find("<ID>2</ID><main>4</main>"), 10, "<ID>3</ID>");
-    CXMLUpdate failing(folder.path());
+    CXMLUpdate failing(folder.path(), CSettings(folder.path()).ReadValue(kGuidKey));
     SourcesUpdate later(folder.path(), failing.log());
     later.StartFetch();
     failing.SetBeforeSave([&later](XmlNode root) {

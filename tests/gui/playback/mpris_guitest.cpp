@@ -26,6 +26,7 @@
 #include "gui/window/MainFormControls.h"
 #include "gui/window/Unit1.h"
 #include "modules/api/MediaPlayer.h"
+#include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
@@ -61,6 +62,7 @@ private:
     QTcpServer holder_;
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
+    test::MainFormParts Ui() const { return test::MainFormParts(*form_); }
 
     static QDBusConnection Client() {
         return QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
@@ -148,10 +150,11 @@ private slots:
         QVERIFY(Client().connect(MprisService::kBusName, MprisService::kObjectPath, kProperties,
                                  "PropertiesChanged", &watcher,
                                  SLOT(PropertiesChanged(QString, QVariantMap, QStringList))));
-        form_->ChannelList->SelectRow(0);
+        Ui().ChannelList->SelectRow(0);
         Call("Next");  // from the selected row when nothing plays
-        QCOMPARE(form_->State().playingRow, 1);
-        const QString second = QString::fromStdString(DisplayForm(form_->ListModel().NameAt(1)));
+        QCOMPARE(form_->Playback().State().playingRow, 1);
+        const QString second =
+            QString::fromStdString(DisplayForm(form_->Browser().Model().NameAt(1)));
         QCOMPARE(Title(), second);
         QCOMPARE(Property(kPlayer, "PlaybackStatus").toString(), QStringLiteral("Playing"));
         QVERIFY(!Player()->URL().isEmpty());
@@ -161,7 +164,7 @@ private slots:
             }));
 
         Call("Previous");
-        QCOMPARE(form_->State().playingRow, 0);
+        QCOMPARE(form_->Playback().State().playingRow, 0);
         Call("PlayPause");
         QCOMPARE(Property(kPlayer, "PlaybackStatus").toString(), QStringLiteral("Paused"));
         Call("Play");
@@ -191,7 +194,7 @@ private slots:
             }));
         // Play after a stop starts the channel started last again.
         Call("Play");
-        QCOMPARE(form_->State().playingRow, 0);
+        QCOMPARE(form_->Playback().State().playingRow, 0);
         QVERIFY(!Player()->URL().isEmpty());
     }
 
@@ -206,15 +209,15 @@ private slots:
     }
 
     void aRadioStationIsToldAsRadio() {
-        form_->RB2->click();
-        form_->ChannelList->SelectRow(0);
+        Ui().RB2->click();
+        Ui().ChannelList->SelectRow(0);
         form_->ChannelListListBoxDblClick();
         const QVariantMap metadata = qdbus_cast<QVariantMap>(Property(kPlayer, "Metadata"));
         QCOMPARE(metadata.value("xesam:genre").toStringList(), QStringList{"Radio"});
         QCOMPARE(qvariant_cast<QDBusObjectPath>(metadata.value("mpris:trackid")).path().isEmpty(),
                  false);
-        form_->RB1->click();
-        form_->ChannelList->SelectRow(0);
+        Ui().RB1->click();
+        Ui().ChannelList->SelectRow(0);
         form_->ChannelListListBoxDblClick();
         const QVariantMap tv = qdbus_cast<QVariantMap>(Property(kPlayer, "Metadata"));
         QCOMPARE(tv.value("xesam:genre").toStringList(), QStringList{"TV"});

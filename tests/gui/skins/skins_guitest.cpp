@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -27,6 +30,7 @@
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/Unit1.h"
 #include "resources/Pictures.h"
+#include "support/MainFormParts.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
@@ -73,6 +77,7 @@ class SkinsTest : public QObject {
 private:
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
+    test::MainFormParts Ui() const { return test::MainFormParts(*form_); }
     std::unique_ptr<TPelnatroAbout> about_;
     std::unique_ptr<TPelnatroError> error_;
     std::unique_ptr<TPelnatroClose> close_;
@@ -92,8 +97,8 @@ private:
     }
     std::string StoredSkin() const { return CSettings(dir_->path()).ReadValue("skin"); }
     void CompareGlyphs(const std::array<int, 5>& expected) {
-        const std::array<QToolButton*, 5> buttons = {form_->SB1, form_->SB4, form_->SB2, form_->SB3,
-                                                     form_->SB5};
+        const std::array<QToolButton*, 5> buttons = {Ui().SB1, Ui().SB4, Ui().SB2, Ui().SB3,
+                                                     Ui().SB5};
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             QVERIFY2(Picture(buttons[i]->icon()) == Glyph(expected[i]),
                      qPrintable(buttons[i]->objectName()));
@@ -123,14 +128,13 @@ private slots:
     void startWithoutStoredSkinIsBlue() {
         Start();
         QCOMPARE(CurrentSkin(), Skin::Blue);
-        QCOMPARE(form_->blackSkinActive, 0);
-        QCOMPARE(form_->skinIndex, 0);
-        form_->Vista1->setChecked(true);
-        form_->SettingsPopupMenu->aboutToShow();
-        QVERIFY(form_->Classic1->isChecked());
-        QVERIFY(!form_->Vista1->isChecked());
+        QCOMPARE(CurrentSkin(), Skin::Blue);
+        Ui().Vista1->setChecked(true);
+        Ui().SettingsPopupMenu->aboutToShow();
+        QVERIFY(Ui().Classic1->isChecked());
+        QVERIFY(!Ui().Vista1->isChecked());
         // The built-in colours: blue labels, the about box's dark blue, not navy.
-        QCOMPARE(TextColour(form_->ChannelsHeader), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(TextColour(Ui().ChannelsHeader), ColourFromBgr(kBlueTextBgr));
         QCOMPARE(TextColour(about_->LB1), ColourFromBgr(kBlueTextBgr));
         QCOMPARE(TextColour(about_->HelpLink), ColourFromBgr(kAboutTextBgr));
         QVERIFY(!about_->Image2->isVisibleTo(about_.get()));
@@ -142,13 +146,12 @@ private slots:
 
     void blackStoresTheSkinAndChangesEveryPart() {
         Start();
-        form_->Vista1->trigger();
+        Ui().Vista1->trigger();
         QCOMPARE(StoredSkin(), std::string("1"));
         QCOMPARE(CurrentSkin(), Skin::Black);
         QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlackColours, Skin::Black));
-        QCOMPARE(form_->blackSkinActive, 1);
-        QCOMPARE(form_->skinIndex, 1);
-        QCOMPARE(TextColour(form_->ChannelsHeader), QColor(Qt::black));
+        QCOMPARE(CurrentSkin(), Skin::Black);
+        QCOMPARE(TextColour(Ui().ChannelsHeader), QColor(Qt::black));
         for (QLabel* label : {about_->LB1, about_->About_Version, about_->HelpLink}) {
             QCOMPARE(TextColour(label), QColor(Qt::white));
         }
@@ -165,15 +168,15 @@ private slots:
         CompareGlyphs({1, 3, 5, 7, 9});
         QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlack));
         QCOMPARE(form_->TrayIcon()->data().toolTip, QString("Pelnatro"));
-        form_->Classic1->setChecked(true);
-        form_->SettingsPopupMenu->aboutToShow();
-        QVERIFY(form_->Vista1->isChecked());
+        Ui().Classic1->setChecked(true);
+        Ui().SettingsPopupMenu->aboutToShow();
+        QVERIFY(Ui().Vista1->isChecked());
     }
 
     void blackThenBlueMakesTheAboutLabelsNavy() {
         Start();
-        form_->Vista1->trigger();
-        form_->Classic1->trigger();
+        Ui().Vista1->trigger();
+        Ui().Classic1->trigger();
         QCOMPARE(StoredSkin(), std::string("0"));
         QCOMPARE(CurrentSkin(), Skin::Blue);
         QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlueColours, Skin::Blue));
@@ -183,19 +186,44 @@ private slots:
         QVERIFY(!about_->Image2->isVisibleTo(about_.get()));
         QCOMPARE(TextColour(error_->LB), ColourFromBgr(kBlueTextBgr));
         QCOMPARE(TextColour(close_->LB), ColourFromBgr(kBlueTextBgr));
-        QCOMPARE(TextColour(form_->ChannelsHeader), ColourFromBgr(kBlueTextBgr));
-        QCOMPARE(form_->blackSkinActive, 0);
-        QCOMPARE(form_->skinIndex, 0);
+        QCOMPARE(TextColour(Ui().ChannelsHeader), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(CurrentSkin(), Skin::Blue);
         CompareGlyphs({0, 2, 4, 6, 8});
         QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlue));
     }
 
+    // A skin switch whose save fails tells why and leaves the window in the new skin; the
+    // failure does not leave the menu's handler.
+    void failedSkinSaveIsReportedAndTheSkinStays() {
+        Start();
+        const fs::path file = *dir_ / "settings.xml";
+        fs::remove(file);
+        fs::create_directory(file);  // the settings cannot be written now
+        QString message;
+        std::function<void()> closeBox = [&message, &closeBox] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                QTimer::singleShot(0, qApp, closeBox);  // not open yet
+                return;
+            }
+            message = box->text();
+            box->close();
+        };
+        QTimer::singleShot(0, qApp, closeBox);
+        Ui().Vista1->trigger();
+        QVERIFY2(message.contains("settings.xml"), qPrintable(message));
+        QCOMPARE(CurrentSkin(), Skin::Black);
+        CompareGlyphs({1, 3, 5, 7, 9});
+        Ui().SettingsPopupMenu->aboutToShow();
+        QVERIFY(Ui().Vista1->isChecked());
+    }
+
     void theRecordButtonShowsStopWhileRecording() {
         Start();
-        form_->State().recordingActive = true;
-        form_->Vista1->trigger();
+        form_->Playback().State().recordingActive = true;
+        Ui().Vista1->trigger();
         CompareGlyphs({1, 3, 5, 7, 11});
-        form_->Classic1->trigger();
+        Ui().Classic1->trigger();
         CompareGlyphs({0, 2, 4, 6, 10});
     }
 
@@ -203,10 +231,9 @@ private slots:
         Start("1");
         QCOMPARE(CurrentSkin(), Skin::Black);
         QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlackColours, Skin::Black));
-        QCOMPARE(form_->blackSkinActive, 1);
-        QCOMPARE(form_->skinIndex, 1);
+        QCOMPARE(CurrentSkin(), Skin::Black);
         QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlack));
-        QCOMPARE(TextColour(form_->ChannelsHeader), QColor(Qt::black));
+        QCOMPARE(TextColour(Ui().ChannelsHeader), QColor(Qt::black));
         QCOMPARE(TextColour(about_->LB1), QColor(Qt::white));
         QCOMPARE(TextColour(error_->LB2), QColor(Qt::black));
         QCOMPARE(close_->OkButton->x(), 40);
@@ -216,8 +243,8 @@ private slots:
         // The application's icon is the icon file's: it holds the sizes of Vista.ico.
         const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
         QVERIFY(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(48, 48)));
-        form_->SettingsPopupMenu->aboutToShow();
-        QVERIFY(form_->Vista1->isChecked());
+        Ui().SettingsPopupMenu->aboutToShow();
+        QVERIFY(Ui().Vista1->isChecked());
     }
 
     void stagesIgnoreEveryValueButOne() {
@@ -228,7 +255,7 @@ private slots:
         }
         fs::remove(*dir_ / "Vista.ico");
         Start("0");  // no icon file is needed for the blue skin
-        QCOMPARE(form_->skinIndex, 0);
+        QCOMPARE(CurrentSkin(), Skin::Blue);
         QCOMPARE(close_->OkButton->x(), 45);
     }
 
@@ -257,19 +284,19 @@ private slots:
         Start();
         form_->resize(900, 700);
         for (const Skin skin : {Skin::Black, Skin::Blue}) {
-            (skin == Skin::Black ? form_->Vista1 : form_->Classic1)->trigger();
+            (skin == Skin::Black ? Ui().Vista1 : Ui().Classic1)->trigger();
             const SkinColours& colours = ColoursOf(skin);
-            QCOMPARE(PixelOf(form_->Panel2, QPoint(150, 40)), colours.panel);
+            QCOMPARE(PixelOf(Ui().Panel2, QPoint(150, 40)), colours.panel);
             QCOMPARE(PixelOf(close_.get(), QPoint(240, 90)), colours.dialog);
             QCOMPARE(PixelOf(error_.get(), QPoint(330, 90)), colours.dialog);
-            for (QMenu* menu : {form_->SettingsPopupMenu, form_->PopupMenu1,
-                                form_->FavoritesPopupMenu, form_->PopupMenuHelp}) {
+            for (QMenu* menu : {Ui().SettingsPopupMenu, Ui().PopupMenu1, Ui().FavoritesPopupMenu,
+                                Ui().PopupMenuHelp}) {
                 menu->ensurePolished();
                 menu->adjustSize();
                 QCOMPARE(PixelOf(menu, QPoint(menu->width() - 2, menu->height() / 2)),
                          colours.menu);
             }
-            QCOMPARE(PixelOf(form_->WMP, QPoint(5, 5)), colours.video);
+            QCOMPARE(PixelOf(Ui().WMP, QPoint(5, 5)), colours.video);
         }
     }
 
@@ -280,10 +307,10 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         for (const Skin skin : {Skin::Blue, Skin::Black}) {
-            (skin == Skin::Black ? form_->Vista1 : form_->Classic1)->trigger();
+            (skin == Skin::Black ? Ui().Vista1 : Ui().Classic1)->trigger();
             const SkinColours& colours = ColoursOf(skin);
             QVERIFY(Contrast(colours.selection, colours.selectionText) >= 4.5);
-            FilterComboBox* box = form_->CntrCb;
+            FilterComboBox* box = Ui().CntrCb;
             box->showPopup();
             QAbstractItemView* view = box->view();
             QTRY_VERIFY(view->isVisible());
@@ -318,43 +345,42 @@ private slots:
         form_->resize(100, 100);
         QCOMPARE(form_->size(),
                  QSize(TPelnatroMainForm::kMinimumWidth, TPelnatroMainForm::kMinimumHeight));
-        QTRY_COMPARE(form_->Panel2->height(), TPelnatroMainForm::kMinimumHeight);
-        const QRect list = form_->ChannelList->geometry();
+        QTRY_COMPARE(Ui().Panel2->height(), TPelnatroMainForm::kMinimumHeight);
+        const QRect list = Ui().ChannelList->geometry();
         QVERIFY(list.height() >= 3 * 20);
-        QVERIFY(list.top() > form_->LngCb->geometry().bottom());
-        const std::array<QToolButton*, 4> buttons = {form_->SB1, form_->SB4, form_->SB2,
-                                                     form_->SB3};
+        QVERIFY(list.top() > Ui().LngCb->geometry().bottom());
+        const std::array<QToolButton*, 4> buttons = {Ui().SB1, Ui().SB4, Ui().SB2, Ui().SB3};
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             const QRect place = buttons[i]->geometry();
-            QVERIFY(form_->Panel2->rect().contains(place));
+            QVERIFY(Ui().Panel2->rect().contains(place));
             QVERIFY(place.top() > list.bottom());
             if (i > 0) {
                 QVERIFY(!place.intersects(buttons[i - 1]->geometry()));
             }
         }
-        QVERIFY(form_->WMP->width() > 0);
+        QVERIFY(Ui().WMP->width() > 0);
     }
 
     void collapsedPanelHidesItsControls() {
         Start();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        const bool recordShown = form_->SB5->isVisibleTo(form_->Panel2);
+        const bool recordShown = Ui().SB5->isVisibleTo(Ui().Panel2);
         form_->Image4Click();
-        QCOMPARE(form_->Panel2->width(), TPelnatroMainForm::kCollapsedPanelWidth);
-        for (QWidget* child : form_->Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const bool handle = child == form_->Image3 || child == form_->Image4;
-            QCOMPARE(child->isVisibleTo(form_->Panel2), handle);
+        QCOMPARE(Ui().Panel2->width(), TPelnatroMainForm::kCollapsedPanelWidth);
+        for (QWidget* child : Ui().Panel2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool handle = child == Ui().Image3 || child == Ui().Image4;
+            QCOMPARE(child->isVisibleTo(Ui().Panel2), handle);
         }
         form_->Image4Click();
         for (QWidget* shown :
-             {static_cast<QWidget*>(form_->CntrCb), static_cast<QWidget*>(form_->RB1),
-              static_cast<QWidget*>(form_->SB1), static_cast<QWidget*>(form_->ChannelList),
-              static_cast<QWidget*>(form_->imgBanner)}) {
-            QVERIFY2(shown->isVisibleTo(form_->Panel2), qPrintable(shown->objectName()));
+             {static_cast<QWidget*>(Ui().CntrCb), static_cast<QWidget*>(Ui().RB1),
+              static_cast<QWidget*>(Ui().SB1), static_cast<QWidget*>(Ui().ChannelList),
+              static_cast<QWidget*>(Ui().imgBanner)}) {
+            QVERIFY2(shown->isVisibleTo(Ui().Panel2), qPrintable(shown->objectName()));
         }
-        QCOMPARE(form_->SB5->isVisibleTo(form_->Panel2), recordShown);
-        QVERIFY(!form_->Image1->isVisibleTo(form_->Panel2));
+        QCOMPARE(Ui().SB5->isVisibleTo(Ui().Panel2), recordShown);
+        QVERIFY(!Ui().Image1->isVisibleTo(Ui().Panel2));
     }
 
     void singleClickOnTheTrayIconRestoresTheWindow() {

@@ -18,11 +18,11 @@
 
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/XmlDom.h"
-#include "core/channels/FavouritesStore.h"
 #include "gui/sources/SourcesDialog.h"
 #include "gui/sources/SourcesMenuItem.h"
+#include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelListModel.h"
-#include "gui/window/MainFormControls.h"
+#include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
 #include "support/PlaylistServer.h"
 #include "support/TestSupport.h"
@@ -178,13 +178,12 @@ private slots:
         PlaylistServer server;
         server.Set("/w.m3u", Edition("#EXTM3U\n#EXTINF:-1,Zulu Window\nhttp://h/z1\n", "\"1\""));
         auto form = StartedMainForm(folder->path());
-        SourcesMenuItem* item = form->Controls().Sources();
-        QVERIFY(item != nullptr);
-        QVERIFY(form->SettingsPopupMenu->actions().contains(item->Action()));
+        SourcesMenuItem* item = &form->Sources();
+        QVERIFY(MainFormParts(*form).SettingsPopupMenu->actions().contains(item->Action()));
         item->AddLocation(QString::fromStdString(server.Url("/w.m3u")));
         QSignalSpy finished(item->Dialog(), &SourcesDialog::JobFinished);
         QVERIFY(finished.wait(10000));
-        const std::vector<std::string> names = form->ListModel().Names();
+        const std::vector<std::string> names = form->Browser().Model().Names();
         QVERIFY(std::find(names.begin(), names.end(), "Zulu Window") != names.end());
 
         // A favourite of it, then an edition that moves its link.
@@ -193,11 +192,12 @@ private slots:
         const std::size_t start = listed.rfind("<Record>", at);
         const std::string record = listed.substr(start, listed.find("</Record>", at) + 9 - start);
         WriteFile(folder->path() / "favourites.xml", record + "\r\n");
-        form->Favourites() = FavouritesStore(folder->path() / "favourites.xml");
+        form->Browser().ReadFavourites();
         server.Set("/w.m3u", Edition("#EXTM3U\n#EXTINF:-1,Zulu Window\nhttp://h/z2\n", "\"2\""));
         QVERIFY(item->Dialog()->RefreshAll());
         QVERIFY(finished.wait(10000));
-        QVERIFY(form->FavouritesText().find("<link>http://h/z2</link>") != std::string::npos);
+        QVERIFY(form->Browser().Favourites().Text().find("<link>http://h/z2</link>") !=
+                std::string::npos);
     }
 
     void textsInEveryLanguage() {

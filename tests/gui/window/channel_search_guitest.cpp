@@ -20,6 +20,7 @@
 #include "gui/window/ChannelSearchProxy.h"
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/Unit1.h"
+#include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +40,7 @@ class ChannelSearchTest : public QObject {
 private:
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
+    test::MainFormParts Ui() const { return test::MainFormParts(*form_); }
 
     void Create() {
         form_ = test::StartedMainForm(dir_->path());
@@ -49,8 +51,8 @@ private:
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     }
-    ChannelListView* List() const { return form_->ChannelList; }
-    ChannelSearchBar* Line() const { return form_->SearchBar; }
+    ChannelListView* List() const { return Ui().ChannelList; }
+    ChannelSearchBar* Line() const { return Ui().SearchBar; }
     ChannelFinder& Finder() const { return form_->Finder(); }
     // The rows the list shows, as shown.
     QStringList Shown() const {
@@ -63,7 +65,7 @@ private:
     }
     // The model row of a shown name in the whole list.
     int ModelRowOf(const QString& shown) const {
-        const std::vector<std::string>& names = form_->ListModel().Names();
+        const std::vector<std::string>& names = form_->Browser().Model().Names();
         for (std::size_t row = 0; row < names.size(); ++row) {
             if (Q(DisplayForm(names[row])) == shown) {
                 return static_cast<int>(row);
@@ -77,9 +79,9 @@ private:
         return List()->visualRect(index).center();
     }
     void PickCountry(const QString& country) {
-        const int index = form_->CntrCb->findText(country);
+        const int index = Ui().CntrCb->findText(country);
         QVERIFY2(index >= 0, qPrintable(country));
-        form_->CntrCb->setCurrentIndex(index);
+        Ui().CntrCb->setCurrentIndex(index);
         form_->CntrCbChange();
     }
 
@@ -189,13 +191,13 @@ private slots:
         } catch (const ModuleError& error) {
             QFAIL(error.what());
         }
-        form_->RB1->click();
+        Ui().RB1->click();
         Finder().Open("news");
         QCOMPARE(Shown(), QStringList({"AT&T News", "Coastline News"}));
 
         QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, PointOf("Coastline News"));
         const int played = ModelRowOf("Coastline News");
-        QCOMPARE(form_->State().playingRow, played);
+        QCOMPARE(form_->Playback().State().playingRow, played);
         QVERIFY(form_->windowTitle().endsWith(" : Coastline News"));
         QCOMPARE(form_->MarkOf(played), static_cast<int>(kMarkPlaying));
         // The delegate draws the mark of the model row behind the shown row.
@@ -207,23 +209,23 @@ private slots:
         PickCountry("United Kingdom");
         QVERIFY(Finder().IsOpen());
         QCOMPARE(Shown(), QStringList({"Coastline News"}));
-        QCOMPARE(form_->State().playingRow, ModelRowOf("Coastline News"));
-        QCOMPARE(List()->SelectedRow(), form_->State().playingRow);
+        QCOMPARE(form_->Playback().State().playingRow, ModelRowOf("Coastline News"));
+        QCOMPARE(List()->SelectedRow(), form_->Playback().State().playingRow);
         PickCountry("Deutschland");
         QCOMPARE(Shown(), QStringList());
-        QCOMPARE(form_->State().playingRow, -1);
+        QCOMPARE(form_->Playback().State().playingRow, -1);
         PickCountry("All countries");
         QCOMPARE(Shown(), QStringList({"AT&T News", "Coastline News"}));
-        QCOMPARE(form_->State().playingRow, ModelRowOf("Coastline News"));
+        QCOMPARE(form_->Playback().State().playingRow, ModelRowOf("Coastline News"));
 
         // The favourites: none match, then none at all.
-        form_->RB3->click();
+        Ui().RB3->click();
         QCOMPARE(Shown(), QStringList());
         QCOMPARE(Finder().EmptyText(), QString("No channels match \"news\""));
         QTest::keyClick(Line(), Qt::Key_Escape);
         QCOMPARE(Finder().EmptyText(),
                  QString("No favourites yet: right-click a channel to add it"));
-        form_->RB1->click();
+        Ui().RB1->click();
         QCOMPARE(Finder().EmptyText(), QString("No channels match these filters"));
         QCOMPARE(List()->SelectedRow(), ModelRowOf("Coastline News"));
     }
@@ -240,7 +242,7 @@ private slots:
         QVERIFY(said != blank);  // the reason is drawn in the viewport
         form_->ApplyStartupLanguage("French");
         Line()->clear();
-        form_->RB3->click();
+        Ui().RB3->click();
         QCOMPARE(Q(form_->Localizer().GetText("NoFavourites")),
                  QString("Pas encore de favoris : faites un clic droit sur une chaîne pour "
                          "l'ajouter"));
@@ -278,23 +280,24 @@ private slots:
              {Case{Qt::Key_Menu, Qt::NoModifier}, Case{Qt::Key_F10, Qt::ShiftModifier}}) {
             List()->setFocus();
             QTest::keyClick(List(), c.key, c.modifiers);
-            QTRY_VERIFY(form_->FavoritesPopupMenu->isVisible());
-            QCOMPARE(form_->FavoritesPopupMenu->pos(), List()->MenuPoint());
+            QTRY_VERIFY(Ui().FavoritesPopupMenu->isVisible());
+            QCOMPARE(Ui().FavoritesPopupMenu->pos(), List()->MenuPoint());
             QVERIFY(List()->viewport()->rect().contains(
                 List()->viewport()->mapFromGlobal(List()->MenuPoint())));
-            form_->FavoritesPopupMenu->hide();
+            Ui().FavoritesPopupMenu->hide();
         }
         QCOMPARE(List()->SelectedRow(), ModelRowOf("Alpen TV"));
-        form_->AddtoFavourites1->trigger();
-        QVERIFY(form_->FavouritesText().find("<name>Alpen TV</name>") != std::string::npos);
+        Ui().AddtoFavourites1->trigger();
+        QVERIFY(form_->Browser().Favourites().Text().find("<name>Alpen TV</name>") !=
+                std::string::npos);
 
         // In the favourites, deleting a found row removes that row only.
-        form_->RB3->click();
+        Ui().RB3->click();
         QCOMPARE(Shown(), QStringList({"Alpen TV"}));
         List()->SelectRow(ModelRowOf("Alpen TV"));
-        form_->DeletefromFavourites1->trigger();
+        Ui().DeletefromFavourites1->trigger();
         QCOMPARE(Shown(), QStringList());
-        QVERIFY(form_->ListModel().Names().empty());
+        QVERIFY(form_->Browser().Model().Names().empty());
     }
 };
 

@@ -24,6 +24,7 @@
 #include "gui/window/MainFormControls.h"
 #include "gui/window/Unit1.h"
 #include "modules/api/MediaPlayer.h"
+#include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
 
@@ -36,6 +37,7 @@ class KeyboardTest : public QObject {
 private:
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
+    test::MainFormParts Ui() const { return test::MainFormParts(*form_); }
 
     void Create() {
         form_ = test::StartedMainForm(dir_->path());
@@ -49,8 +51,8 @@ private:
         }
     }
     MediaPlayer* Player() const { return form_->Player().Player(); }
-    ChannelListView* List() const { return form_->ChannelList; }
-    int Rows() const { return static_cast<int>(form_->ListModel().Names().size()); }
+    ChannelListView* List() const { return Ui().ChannelList; }
+    int Rows() const { return static_cast<int>(form_->Browser().Model().Names().size()); }
     std::string Stored(std::string_view key) const {
         return CSettings(dir_->path(), SettingsAccess::ReadOnly).ReadValue(key);
     }
@@ -65,6 +67,23 @@ private slots:
     void cleanup() {
         form_.reset();
         dir_.reset();
+    }
+
+    // A name and a link whose real text holds "&amp;" (stored "&amp;amp;") are shown, put
+    // in the caption and played decoded once.
+    void aNameHoldingAnEntityIsShownAndPlayedAsStored() {
+        test::WriteFile(*dir_ / "favourites.xml",
+                        "<Record><ID>90</ID><name>Tom &amp;amp; Jerry</name>"
+                        "<link>http://127.0.0.1:9/live?a=1&amp;amp;b=2</link><description/>"
+                        "<typeChannel>0</typeChannel><status>True</status></Record>\r\n");
+        Create();
+        Ui().RB3->click();
+        ChannelListModel& rows = form_->Browser().Model();
+        QCOMPARE(rows.data(rows.index(0)).toString(), QString("Tom &amp; Jerry"));
+        form_->Playback().PlayRow(0);
+        QCOMPARE(Player()->URL(), QString("http://127.0.0.1:9/live?a=1&amp;b=2"));
+        QVERIFY2(form_->windowTitle().endsWith(" : Tom &amp; Jerry"),
+                 qPrintable(form_->windowTitle()));
     }
 
     void everyKeyOfTheMapIsAKeyTheDesktopSends() {
@@ -86,45 +105,47 @@ private slots:
         QVERIFY(Rows() >= 3);
         List()->SelectRow(1);
         Key(List(), Qt::Key_Return);
-        QCOMPARE(form_->State().playingRow, 1);
-        QCOMPARE(form_->State().playingName, form_->ListModel().NameAt(1));
+        QCOMPARE(form_->Playback().State().playingRow, 1);
+        QCOMPARE(form_->Playback().State().playingName, form_->Browser().Model().NameAt(1));
         QVERIFY(!Player()->URL().isEmpty());
 
         Key(List(), Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(form_->State().playingRow, 2);
+        QCOMPARE(form_->Playback().State().playingRow, 2);
         QCOMPARE(List()->SelectedRow(), 2);
         Key(List(), Qt::Key_Up, Qt::ControlModifier);
         Key(List(), Qt::Key_Up, Qt::ControlModifier);
-        QCOMPARE(form_->State().playingRow, 0);
+        QCOMPARE(form_->Playback().State().playingRow, 0);
         Key(List(), Qt::Key_Up, Qt::ControlModifier);  // round the top
-        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        QCOMPARE(form_->Playback().State().playingRow, Rows() - 1);
         // Backspace: the channel played before, and back again.
         Key(List(), Qt::Key_Backspace);
-        QCOMPARE(form_->State().playingRow, 0);
+        QCOMPARE(form_->Playback().State().playingRow, 0);
         Key(List(), Qt::Key_Backspace);
-        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        QCOMPARE(form_->Playback().State().playingRow, Rows() - 1);
 
         // The list's own keys stay its own: Down moves the selection and plays nothing, a
         // letter searches instead of muting.
         List()->SelectRow(0);
         Key(List(), Qt::Key_Down);
         QCOMPARE(List()->SelectedRow(), 1);
-        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        QCOMPARE(form_->Playback().State().playingRow, Rows() - 1);
         Key(List(), Qt::Key_M);
         QVERIFY(!Player()->Muted());
         // An open drop-down list takes every key.
-        form_->State().dropDownOpen = true;
+        Ui().LngCb->showPopup();
+        QTRY_VERIFY(form_->Flags().dropDownOpen);
         Key(List(), Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(form_->State().playingRow, Rows() - 1);
-        form_->State().dropDownOpen = false;
+        QCOMPARE(form_->Playback().State().playingRow, Rows() - 1);
+        Ui().LngCb->hidePopup();
+        QVERIFY(!form_->Flags().dropDownOpen);
         // A text line keeps its editing keys.
-        auto* line = new QLineEdit(form_->Panel2);
+        auto* line = new QLineEdit(Ui().Panel2);
         line->show();
         Key(line, Qt::Key_A);
         Key(line, Qt::Key_Backspace);
         Key(line, Qt::Key_Space);
         QCOMPARE(line->text(), QStringLiteral(" "));
-        QCOMPARE(form_->State().playingRow, Rows() - 1);
+        QCOMPARE(form_->Playback().State().playingRow, Rows() - 1);
         QCOMPARE(form_->Controls().PlaybackStatus(), MprisTarget::Status::Playing);
         delete line;
     }
@@ -146,15 +167,15 @@ private slots:
         Key(List(), Qt::Key_M, Qt::ControlModifier);
         QVERIFY(Player()->Muted());
         // Outside the list the plain letter mutes too.
-        form_->WMP->setFocusPolicy(Qt::StrongFocus);
-        Key(form_->WMP, Qt::Key_M);
+        Ui().WMP->setFocusPolicy(Qt::StrongFocus);
+        Key(Ui().WMP, Qt::Key_M);
         QVERIFY(!Player()->Muted());
     }
 
     void theShortcutsBoxAndTheHelpListTheKeys() {
         Create();
         QAction* item = form_->Controls().Shortcuts1;
-        QVERIFY(form_->PopupMenuHelp->actions().contains(item));
+        QVERIFY(Ui().PopupMenuHelp->actions().contains(item));
         QCOMPARE(item->text(), QStringLiteral("Keyboard shortcuts"));
         item->trigger();
         TPelnatroShortcuts* box = form_->Controls().ShortcutsBox();
@@ -180,9 +201,9 @@ private slots:
         QVERIFY(!form_->Controls().PlayLastChannel1->isChecked());
         Player()->SetVolume(30);
         Player()->SetMuted(true);
-        form_->RB2->click();
+        Ui().RB2->click();
         QVERIFY(Rows() >= 2);
-        const std::string radio = form_->ListModel().NameAt(1);
+        const std::string radio = form_->Browser().Model().NameAt(1);
         List()->SelectRow(1);
         form_->ChannelListListBoxDblClick();
         QCOMPARE(Stored(kLastChannelKey), radio);
@@ -196,7 +217,7 @@ private slots:
         QCOMPARE(Player()->Volume(), 30);
         QVERIFY(Player()->Muted());
         QVERIFY(Player()->URL().isEmpty());
-        QVERIFY(form_->RB1->isChecked());
+        QVERIFY(Ui().RB1->isChecked());
         form_->Controls().PlayLastChannel1->trigger();
         QCOMPARE(Stored(kPlayLastChannelKey), std::string("1"));
         Player()->SetMuted(false);
@@ -206,9 +227,9 @@ private slots:
         // On: the radio list is shown and the stored channel plays, once the player exists.
         Create();
         QVERIFY(form_->Controls().PlayLastChannel1->isChecked());
-        QVERIFY(form_->RB2->isChecked());
-        QCOMPARE(form_->State().playingName, radio);
-        QCOMPARE(form_->State().playMode, static_cast<int>(kModeRadio));
+        QVERIFY(Ui().RB2->isChecked());
+        QCOMPARE(form_->Playback().State().playingName, radio);
+        QCOMPARE(form_->Playback().State().playMode, static_cast<int>(kModeRadio));
         QCOMPARE(List()->SelectedRow(), 1);
         QVERIFY(!Player()->URL().isEmpty());
         QVERIFY(!Player()->Muted());

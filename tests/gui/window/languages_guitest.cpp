@@ -13,11 +13,16 @@
 #include <QtTest>
 #include <memory>
 
+#include "core/channels/Collation.h"
+#include "core/settings/Applocalizer.h"
 #include "core/settings/Settings.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/Errotbox.h"
+#include "gui/window/ChannelBrowser.h"
+#include "gui/window/MainFormPorts.h"
 #include "gui/window/Unit1.h"
+#include "support/MainFormParts.h"
 #include "support/TestSupport.h"
 #include "support/TextEncodings.h"
 
@@ -110,6 +115,7 @@ class LanguagesTest : public QObject {
 private:
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
+    test::MainFormParts Ui() const { return test::MainFormParts(*form_); }
     TPelnatroAbout* about_ = nullptr;
     TPelnatroError* error_ = nullptr;
     TPelnatroClose* close_ = nullptr;
@@ -129,21 +135,21 @@ private:
     }
     // The 28 texts as the window and its dialogs show them, in the order of kKeys.
     QStringList ShownTexts() const {
-        const TPelnatroMainForm& f = *form_;
-        return {f.ChannelsHeader->text(),
-                f.RB1->text(),
-                f.RB2->text(),
-                f.RB3->text(),
-                f.Skin1->title(),
-                f.Classic1->text(),
-                f.Vista1->text(),
-                f.Options1->text(),
-                f.Activate1->text(),
-                f.Close1->text(),
-                f.About1->text(),
-                f.AddtoFavourites1->text(),
-                f.DeletefromFavourites1->text(),
-                f.DeleteALLfromFavourites1->text(),
+        const test::MainFormParts ui(*form_);
+        return {ui.ChannelsHeader->text(),
+                ui.RB1->text(),
+                ui.RB2->text(),
+                ui.RB3->text(),
+                ui.Skin1->title(),
+                ui.Classic1->text(),
+                ui.Vista1->text(),
+                ui.Options1->text(),
+                ui.Activate1->text(),
+                ui.Close1->text(),
+                ui.About1->text(),
+                ui.AddtoFavourites1->text(),
+                ui.DeletefromFavourites1->text(),
+                ui.DeleteALLfromFavourites1->text(),
                 close_->windowTitle(),
                 close_->LB->text(),
                 close_->OkButton->text(),
@@ -151,16 +157,16 @@ private:
                 error_->windowTitle(),
                 error_->LB->text(),
                 error_->LB2->text(),
-                f.SB1->toolTip(),
-                f.SB2->toolTip(),
-                f.SB3->toolTip(),
-                f.SB4->toolTip(),
-                f.SB5->toolTip(),
+                ui.SB1->toolTip(),
+                ui.SB2->toolTip(),
+                ui.SB3->toolTip(),
+                ui.SB4->toolTip(),
+                ui.SB5->toolTip(),
                 about_->LB1->text(),
                 about_->About_Version->text()};
     }
     QAction* Checked() const {
-        for (QAction* item : {form_->English, form_->French, form_->German}) {
+        for (QAction* item : {Ui().English, Ui().French, Ui().German}) {
             if (item->isChecked()) {
                 return item;
             }
@@ -171,10 +177,10 @@ private:
         return CSettings(dir_->path(), SettingsAccess::ReadOnly).ReadValue("Language");
     }
     void VerifyLanguageMenuUnchanged() {
-        QCOMPARE(form_->Languages1->title(), QString("Languages"));
-        QCOMPARE(form_->English->text(), QString("English"));
-        QCOMPARE(form_->French->text(), QString("French"));
-        QCOMPARE(form_->German->text(), QString("German"));
+        QCOMPARE(Ui().Languages1->title(), QString("Languages"));
+        QCOMPARE(Ui().English->text(), QString("English"));
+        QCOMPARE(Ui().French->text(), QString("French"));
+        QCOMPARE(Ui().German->text(), QString("German"));
     }
 
 private slots:
@@ -184,53 +190,92 @@ private slots:
         dir_.reset();
     }
 
+    // The record button's hint after a stop is the language's "SB5Hint", as applying the
+    // texts sets it (empty when the language has none); the built-in one only without a
+    // localizer file.
+    void recordHintAfterAStopIsTheOneTheTextsSet() {
+        struct Case {
+            const char* file;  // the localizer file; nullptr for none
+            QString hint;
+        };
+        const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Localizer><English>";
+        const Case cases[] = {
+            {"<RB1>TV</RB1>", QString()},
+            {"<SB5Hint>Aufnahme</SB5Hint>", QString("Aufnahme")},
+            {nullptr, QString("Record")},
+        };
+        for (const Case& c : cases) {
+            fs::remove(*dir_ / "Localizer_eng.xml");
+            fs::remove(*dir_ / "Localizer_rus.xml");
+            if (c.file != nullptr) {
+                WriteLocalizer(head + c.file + "</English></Localizer>");
+            }
+            Create();
+            form_->ApplyStartupLanguage("English");
+            if (c.file != nullptr) {
+                QCOMPARE(Ui().SB5->toolTip(), c.hint);
+            }
+            CAppLocalizer localizer(dir_->path(), "en");
+            LocaleCollator collator("");
+            ChannelBrowser browser(*dir_ / "favourites.xml", collator);
+            QToolButton button;
+            MainFormPorts::Parts parts;
+            parts.recordButton = &button;
+            MainFormPorts ports(std::move(parts), browser, localizer);
+            ports.ShowRecordButtonState(true);
+            QCOMPARE(button.toolTip(), QString("Stop"));
+            ports.ShowRecordButtonState(false);
+            QCOMPARE(button.toolTip(), c.hint);
+        }
+    }
+
     void choosingFrenchSetsEveryTextChecksAndStoresIt() {
         WriteLocalizer(kPlainFile);
         Create();
         QCOMPARE(ShownTexts(), kBuiltIn);
-        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(Checked(), Ui().English);
         QCOMPARE(StoredLanguage(), std::string("English"));
 
-        form_->French->trigger();
+        Ui().French->trigger();
         QCOMPARE(ShownTexts(), Expected("Fé-"));
-        QCOMPARE(Checked(), form_->French);
+        QCOMPARE(Checked(), Ui().French);
         QCOMPARE(StoredLanguage(), std::string("French"));
         VerifyLanguageMenuUnchanged();
 
         // A language the file lacks empties every text but the version's suffix.
-        form_->German->trigger();
+        Ui().German->trigger();
         QStringList empty(kBuiltIn.size(), QString());
         empty.back() = "  v. 4.8";
         QCOMPARE(ShownTexts(), empty);
-        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(Checked(), Ui().German);
         QCOMPARE(StoredLanguage(), std::string("German"));
     }
 
     void theShippedFileGivesEachLanguageItsTexts() {
         WriteLocalizer(test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
         Create();
-        form_->German->trigger();
-        QCOMPARE(form_->RB1->text(), QString("Fernsehsender"));
+        Ui().German->trigger();
+        QCOMPARE(Ui().RB1->text(), QString("Fernsehsender"));
         QCOMPARE(about_->LB1->text(), QString("Pelnatro TV- & Radiosender"));
-        form_->French->trigger();
+        Ui().French->trigger();
         QCOMPARE(close_->CancelButton->text(), QString("ANNULER"));
-        QCOMPARE(form_->SB5->toolTip(), QString("Enregistrer"));
-        form_->English->trigger();
+        QCOMPARE(Ui().SB5->toolTip(), QString("Enregistrer"));
+        Ui().English->trigger();
         QCOMPARE(error_->LB2->text(), QString("Please try again later."));
     }
 
     void withoutALocalizerFileTheMenuOnlyChecksAndStores() {
         Create();
-        form_->German->trigger();
+        Ui().German->trigger();
         QCOMPARE(ShownTexts(), kBuiltIn);
-        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(Checked(), Ui().German);
         QCOMPARE(StoredLanguage(), std::string("German"));
 
         // The next start: the language step stops at selecting the language.
         Create();
         form_->ApplyStartupLanguage(StoredLanguage());
         QCOMPARE(ShownTexts(), kBuiltIn);
-        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(Checked(), Ui().English);
     }
 
     void startUpWithAnUnknownLanguageEmptiesTheTextsAndChecksGerman() {
@@ -240,7 +285,7 @@ private slots:
         QStringList empty(kBuiltIn.size(), QString());
         empty.back() = "  v. 4.8";
         QCOMPARE(ShownTexts(), empty);
-        QCOMPARE(Checked(), form_->German);
+        QCOMPARE(Checked(), Ui().German);
         QCOMPARE(StoredLanguage(), std::string("English"));  // start-up stores nothing
         VerifyLanguageMenuUnchanged();
     }
@@ -261,7 +306,7 @@ private slots:
         Create();
         form_->ApplyStartupLanguage("French");
         QCOMPARE(ShownTexts(), Expected("Fé-"));
-        QCOMPARE(Checked(), form_->French);
+        QCOMPARE(Checked(), Ui().French);
     }
 
     // A key holding elements fails the switch at its row: the rows before it change, the
@@ -274,14 +319,14 @@ private slots:
         Create();
         QString reported;
         AcceptReport(&reported);
-        form_->French->trigger();
+        Ui().French->trigger();
         QVERIFY2(reported.contains("Skins"), qPrintable(reported));
         QStringList expected = kBuiltIn;
         for (int i = 0; i < 4; ++i) {
             expected[i] = Expected("Fé-")[i];
         }
         QCOMPARE(ShownTexts(), expected);
-        QCOMPARE(Checked(), form_->English);
+        QCOMPARE(Checked(), Ui().English);
         QCOMPARE(StoredLanguage(), std::string("English"));
     }
 };

@@ -24,6 +24,7 @@
 #include "core/channels/ChannelHint.h"
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
+#include "core/channels/RowMarks.h"
 #include "core/channels/StartLists.h"
 #include "core/settings/UserFolders.h"
 #include "gui/dialogs/Aboutbox.h"
@@ -37,6 +38,7 @@
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/Unit1.h"
 #include "resources/Pictures.h"
+#include "support/MainFormParts.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
@@ -50,7 +52,7 @@ QString Q(std::string_view text) {
 
 QStringList Rows(const TPelnatroMainForm& form) {
     QStringList rows;
-    for (const std::string& name : form.ListModel().Names()) {
+    for (const std::string& name : form.Browser().Model().Names()) {
         rows.append(Q(DisplayForm(name)));
     }
     return rows;
@@ -107,6 +109,7 @@ class MainFormTest : public QObject {
 private:
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<TPelnatroMainForm> form_;
+    test::MainFormParts Ui() const { return test::MainFormParts(*form_); }
     std::string catalogue_;
     int terminated_ = 0;
     std::vector<QUrl> opened_;
@@ -119,7 +122,7 @@ private:
     }
     fs::path FavouritesFile() const { return *dir_ / "favourites.xml"; }
     std::string Favourites() const { return test::ReadFile(FavouritesFile()); }
-    ChannelListView* List() const { return form_->ChannelList; }
+    ChannelListView* List() const { return Ui().ChannelList; }
     QPoint RowPoint(const QString& shown) const {
         const int row = Rows(*form_).indexOf(shown);
         const QModelIndex index = List()->ViewIndex(row);
@@ -176,25 +179,23 @@ private slots:
         QVERIFY(!rows.contains("Télé Enfants"));  // status False
         QVERIFY(!rows.contains("Radio Rheinwelle"));
         QVERIFY(!rows.contains("Catch-up Library"));  // kind 2
-        QCOMPARE(Items(form_->CntrCb), Shown(pelnatro::FillCountries(catalogue_)));
-        QCOMPARE(form_->CntrCb->itemText(0), QString("All countries"));
-        QCOMPARE(form_->GnrCb->itemText(0), QString("All genres"));
-        QCOMPARE(form_->LngCb->itemText(0), QString("All languages"));
-        QVERIFY(form_->LngCb->count() > 1);
+        QCOMPARE(Items(Ui().CntrCb), Shown(pelnatro::FillCountries(catalogue_)));
+        QCOMPARE(Ui().CntrCb->itemText(0), QString("All countries"));
+        QCOMPARE(Ui().GnrCb->itemText(0), QString("All genres"));
+        QCOMPARE(Ui().LngCb->itemText(0), QString("All languages"));
+        QVERIFY(Ui().LngCb->count() > 1);
         for (QComboBox* box :
-             {static_cast<QComboBox*>(form_->CntrCb), static_cast<QComboBox*>(form_->GnrCb),
-              static_cast<QComboBox*>(form_->LngCb)}) {
+             {static_cast<QComboBox*>(Ui().CntrCb), static_cast<QComboBox*>(Ui().GnrCb),
+              static_cast<QComboBox*>(Ui().LngCb)}) {
             QCOMPARE(box->currentIndex(), 0);
         }
-        QCOMPARE(form_->State().currentMode, 0);
-        QVERIFY(form_->RB1->isChecked());
-        QVERIFY(form_->startupDone);
-        QVERIFY(!form_->rebuilding);
-        QVERIFY(!form_->windowReady);
+        QCOMPARE(form_->Playback().State().currentMode, 0);
+        QVERIFY(Ui().RB1->isChecked());
+        QVERIFY(!form_->Flags().ready);
         QCOMPARE(List()->SelectedRow(), -1);
         QCOMPARE(form_->windowTitle(), QString("  Pelnatro v. 4.8"));
-        QVERIFY(!form_->Timer2->isActive());
-        QCOMPARE(form_->Timer1->interval(), 1000);
+        QVERIFY(!Ui().Timer2->isActive());
+        QCOMPARE(Ui().Timer1->interval(), 1000);
     }
 
     // Start-up hands over lists computed ahead on a worker: the window takes them (no
@@ -205,68 +206,63 @@ private slots:
             const std::string text = LoadTextFile(file);
             test::WriteFile(*dir_ / "DataTV.xml", test::ReadFile(file));
             TPelnatroMainForm computed(dir_->path());
+            const test::MainFormParts computedUi(computed);
             computed.StartBrowser(text);
             auto lists = std::make_unique<StartLists>(
                 PrepareStartLists(text, LocaleCollator(UserCollationLocale())));
             const std::string* preparedRecords = lists->listedRecords.get();
             TPelnatroMainForm prepared(dir_->path());
+            const test::MainFormParts preparedUi(prepared);
             prepared.StartBrowser(text, std::move(lists));
-            QCOMPARE(&prepared.ListedRecords(), preparedRecords);
-            QCOMPARE(prepared.ListedRecords(), computed.ListedRecords());
+            QCOMPARE(&prepared.Browser().ListedRecords(), preparedRecords);
+            QCOMPARE(prepared.Browser().ListedRecords(), computed.Browser().ListedRecords());
             QCOMPARE(Rows(prepared), Rows(computed));
-            QCOMPARE(Items(prepared.CntrCb), Items(computed.CntrCb));
-            QCOMPARE(Items(prepared.GnrCb), Items(computed.GnrCb));
-            QCOMPARE(Items(prepared.LngCb), Items(computed.LngCb));
+            QCOMPARE(Items(preparedUi.CntrCb), Items(computedUi.CntrCb));
+            QCOMPARE(Items(preparedUi.GnrCb), Items(computedUi.GnrCb));
+            QCOMPARE(Items(preparedUi.LngCb), Items(computedUi.LngCb));
             // Later picks compute as before.
-            prepared.RB2->click();
-            computed.RB2->click();
+            preparedUi.RB2->click();
+            computedUi.RB2->click();
             QCOMPARE(Rows(prepared), Rows(computed));
         }
-    }
-
-    void catalogueTheDocumentReaderRefusesEndsStartUp() {
-        test::WriteFile(*dir_ / "DataTV.xml", catalogue_.substr(0, catalogue_.size() / 2));
-        TPelnatroMainForm form(dir_->path());
-        QVERIFY_THROWS_EXCEPTION(std::exception, form.StartBrowser(catalogue_));
     }
 
     void countryPickFiltersAndRefillsTheOtherBoxes() {
         Create();
         ShowActive();
-        Pick(form_->CntrCb, "United States");
+        Pick(Ui().CntrCb, "United States");
         QCOMPARE(Rows(*form_), QStringList({"AT&T News", "Liberty Movies", "Q&A <Live>"}));
-        QCOMPARE(Items(form_->GnrCb),
-                 QStringList({"All genres", "Entertainment", "Movies", "News"}));
-        QCOMPARE(Items(form_->LngCb), QStringList({"All languages", "English"}));
-        QVERIFY(!form_->State().dropDownOpen);
+        QCOMPARE(Items(Ui().GnrCb), QStringList({"All genres", "Entertainment", "Movies", "News"}));
+        QCOMPARE(Items(Ui().LngCb), QStringList({"All languages", "English"}));
+        QVERIFY(!form_->Flags().dropDownOpen);
 
         // A genre keeps the country and resets the language box.
-        Pick(form_->GnrCb, "Entertainment");
+        Pick(Ui().GnrCb, "Entertainment");
         QCOMPARE(Rows(*form_), QStringList({"AT&T News", "Q&A <Live>"}));
-        QCOMPARE(form_->CntrCb->currentText(), QString("United States"));
-        QCOMPARE(form_->LngCb->currentIndex(), 0);
+        QCOMPARE(Ui().CntrCb->currentText(), QString("United States"));
+        QCOMPARE(Ui().LngCb->currentIndex(), 0);
 
         // A language rebuilds the list only.
-        const QStringList genres = Items(form_->GnrCb);
-        const QStringList countries = Items(form_->CntrCb);
-        Pick(form_->LngCb, "English");
+        const QStringList genres = Items(Ui().GnrCb);
+        const QStringList countries = Items(Ui().CntrCb);
+        Pick(Ui().LngCb, "English");
         QCOMPARE(Rows(*form_), QStringList({"AT&T News", "Q&A <Live>"}));
-        QCOMPARE(Items(form_->GnrCb), genres);
-        QCOMPARE(Items(form_->CntrCb), countries);
-        QCOMPARE(form_->GnrCb->currentText(), QString("Entertainment"));
+        QCOMPARE(Items(Ui().GnrCb), genres);
+        QCOMPARE(Items(Ui().CntrCb), countries);
+        QCOMPARE(Ui().GnrCb->currentText(), QString("Entertainment"));
 
         // Another country resets genre and language.
-        Pick(form_->CntrCb, "Österreich");
-        QCOMPARE(form_->GnrCb->currentIndex(), 0);
-        QCOMPARE(form_->LngCb->currentIndex(), 0);
+        Pick(Ui().CntrCb, "Österreich");
+        QCOMPARE(Ui().GnrCb->currentIndex(), 0);
+        QCOMPARE(Ui().LngCb->currentIndex(), 0);
         QCOMPARE(Rows(*form_), Shown(Expected(ChannelKind::Tv, {"Österreich"})));
 
         // Back to every country: the whole list and its records again.
-        Pick(form_->CntrCb, "All countries");
+        Pick(Ui().CntrCb, "All countries");
         QCOMPARE(Rows(*form_), Shown(Expected(ChannelKind::Tv, {})));
         LocaleCollator collator(UserCollationLocale());
         QCOMPARE(
-            form_->ListedRecords(),
+            form_->Browser().ListedRecords(),
             pelnatro::BuildChannelList(catalogue_, ChannelKind::Tv, {}, collator).listedRecords);
     }
 
@@ -275,41 +271,41 @@ private slots:
                                               RecordNamed(catalogue_, "AT&amp;T News") + "\r\n");
         Create();
         ShowActive();
-        Pick(form_->CntrCb, "Deutschland");
+        Pick(Ui().CntrCb, "Deutschland");
 
-        form_->RB2->click();
-        QCOMPARE(form_->State().currentMode, 2);
+        Ui().RB2->click();
+        QCOMPARE(form_->Playback().State().currentMode, 2);
         QCOMPARE(Rows(*form_), Shown(Expected(ChannelKind::Radio, {})));
         QVERIFY(Rows(*form_).contains("Radio Rheinwelle"));
         QVERIFY(!Rows(*form_).contains("Bergfunk Radio"));  // status "true"
-        QCOMPARE(form_->CntrCb->currentIndex(), 0);
-        QVERIFY(form_->Timer1->isActive());
-        QVERIFY(form_->SB5->isEnabled());
+        QCOMPARE(Ui().CntrCb->currentIndex(), 0);
+        QVERIFY(Ui().Timer1->isActive());
+        QVERIFY(Ui().SB5->isEnabled());
 
-        form_->RB3->click();
-        QCOMPARE(form_->State().currentMode, 3);
+        Ui().RB3->click();
+        QCOMPARE(form_->Playback().State().currentMode, 3);
         QCOMPARE(Rows(*form_), QStringList({"AT&T News", "Wiener Welle"}));  // sorted
         for (QComboBox* box :
-             {static_cast<QComboBox*>(form_->CntrCb), static_cast<QComboBox*>(form_->GnrCb),
-              static_cast<QComboBox*>(form_->LngCb)}) {
+             {static_cast<QComboBox*>(Ui().CntrCb), static_cast<QComboBox*>(Ui().GnrCb),
+              static_cast<QComboBox*>(Ui().LngCb)}) {
             QVERIFY(!box->isEnabled());
         }
-        QVERIFY(!form_->AddtoFavourites1->isVisible());
-        QVERIFY(form_->DeletefromFavourites1->isVisible());
-        QVERIFY(form_->DeleteALLfromFavourites1->isVisible());
+        QVERIFY(!Ui().AddtoFavourites1->isVisible());
+        QVERIFY(Ui().DeletefromFavourites1->isVisible());
+        QVERIFY(Ui().DeleteALLfromFavourites1->isVisible());
 
-        form_->RB1->click();
-        QCOMPARE(form_->State().currentMode, 1);
+        Ui().RB1->click();
+        QCOMPARE(form_->Playback().State().currentMode, 1);
         QCOMPARE(Rows(*form_), Shown(Expected(ChannelKind::Tv, {})));
-        QVERIFY(form_->CntrCb->isEnabled());
-        QVERIFY(form_->AddtoFavourites1->isVisible());
-        QVERIFY(!form_->DeletefromFavourites1->isVisible());
+        QVERIFY(Ui().CntrCb->isEnabled());
+        QVERIFY(Ui().AddtoFavourites1->isVisible());
+        QVERIFY(!Ui().DeletefromFavourites1->isVisible());
 
         // About a second after the click the list has the focus and the timer stops.
         ShowActive();
-        form_->GnrCb->setFocus();
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->GnrCb));
-        QTRY_VERIFY_WITH_TIMEOUT(!form_->Timer1->isActive(), 3000);
+        Ui().GnrCb->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Ui().GnrCb));
+        QTRY_VERIFY_WITH_TIMEOUT(!Ui().Timer1->isActive(), 3000);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(List()));
     }
 
@@ -318,19 +314,19 @@ private slots:
         ShowActive();
         const QPoint point = RowPoint("AT&T News");
         RightClick(point);
-        QCOMPARE(Q(DisplayForm(form_->ListModel().NameAt(List()->SelectedRow()))),
+        QCOMPARE(Q(DisplayForm(form_->Browser().Model().NameAt(List()->SelectedRow()))),
                  QString("AT&T News"));
-        QTRY_VERIFY(form_->FavoritesPopupMenu->isVisible());
-        QCOMPARE(form_->FavoritesPopupMenu->pos(), List()->viewport()->mapToGlobal(point));
-        form_->FavoritesPopupMenu->hide();
+        QTRY_VERIFY(Ui().FavoritesPopupMenu->isVisible());
+        QCOMPARE(Ui().FavoritesPopupMenu->pos(), List()->viewport()->mapToGlobal(point));
+        Ui().FavoritesPopupMenu->hide();
 
         // Below the last row: nothing selected, so adding does nothing.
         List()->resize(List()->width(), 2000);
         RightClick(QPoint(20, 1990));
         QCOMPARE(List()->SelectedRow(), -1);
-        QTRY_VERIFY(form_->FavoritesPopupMenu->isVisible());
-        form_->FavoritesPopupMenu->hide();
-        form_->AddtoFavourites1->trigger();
+        QTRY_VERIFY(Ui().FavoritesPopupMenu->isVisible());
+        Ui().FavoritesPopupMenu->hide();
+        Ui().AddtoFavourites1->trigger();
         QVERIFY(!fs::exists(FavouritesFile()));
     }
 
@@ -341,31 +337,31 @@ private slots:
         const std::string alpen = RecordNamed(catalogue_, "Alpen TV");
 
         RightClick(RowPoint("AT&T News"));
-        form_->FavoritesPopupMenu->hide();
-        form_->AddtoFavourites1->trigger();
+        Ui().FavoritesPopupMenu->hide();
+        Ui().AddtoFavourites1->trigger();
         QCOMPARE(Favourites(), att + "\r\n");
-        form_->AddtoFavourites1->trigger();  // twice keeps one
+        Ui().AddtoFavourites1->trigger();  // twice keeps one
         QCOMPARE(Favourites(), att + "\r\n");
 
         RightClick(RowPoint("Alpen TV"));
-        form_->FavoritesPopupMenu->hide();
-        form_->AddtoFavourites1->trigger();
-        QCOMPARE(Q(DisplayForm(form_->ListModel().NameAt(List()->SelectedRow()))),
+        Ui().FavoritesPopupMenu->hide();
+        Ui().AddtoFavourites1->trigger();
+        QCOMPARE(Q(DisplayForm(form_->Browser().Model().NameAt(List()->SelectedRow()))),
                  QString("Alpen TV"));
         // Newest first, straight in front of the older record: the file is written as
         // lines, so the two records share one.
         QCOMPARE(Favourites(), alpen + att + "\r\n");
 
-        form_->RB3->click();
+        Ui().RB3->click();
         QCOMPARE(Rows(*form_), QStringList({"Alpen TV", "AT&T News"}));
         RightClick(RowPoint("AT&T News"));
-        form_->FavoritesPopupMenu->hide();
-        form_->DeletefromFavourites1->trigger();
+        Ui().FavoritesPopupMenu->hide();
+        Ui().DeletefromFavourites1->trigger();
         QCOMPARE(Favourites(), alpen + "\r\n");
         QCOMPARE(Rows(*form_), QStringList({"Alpen TV"}));
         QCOMPARE(List()->SelectedRow(), -1);
 
-        form_->DeleteALLfromFavourites1->trigger();
+        Ui().DeleteALLfromFavourites1->trigger();
         QVERIFY(fs::exists(FavouritesFile()));
         QCOMPARE(Favourites(), std::string());
         QVERIFY(Rows(*form_).isEmpty());
@@ -376,7 +372,7 @@ private slots:
         ShowActive();
         fs::create_directory(FavouritesFile());  // the file cannot be written now
         RightClick(RowPoint("Alpen TV"));
-        form_->FavoritesPopupMenu->hide();
+        Ui().FavoritesPopupMenu->hide();
         QString message;
         WhenModal([&message](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -384,9 +380,10 @@ private slots:
             }
             modal->close();
         });
-        form_->AddtoFavourites1->trigger();
+        Ui().AddtoFavourites1->trigger();
         QVERIFY2(message.contains("favourites.xml"), qPrintable(message));
-        QVERIFY(form_->FavouritesText().find("<name>Alpen TV</name>") != std::string::npos);
+        QVERIFY(form_->Browser().Favourites().Text().find("<name>Alpen TV</name>") !=
+                std::string::npos);
     }
 
     void hoverShowsTheDescriptionHint() {
@@ -411,7 +408,7 @@ private slots:
         QCOMPARE(List()->toolTip(), alpen);  // below the last row: unchanged
 
         // In the favourites view the favourites text is searched; lines break after 50.
-        form_->RB3->click();
+        Ui().RB3->click();
         SendMouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::NoButton,
                   RowPoint("Long & Winding"));
         QCOMPARE(List()->toolTip(),
@@ -427,7 +424,7 @@ private slots:
         const QPoint start = RowPoint("Alpen TV");
         SendMouse(viewport, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
         const int row = List()->SelectedRow();
-        QCOMPARE(Q(DisplayForm(form_->ListModel().NameAt(row))), QString("Alpen TV"));
+        QCOMPARE(Q(DisplayForm(form_->Browser().Model().NameAt(row))), QString("Alpen TV"));
         SendMouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, start + QPoint(24, 0));
         SendMouse(viewport, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
                   start + QPoint(0, -24));
@@ -442,7 +439,7 @@ private slots:
     void playerAreaAcceptsOnlyChannelRows() {
         Create();
         for (QWidget* area :
-             {static_cast<QWidget*>(form_->WMP), static_cast<QWidget*>(form_->Panel1)}) {
+             {static_cast<QWidget*>(Ui().WMP), static_cast<QWidget*>(Ui().Panel1)}) {
             QVERIFY(area->acceptDrops());
             QMimeData row;
             row.setData(kChannelRowMimeType, "3");
@@ -462,24 +459,24 @@ private slots:
 
     void marksFollowRowsModesAndSkin() {
         Create();
-        MainFormState& state = form_->State();
+        PlaybackState& state = form_->Playback().State();
         state.playingRow = 2;
         QCOMPARE(form_->MarkOf(2), 0);  // both modes 0 right after the start
         state.recordingRow = 2;
         QCOMPARE(form_->MarkOf(2), 2);
-        form_->skinIndex = 1;
+        ApplySkin(Skin::Black);
         QCOMPARE(form_->MarkOf(2), 3);
         state.recordingRow = 4;
         QCOMPARE(form_->MarkOf(4), 4);
-        form_->RB2->click();  // another mode hides them
+        Ui().RB2->click();  // another mode hides them
         QCOMPARE(form_->MarkOf(2), kMarkNone);
 
         // What the painter puts at the row's top-left is the chosen mark.
-        form_->RB1->click();
+        Ui().RB1->click();
         state.currentMode = state.playMode = 1;
         state.playingRow = 1;
         state.recordingRow = 1;
-        form_->skinIndex = 0;
+        ApplySkin(Skin::Blue);
         const QSize rowSize(212, 20);
         auto paintRow = [&](int row) {
             QImage image(rowSize, QImage::Format_ARGB32_Premultiplied);
@@ -489,7 +486,7 @@ private slots:
             option.initFrom(List());
             option.rect = QRect(QPoint(0, 0), rowSize);
             option.widget = List();
-            form_->ListDelegate().paint(&painter, option, form_->ListModel().index(row));
+            form_->ListDelegate().paint(&painter, option, form_->Browser().Model().index(row));
             return image;
         };
         const QImage marked = paintRow(1);
@@ -524,17 +521,17 @@ private slots:
         Create();
         form_->resize(824, 664);
         form_->show();
-        QCOMPARE(form_->SB1->geometry(), QRect(7, form_->SB1->y(), 52, 25));
-        QCOMPARE(form_->SB4->x(), 60);
-        QCOMPARE(form_->SB2->x(), 113);
-        QCOMPARE(form_->SB3->x(), 166);
-        for (QToolButton* button : {form_->SB2, form_->SB3, form_->SB4}) {
+        QCOMPARE(Ui().SB1->geometry(), QRect(7, Ui().SB1->y(), 52, 25));
+        QCOMPARE(Ui().SB4->x(), 60);
+        QCOMPARE(Ui().SB2->x(), 113);
+        QCOMPARE(Ui().SB3->x(), 166);
+        for (QToolButton* button : {Ui().SB2, Ui().SB3, Ui().SB4}) {
             QCOMPARE(button->width(), 52);
         }
-        QVERIFY(form_->SB5->isHidden());
-        QVERIFY(!form_->Options1->isVisible());
-        QVERIFY(!form_->State().recorderAvailable);
-        for (QToolButton* button : {form_->SB1, form_->SB2, form_->SB3, form_->SB4, form_->SB5}) {
+        QVERIFY(Ui().SB5->isHidden());
+        QVERIFY(!Ui().Options1->isVisible());
+        QVERIFY(!form_->Playback().State().recorderAvailable);
+        for (QToolButton* button : {Ui().SB1, Ui().SB2, Ui().SB3, Ui().SB4, Ui().SB5}) {
             QCOMPARE(button->y(), 664 - 85);
         }
     }
@@ -546,8 +543,8 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 
-        QRadioButton* tv = form_->RB1;
-        QRadioButton* radio = form_->RB2;
+        QRadioButton* tv = Ui().RB1;
+        QRadioButton* radio = Ui().RB2;
         QVERIFY2(tv->sizeHint().width() <= tv->width(),
                  qPrintable(QString("%1 > %2").arg(tv->sizeHint().width()).arg(tv->width())));
         QStyleOptionButton option;
@@ -563,54 +560,54 @@ private slots:
         const QSize screen = form_->screen()->geometry().size();
         form_->SizeToScreen();
         QCOMPARE(form_->size(), QSize(screen.width() / 2 + 100, screen.height() / 2 + 100));
-        QCOMPARE(form_->Image4->y(), (screen.height() / 2 + 100) / 2);
+        QCOMPARE(Ui().Image4->y(), (screen.height() / 2 + 100) / 2);
         QCOMPARE(form_->pos(), QPoint((screen.width() - form_->width()) / 2,
                                       (screen.height() - form_->height()) / 2));
 
         form_->show();
         form_->resize(824, 664);
-        QTRY_COMPARE(form_->Panel2->height(), 664);
-        QCOMPARE(form_->Panel2->geometry(), QRect(824 - 220, 0, 220, 664));
-        QCOMPARE(form_->WMP->geometry(), QRect(0, 0, 604, 664));
+        QTRY_COMPARE(Ui().Panel2->height(), 664);
+        QCOMPARE(Ui().Panel2->geometry(), QRect(824 - 220, 0, 220, 664));
+        QCOMPARE(Ui().WMP->geometry(), QRect(0, 0, 604, 664));
         QCOMPARE(List()->geometry(), QRect(7, 138, 212, 664 - 223));
         // The window's own width and height include its frame.
         const QSize outer = form_->frameGeometry().size();
-        QCOMPARE(form_->Image4->y(), outer.height() / 2 - 50);
+        QCOMPARE(Ui().Image4->y(), outer.height() / 2 - 50);
         const QSize panel1(outer.width() - 220 - 12, outer.height() - 95);
-        QCOMPARE(form_->Panel1->size(), panel1);
-        QCOMPARE(form_->animate->pos(), QPoint(panel1.width() / 2 - 32, panel1.height() / 2 - 32));
-        QCOMPARE(form_->imgBanner->geometry(), QRect(5, 598, 214, 65));
+        QCOMPARE(Ui().Panel1->size(), panel1);
+        QCOMPARE(Ui().animate->pos(), QPoint(panel1.width() / 2 - 32, panel1.height() / 2 - 32));
+        QCOMPARE(Ui().imgBanner->geometry(), QRect(5, 598, 214, 65));
 
         // The handle collapses the side panel to 7 and restores 220.
         form_->Image4Click();
-        QCOMPARE(form_->Panel2->width(), 7);
-        QCOMPARE(form_->WMP->width(), 824 - 7);
-        QVERIFY(form_->State().sidePanelCollapsed);
-        QCOMPARE(form_->animate->pos(), QPoint(817 / 2 - 30, 664 / 2 - 30));
-        QTest::mouseClick(form_->Image4, Qt::LeftButton, {}, QPoint(2, 5));
-        QCOMPARE(form_->Panel2->width(), 220);
-        QCOMPARE(form_->WMP->width(), 604);
-        QVERIFY(!form_->State().sidePanelCollapsed);
+        QCOMPARE(Ui().Panel2->width(), 7);
+        QCOMPARE(Ui().WMP->width(), 824 - 7);
+        QVERIFY(form_->Flags().sidePanelCollapsed);
+        QCOMPARE(Ui().animate->pos(), QPoint(817 / 2 - 30, 664 / 2 - 30));
+        QTest::mouseClick(Ui().Image4, Qt::LeftButton, {}, QPoint(2, 5));
+        QCOMPARE(Ui().Panel2->width(), 220);
+        QCOMPARE(Ui().WMP->width(), 604);
+        QVERIFY(!form_->Flags().sidePanelCollapsed);
     }
 
     void resizeMovesTheFocusToTheListUnlessADropDownIsOpen() {
         Create();
         ShowActive();
-        QVERIFY(form_->windowReady);
+        QVERIFY(form_->Flags().ready);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(List()));
-        form_->LngCb->setFocus();
-        form_->LngCb->showPopup();
-        QTRY_VERIFY(form_->LngCb->view()->isVisible());
-        QVERIFY(form_->State().dropDownOpen);
+        Ui().LngCb->setFocus();
+        Ui().LngCb->showPopup();
+        QTRY_VERIFY(Ui().LngCb->view()->isVisible());
+        QVERIFY(form_->Flags().dropDownOpen);
         form_->resize(form_->width() + 10, form_->height());
-        QTRY_COMPARE(form_->Panel2->x(), form_->width() - 220);
+        QTRY_COMPARE(Ui().Panel2->x(), form_->width() - 220);
         QVERIFY(QApplication::focusWidget() != static_cast<QWidget*>(List()));
-        form_->LngCb->hidePopup();
-        QVERIFY(!form_->State().dropDownOpen);
+        Ui().LngCb->hidePopup();
+        QVERIFY(!form_->Flags().dropDownOpen);
         form_->resize(form_->width() + 10, form_->height());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(List()));
         // Entering a mode box passes the focus on to the list.
-        form_->RB2->setFocus();
+        Ui().RB2->setFocus();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(List()));
     }
 
@@ -627,15 +624,15 @@ private slots:
             QMenu* menu;
         };
         for (const Case& c :
-             {Case{form_->SB4, form_->FavoritesPopupMenu},
-              Case{form_->SB2, form_->SettingsPopupMenu}, Case{form_->SB3, form_->PopupMenuHelp}}) {
+             {Case{Ui().SB4, Ui().FavoritesPopupMenu}, Case{Ui().SB2, Ui().SettingsPopupMenu},
+              Case{Ui().SB3, Ui().PopupMenuHelp}}) {
             QTest::mouseClick(c.button, Qt::LeftButton);
             QTRY_VERIFY(c.menu->isVisible());
             QCOMPARE(c.menu->pos(), QPoint(panel + window.x() + c.button->x() + 5, y));
             c.menu->hide();
         }
-        QCOMPARE(form_->PopupPoint(form_->SB4), QPoint(panel + window.x() + 60 + 5, y));
-        QVERIFY(form_->Classic1->isChecked());  // the blue skin
+        QCOMPARE(form_->PopupPoint(Ui().SB4), QPoint(panel + window.x() + 60 + 5, y));
+        QVERIFY(Ui().Classic1->isChecked());  // the blue skin
     }
 
     void closeAsksAndOnlyOkOrEnterEnds() {
@@ -672,10 +669,10 @@ private slots:
 
     void trayMenuTimer2AndLinks() {
         Create();
-        form_->Close1->trigger();  // ends at once, no confirmation
+        Ui().Close1->trigger();  // ends at once, no confirmation
         QCOMPARE(terminated_, 1);
         form_->showMinimized();
-        form_->Activate1->trigger();
+        Ui().Activate1->trigger();
         QVERIFY(form_->isVisible());
         QVERIFY(!(form_->windowState() & Qt::WindowMinimized));
 
@@ -684,15 +681,15 @@ private slots:
         emit form_->TrayIcon()->ShowWindowRequested();
         QVERIFY(form_->isVisible());
         emit form_->TrayIcon()->MenuRequested(QPoint(100, 120));
-        QTRY_VERIFY(form_->PopupMenu1->isVisible());
-        QCOMPARE(form_->PopupMenu1->pos(), QPoint(100, 120));
-        form_->PopupMenu1->hide();
+        QTRY_VERIFY(Ui().PopupMenu1->isVisible());
+        QCOMPARE(Ui().PopupMenu1->pos(), QPoint(100, 120));
+        Ui().PopupMenu1->hide();
 
         form_->EndAfterStart();
         QTRY_VERIFY(terminated_ >= 2);
 
         form_->SetBanner(QPixmap(), "http://127.0.0.1:8080/?a=1&b=2");
-        QTest::mouseClick(form_->imgBanner, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseClick(Ui().imgBanner, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(opened_.size(), std::size_t{1});
         QCOMPARE(opened_[0].toString(), QString("http://127.0.0.1:8080/?a=1&b=2"));
         for (const char* unsafe : {"file:///etc/passwd", "javascript:alert(1)", "", "xterm"}) {
@@ -711,7 +708,7 @@ private slots:
             shown = modal == &about;
             modal->close();
         });
-        form_->About1->trigger();
+        Ui().About1->trigger();
         QVERIFY(shown);
     }
 };

@@ -1,0 +1,18 @@
+#pragma once
+// The keys of settings.xml, each named once here.
+
+#include <string_view>
+
+namespace pelnatro {
+
+inline constexpr std::string_view kSkinKey = "skin";                // "1" black, else blue
+inline constexpr std::string_view kLanguageKey = "Language";        // "English", "French", "German"
+inline constexpr std::string_view kGuidKey = "GUID";                // the installation's GUID
+inline constexpr std::string_view kRecorderKey = "Recorder";        // folder of new recordings
+inline constexpr std::string_view kVolumeKey = "Volume";            // "0" to "100"
+inline constexpr std::string_view kMutedKey = "Muted";              // "1" muted, else not
+inline constexpr std::string_view kLastChannelKey = "LastChannel";  // stored name
+inline constexpr std::string_view kLastChannelModeKey = "LastChannelMode";  // "1" to "3"
+inline constexpr std::string_view kPlayLastChannelKey = "PlayLastChannel";  // "1" on, else off
+
+}  // namespace pelnatro
