@@ -39,6 +39,7 @@
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
+#include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelDropArea.h"
 #include "gui/window/ChannelFinder.h"
@@ -158,6 +159,10 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     controls.raise = [this] { ShowFromTray(); };
     controls_ = std::make_unique<MainFormControls>(std::move(controls), *playback_, *settings_,
                                                    *localizer_);
+    // Playlists as channel sources; the list shows the catalogue again after a change.
+    sources_ = new SourcesMenuItem(
+        ui_.SettingsPopupMenu, this, folder_,
+        [this](ChangedCatalogue catalogue) { TakeChangedCatalogue(std::move(catalogue)); });
     SizeToScreen();
     setWindowTitle(Q(texts::kCaptionTv) + Q(texts::kVersionSuffix));
 }
@@ -281,6 +286,24 @@ void TPelnatroMainForm::StartBrowser(std::string catalogueText,
     browser_->Start(std::move(catalogueText), std::move(prepared));
     playback_->State().recordFolder = settings_->ReadValue(kRecorderKey);
     flags_.ready = false;
+}
+
+void TPelnatroMainForm::TakeChangedCatalogue(ChangedCatalogue catalogue) {
+    try {
+        // A refresh may have moved favourites to their channels' new links.
+        browser_->ReadFavourites();
+    } catch (const std::exception& error) {
+        ReportFileError(error);  // the favourites read before stay; the catalogue is taken
+    }
+    try {
+        if (catalogue.text.empty()) {
+            catalogue.text = LoadTextFile(folder_ / "DataTV.xml");
+        }
+    } catch (const std::exception& error) {
+        ReportFileError(error);
+        return;
+    }
+    StartBrowser(std::move(catalogue.text), std::move(catalogue.lists));
 }
 
 void TPelnatroMainForm::SizeToScreen() {
@@ -676,6 +699,9 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
         [this](const texts::TextRow& row, const std::string& text) { PutText(row, Q(text)); });
     controls_->ApplyTexts();
     ApplyWindowTexts(*this, ui_, *localizer_, aboutBox_, controls_->ShortcutsBox());
+    sources_->ApplyTexts([this](std::string_view key) {
+        return localizer_->Loaded() ? localizer_->GetText(key) : std::string();
+    });
 }
 
 void TPelnatroMainForm::ShowNotice(const QString& text, const QString& details) {

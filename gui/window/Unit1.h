@@ -35,9 +35,11 @@ class MainFormControls;
 class MainFormPorts;
 class PlaybackController;
 class PlayerArea;
+class SourcesMenuItem;
 class TPelnatroAbout;
 class TPelnatroClose;
 class TPelnatroError;
+struct ChangedCatalogue;
 enum class ChannelFilter;
 class FilterComboBox;
 
@@ -108,6 +110,9 @@ public:
     ChannelBrowser& Browser() const { return *browser_; }
     PlaybackController& Playback() const { return *playback_; }
     MainFormControls& Controls() const { return *controls_; }
+    // The settings menu's "Channel sources" and its dialog; also takes playlists dropped on
+    // the window.
+    SourcesMenuItem& Sources() const { return *sources_; }
     PlayerArea& Player() const { return *playerArea_; }
     CAppLocalizer& Localizer() const { return *localizer_; }
     CTrayIcon* TrayIcon() const { return trayIcon_; }
@@ -214,6 +219,8 @@ private:
     // Repaints the list so its marks follow the skin, keeping the selected row.
     void ReselectListRows();
     void ShowOptionsDialog();
+    // After a sources job: the favourites and the changed catalogue are read again.
+    void TakeChangedCatalogue(ChangedCatalogue catalogue);
 
     std::filesystem::path folder_;
     std::filesystem::path programFolder_;
@@ -229,6 +236,7 @@ private:
     std::unique_ptr<MainFormPorts> ports_;
     std::unique_ptr<PlaybackController> playback_;
     std::unique_ptr<MainFormControls> controls_;
+    SourcesMenuItem* sources_ = nullptr;
     std::string bannerLink_;
     CTrayIcon* trayIcon_ = nullptr;
     TPelnatroAbout* aboutBox_ = nullptr;
