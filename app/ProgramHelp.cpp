@@ -1,6 +1,8 @@
 #include "app/ProgramHelp.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "core/ProgramVersion.h"
 #include "core/catalogue/Xmlupdate.h"
@@ -18,11 +20,14 @@ struct HelpSection {
 };
 
 HelpSection UsageSection() {
-    return {"Usage",
-            "  pelnatro              bring the channel catalogue up to date, then open the window\n"
-            "  pelnatro --help       show this help and end\n"
-            "  pelnatro --version    show the version and end\n"
-            "  Qt's own options (-platform, -style, -reverse ...) are accepted too.\n"};
+    return {
+        "Usage",
+        "  pelnatro              bring the channel catalogue up to date, then open the window\n"
+        "  pelnatro PLAYLIST     the same, adding an M3U playlist (an http or https link, or a\n"
+        "                        file) as a channel source; a running window adds it\n"
+        "  pelnatro --help       show this help and end\n"
+        "  pelnatro --version    show the version and end\n"
+        "  Qt's own options (-platform, -style, -reverse ...) are accepted too.\n"};
 }
 
 HelpSection FilesSection(const std::filesystem::path& programFolder,
@@ -35,11 +40,13 @@ HelpSection FilesSection(const std::filesystem::path& programFolder,
     body += "  The data files, in the data folder, for this run " + dataFolder.string() + ":\n";
     body += "    DataTV.xml               the channel catalogue, kept up to date at each start\n";
     body += "    favourites.xml           the favourites\n";
+    body += "    sources.xml              the playlists whose channels join the catalogue\n";
     body += "    settings.xml             skin, language, installation GUID, recorder folder\n";
     body += "    Log.xml                  the steps of the last catalogue update\n";
     body += "    img.jpg                  the banner picture\n";
     body += "    mod64.dll                the catalogue service's address; without it\n";
-    body += "                             " + std::string(kDefaultServiceEndpoint) + "\n";
+    body += "                             " + std::string(kDefaultServiceEndpoint) +
+            ",\n                             or none when sources.xml lists playlists\n";
     body += "    PelnatroActiveX.dll      turns recording on; looked for in the current\n";
     body += "                             folder, and in an installed program's data folder\n";
     return {"Files", std::move(body)};
@@ -90,6 +97,26 @@ ProgramRequest ProgramRequestOf(int argc, const char* const* argv) {
         }
     }
     return request;
+}
+
+std::string SourceArgumentOf(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument.empty() || argument.starts_with("-")) {
+            continue;
+        }
+        if (argument.starts_with("http://") || argument.starts_with("https://")) {
+            return std::string(argument);
+        }
+        std::string_view path = argument;
+        if (path.starts_with("file://")) {
+            path.remove_prefix(7);
+        }
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        return ec ? std::string(path) : absolute.lexically_normal().string();
+    }
+    return "";
 }
 
 std::string ProgramVersionText() {

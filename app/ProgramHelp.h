@@ -13,6 +13,11 @@ enum class ProgramRequest { Start, Help, Version };
 // Help for --help or -h anywhere, else Version for --version, else Start.
 ProgramRequest ProgramRequestOf(int argc, const char* const* argv);
 
+// The playlist given on the command line: the first argument that is not an option, an
+// http(s) or file:// link as given (file:// as its path), anything else as an absolute path;
+// "" when there is none.
+std::string SourceArgumentOf(int argc, const char* const* argv);
+
 // The line --version prints: the program's name and version.
 std::string ProgramVersionText();
 

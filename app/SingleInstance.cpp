@@ -20,6 +20,9 @@ namespace {
 constexpr int kConnectMilliseconds = 1000;
 // What a later start sends to bring the window forward.
 constexpr char kShowLine[] = "show\n";
+constexpr char kAddPrefix[] = "add ";
+// The longest line a later start may send: a playlist's link or file.
+constexpr qint64 kLongestLine = 8192;
 
 // The socket address of name in the abstract namespace: a NUL, then the name's bytes.
 struct AbstractAddress {
@@ -117,15 +120,31 @@ void CSingleInstance::Serve() {
             QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
                 if (!peer->canReadLine()) {
-                    if (peer->bytesAvailable() > 64) {
+                    if (peer->bytesAvailable() > kLongestLine) {
                         peer->abort();
                     }
                     return;
                 }
-                const bool show = peer->readLine(64) == kShowLine;
+                const QByteArray line = peer->readLine(kLongestLine + 1);
+                // Only this user's own starts may add a source: the abstract socket name
+                // is open to every user of the machine.
+                ucred cred{};
+                socklen_t length = sizeof(cred);
+                const bool sameUser = ::getsockopt(static_cast<int>(peer->socketDescriptor()),
+                                                   SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
+                                      cred.uid == ::getuid();
                 peer->disconnectFromServer();
-                if (show && showRequested_) {
-                    showRequested_();
+                if (line == kShowLine) {
+                    if (showRequested_) {
+                        showRequested_();
+                    }
+                } else if (line.startsWith(kAddPrefix) && line.endsWith('\n') && sameUser &&
+                           addSourceRequested_) {
+                    const QString location =
+                        QString::fromUtf8(line.mid(sizeof kAddPrefix - 1).chopped(1)).trimmed();
+                    if (!location.isEmpty()) {
+                        addSourceRequested_(location);
+                    }
                 }
             });
         }
@@ -139,18 +158,30 @@ void CSingleInstance::Serve() {
 }
 
 bool CSingleInstance::RequestShow() const {
+    return Send(QByteArray(kShowLine));
+}
+
+bool CSingleInstance::RequestAddSource(const QString& location) const {
+    const QByteArray line = kAddPrefix + location.toUtf8() + '\n';
+    if (location.contains('\n') || location.contains('\r') || line.size() > kLongestLine) {
+        return false;
+    }
+    return Send(line);
+}
+
+bool CSingleInstance::Send(const QByteArray& line) const {
     const int fd = ConnectTo(name_);
     if (fd < 0) {
         return false;
     }
     std::size_t sent = 0;
-    const std::size_t size = sizeof kShowLine - 1;
+    const auto size = static_cast<std::size_t>(line.size());
     while (sent < size) {
         pollfd wait{fd, POLLOUT, 0};
         if (::poll(&wait, 1, kConnectMilliseconds) != 1) {
             break;
         }
-        const ssize_t n = ::send(fd, kShowLine + sent, size - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, line.constData() + sent, size - sent, MSG_NOSIGNAL);
         if (n <= 0) {
             break;
         }

@@ -39,13 +39,25 @@ public:
     // line "show". False when no instance answered.
     bool RequestShow() const;
 
+    // While this object holds the name, a later start's RequestAddSource of this user calls
+    // added with the playlist's link or file (requests of other users are dropped).
+    void SetAddSourceRequested(std::function<void(const QString& location)> added) {
+        addSourceRequested_ = std::move(added);
+    }
+    // A later start hands the running instance a playlist to add as a channel source
+    // (an http(s) link or an absolute file path, one line, at most 8 KB): sends the line
+    // "add " + location. False when no instance answered or the location cannot be sent.
+    bool RequestAddSource(const QString& location) const;
+
 private:
     bool HeldByThisUser() const;
+    bool Send(const QByteArray& line) const;
 
     QString name_;
     int listening_ = -1;  // the name's socket until a server answers on it
     QLocalServer* server_ = nullptr;
     std::function<void()> showRequested_;
+    std::function<void(const QString&)> addSourceRequested_;
 };
 
 }  // namespace pelnatro

@@ -25,6 +25,7 @@
 #include "core/settings/TextTable.h"
 #include "core/settings/UserFolders.h"
 #include "core/settings/WindowTexts.h"
+#include "core/sources/SourceCatalogue.h"
 #include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
@@ -35,6 +36,7 @@
 #include "gui/player/ModuleLoader.h"
 #include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
+#include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/Unit1.h"
 #include "resources/Pictures.h"
 
@@ -186,6 +188,11 @@ void StartupSequence::ShowMessage(QMessageBox::Icon icon, const QString& caption
 int StartupSequence::RunSteps() {
     const std::filesystem::path& folder = options_.folder;
     Begin();
+    if (alreadyRunning_ && !options_.addSource.isEmpty() &&
+        instance_->RequestAddSource(options_.addSource)) {
+        instance_->RequestShow();
+        return 0;  // the running window adds it and shows the result
+    }
     if (alreadyRunning_) {
         // The running window comes to the front, then the message tells why.
         instance_->RequestShow();
@@ -214,8 +221,14 @@ int StartupSequence::RunSteps() {
                     .c_str());
     CXMLUpdate* update = update_.get();
     std::error_code ec;
-    if (!update->Succeeded() && (!update->DamagedCatalogue().empty() ||
-                                 !std::filesystem::exists(update->catalogueFile(), ec))) {
+    const bool noCatalogue =
+        !update->Succeeded() && (!update->DamagedCatalogue().empty() ||
+                                 !std::filesystem::exists(update->catalogueFile(), ec));
+    if (noCatalogue && update->DamagedCatalogue().empty() && !options_.addSource.isEmpty()) {
+        // A playlist given to a start that has no catalogue and no service to fetch one
+        // makes the catalogue: the window opens empty and the playlist fills it.
+        WriteFileAtomic(update->catalogueFile(), EmptyCatalogueDocument());
+    } else if (noCatalogue) {
         splash.CloseSplash();
         ShowMessage(QMessageBox::Critical, Title(), NoCatalogueMessage(options_, *update));
         return 1;
@@ -282,6 +295,16 @@ int StartupSequence::RunSteps() {
     Step("window shown");
     // From now on a later start brings this window to the front.
     instance_->SetShowRequested([&window] { window.ShowFromTray(); });
+    // A playlist given to this start or to a later one becomes a channel source.
+    const auto addSource = [&window](const QString& location) {
+        window.Sources().AddLocation(location);
+    };
+    instance_->SetAddSourceRequested(addSource);
+    if (!options_.addSource.isEmpty()) {
+        // Once the loop runs, so that the dialog opens over the shown window.
+        QTimer::singleShot(0, &window,
+                           [addSource, location = options_.addSource] { addSource(location); });
+    }
     if (!updateFailure.empty()) {
         // The stored catalogue serves; the user learns it without being stopped.
         const QString note =

@@ -43,6 +43,9 @@ struct StartupOptions {
     bool loadPlayer = true;
     // Whether the programme guide is read and fetched once the window shows.
     bool startGuide = true;
+    // A playlist given on the command line (an http(s) link or an absolute file path; empty
+    // for none): handed to the running instance, or added as a source once the window shows.
+    QString addSource;
     // Called once the window is shown, before the message loop (tests end the loop here).
     std::function<void(TPelnatroMainForm& window)> windowShown;
 };
@@ -51,6 +54,10 @@ class StartupSequence {
 public:
     explicit StartupSequence(StartupOptions options);
     ~StartupSequence();
+
+    // The playlist of StartupOptions::addSource, known once the application object has
+    // taken its own options from the command line.
+    void SetAddSource(const QString& location) { options_.addSource = location; }
 
     // The steps that need no display, run before the application object exists so that
     // they overlap its making: the single-instance test, then (first instance only) the

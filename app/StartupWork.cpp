@@ -8,6 +8,7 @@
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/Manager.h"
 #include "core/settings/UserFolders.h"
+#include "core/sources/SourcesUpdate.h"
 
 namespace pelnatro {
 
@@ -64,7 +65,44 @@ void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder
 }
 
 void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
-    update.Run();
+    // With playlists and no catalogue service named, there is no service to ask.
+    bool playlistsOnly = false;
+    try {
+        playlistsOnly = PlaylistsOnly(folder);
+    } catch (const std::exception&) {
+        // sources.xml cannot be read: the refresh below says why
+    }
+    // The playlist sources are fetched beside the service's update and merged after it,
+    // which may replace the whole file on a first start. A source that does not answer
+    // soon keeps its stored channels: the start goes on.
+    FetchLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(3000);
+    limits.stallTimeout = std::chrono::seconds(4);
+    limits.totalTimeout = std::chrono::seconds(20);
+    SourcesUpdate sources(folder, update.log());
+    sources.SetLimits(limits);
+    std::string sourcesFailure;
+    try {
+        sources.StartFetch();
+    } catch (const std::exception& e) {
+        sourcesFailure = e.what();
+    }
+    if (!playlistsOnly) {
+        // New editions join the service's changes in its one save.
+        update.SetBeforeSave([&sources](XmlNode root) { sources.MergeInto(root); });
+        update.Run();
+        update.SetBeforeSave(nullptr);
+    }
+    try {
+        if (sourcesFailure.empty()) {
+            sources.Complete(update.Succeeded());
+        }
+    } catch (const std::exception& e) {
+        sourcesFailure = e.what();
+    }
+    if (!sourcesFailure.empty()) {
+        update.log().AddRecord("Playlist sources not refreshed: " + sourcesFailure);
+    }
     Reach(Stage::UpdateEnded, [] {});
 
     StartCatalogue catalogue;

@@ -1,5 +1,6 @@
 #pragma once
-// The work of start-up that needs no display, on worker threads: the catalogue update,
+// The work of start-up that needs no display, on worker threads: the catalogue update (the
+// catalogue service's, then the playlist sources'),
 // then the catalogue text as the update left it, checked, and the window's first lists
 // computed from it. A second worker reads the stored text and computes its lists while
 // the update runs; that result is taken when the update left the file as it was read, and

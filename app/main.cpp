@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
     QApplication application(argc, argv);
+    // What is left once Qt took its own options: a playlist to add as a channel source.
+    startup.SetAddSource(QString::fromStdString(pelnatro::SourceArgumentOf(argc, argv)));
     if (!folderFailure.empty()) {
         std::fprintf(stderr, "%s\n", folderFailure.c_str());
         QMessageBox::critical(nullptr, QStringLiteral("Pelnatro"),

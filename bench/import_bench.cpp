@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "service/M3uPlaylist.h"
+#include "core/sources/M3uPlaylist.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -43,7 +43,7 @@ void BM_ReadPlaylist(benchmark::State& state) {
     const std::string text = pelnatro::test::ReadFile(Playlist());
     std::size_t entries = 0;
     for (auto _ : state) {
-        entries = pelnatro::service::ParseM3uPlaylist(text).entries.size();
+        entries = pelnatro::ParseM3uPlaylist(text).entries.size();
     }
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["bytes"] = static_cast<double>(text.size());

@@ -8,6 +8,7 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/GuideCommand.h"
+#include "cli/SourcesCommand.h"
 #include "cli/UpdateCommand.h"
 
 namespace pelnatro::cli {
@@ -31,12 +32,21 @@ constexpr std::string_view kUsage =
     "  settings get KEY\n"
     "  settings set KEY VALUE\n"
     "  text KEY [--language NAME]\n"
+    "  sources list\n"
+    "  sources add LINK_OR_FILE [--name NAME]\n"
+    "  sources remove NAME\n"
+    "  sources rename NAME NEW_NAME\n"
+    "  sources refresh [NAME] [--accept-shrink]\n"
     "  update [--verbose]\n";
 
 using Command = int (*)(const CliContext&, const std::vector<std::string>&);
 
 int RunUpdate(const CliContext& context, const std::vector<std::string>& args) {
     return RunUpdateCommand(context.folder, args, context.out, context.err);
+}
+
+int RunSources(const CliContext& context, const std::vector<std::string>& args) {
+    return RunSourcesCommand(context.folder, args, context.out, context.err);
 }
 
 struct NamedCommand {
@@ -93,13 +103,30 @@ constexpr NamedCommand kCommands[] = {
      "Prints the window's text KEY in the language NAME (default: English) from\n"
      "Localizer_eng.xml, or from Localizer_rus.xml for a Russian user. A key or a language\n"
      "the file lacks is an error (exit code 2).\n"},
+    {"sources", RunSources,
+     "usage: pelnatro-cli [--folder DIR] sources list\n"
+     "       pelnatro-cli [--folder DIR] sources add LINK_OR_FILE [--name NAME]\n"
+     "       pelnatro-cli [--folder DIR] sources remove NAME\n"
+     "       pelnatro-cli [--folder DIR] sources rename NAME NEW_NAME\n"
+     "       pelnatro-cli [--folder DIR] sources refresh [NAME] [--accept-shrink]\n"
+     "\n"
+     "The M3U playlists (a file or an http or https link) whose channels join the catalogue,\n"
+     "kept in sources.xml.\n"
+     "list     shows each source: name, link or file, channels, last refresh and its result\n"
+     "add      adds a playlist and its channels (NAME: by default, from the file or link)\n"
+     "remove   removes a source and its channels (favourites stay)\n"
+     "rename   gives a source another name\n"
+     "refresh  brings the sources (or the one named) up to date; an edition that empties a\n"
+     "         source or loses more than half of its channels is held until it is confirmed\n"
+     "         with --accept-shrink\n"},
     {"update", RunUpdate,
      "usage: pelnatro-cli [--folder DIR] update [--verbose]\n"
      "\n"
      "Brings the catalogue up to date from the catalogue service (the address in mod64.dll,\n"
-     "else the built-in one), as the program does at every start, and says what changed;\n"
-     "then brings the programme guide published beside the service up to date (what became\n"
-     "of it is logged in Log.xml).\n"
+     "else the built-in one; with playlist sources, only when mod64.dll names one) and from\n"
+     "every playlist source, as the program does at every start, and says what changed;\n"
+     "then brings the programme guides up to date (what became of them is logged in\n"
+     "Log.xml).\n"
      "--verbose shows each step as it is logged and every section.\n"},
 };
 

@@ -3,11 +3,14 @@
 #include <exception>
 
 #include "cli/CliArguments.h"
+#include "cli/SourcesCommand.h"
 #include "core/ProgramVersion.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/guide/GuideUpdate.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/sources/SourceList.h"
+#include "core/sources/SourcesUpdate.h"
 
 namespace pelnatro::cli {
 
@@ -64,6 +67,11 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
                      std::ostream& out, std::ostream& err) {
     const bool verbose = ParseOptions(args, {{"--verbose"}, {}, 0, 0}).Has("--verbose");
     try {
+        // With playlist sources, a catalogue service is asked only when mod64.dll names one.
+        if (PlaylistsOnly(folder)) {
+            return RefreshAllSources(folder, out, err) ? 0 : 1;
+        }
+        const bool haveSources = !SourceList(folder).Sources().empty();
         CSettings settings(folder);
         CXMLUpdate update(folder, settings.ReadValue(kGuidKey));
         update.SetMainVersion(kProgramMainVersion);
@@ -73,16 +81,34 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
                 out << time << "  " << message << "\n" << std::flush;
             });
         }
-        update.Run();
-        if (!update.Succeeded()) {
-            err << "pelnatro-cli update: " << update.FailureReason() << "\n";
-            return 1;
+        SourcesUpdate sources(folder, update.log());
+        if (haveSources) {
+            // Fetched beside the service's call; new editions join its one save.
+            sources.StartFetch();
+            update.SetBeforeSave([&sources](XmlNode root) { sources.MergeInto(root); });
         }
-        PrintSummary(update.Summary(), verbose, out);
-        // The guide follows the catalogue. It is optional: a service that publishes none
+        update.Run();
+        update.SetBeforeSave(nullptr);
+        bool ok = update.Succeeded();
+        if (ok) {
+            PrintSummary(update.Summary(), verbose, out);
+        } else {
+            err << "pelnatro-cli update: " << update.FailureReason() << "\n";
+        }
+        if (haveSources) {
+            for (const SourceOutcome& o : sources.Complete(update.Succeeded())) {
+                if (o.result == SourceOutcome::Result::Failed) {
+                    err << "pelnatro-cli update: " << o.message << "\n";
+                    ok = false;
+                } else {
+                    out << DescribeOutcome(o) << "\n";
+                }
+            }
+        }
+        // The guides follow the catalogue. They are optional: a service that publishes none
         // leaves the update a success, and what happened is in the log (shown when verbose).
         UpdateKeptGuides(ProgramGuideSources(folder), update.log());
-        return 0;
+        return ok ? 0 : 1;
     } catch (const std::exception& e) {
         err << "pelnatro-cli update: " << e.what() << "\n";
         return 1;

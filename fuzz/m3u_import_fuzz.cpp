@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "core/sources/M3uPlaylist.h"
 #include "fuzz/FuzzSupport.h"
 #include "service/CatalogueDocument.h"
-#include "service/M3uPlaylist.h"
 #include "service/PlaylistImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,72 +24,8 @@ constexpr std::size_t kGenres = 4;
 
 // The first non-empty item of a ";"-separated list.
 std::string FirstItem(std::string_view list) {
-    while (!list.empty()) {
-        std::size_t semi = list.find(';');
-        std::string_view item = TrimBlanks(list.substr(0, semi));
-        if (!item.empty()) {
-            return std::string(item);
-        }
-        if (semi == std::string_view::npos) {
-            break;
-        }
-        list.remove_prefix(semi + 1);
-    }
-    return "";
-}
-
-// Every non-empty item of a ";"-separated list, each once, in order.
-std::vector<std::string> Items(std::string_view list) {
-    std::vector<std::string> out;
-    while (true) {
-        std::size_t semi = list.find(';');
-        std::string item(TrimBlanks(list.substr(0, semi)));
-        if (!item.empty() && std::find(out.begin(), out.end(), item) == out.end()) {
-            out.push_back(std::move(item));
-        }
-        if (semi == std::string_view::npos) {
-            return out;
-        }
-        list.remove_prefix(semi + 1);
-    }
-}
-
-// Splits trailing "(...)" and "[...]" groups off a title: "News (720p) [Not 24/7]" gives
-// "News" and {"720p", "Not 24/7"}.
-std::string_view TrailingGroups(std::string_view title, std::vector<std::string_view>& groups) {
-    std::vector<std::string_view> found;
-    std::string_view base = TrimBlanks(title);
-    while (!base.empty() && (base.back() == ')' || base.back() == ']')) {
-        const char open = base.back() == ')' ? '(' : '[';
-        std::size_t at = base.rfind(open);
-        if (at == std::string_view::npos) {
-            break;
-        }
-        found.push_back(TrimBlanks(base.substr(at + 1, base.size() - at - 2)));
-        base = TrimBlanks(base.substr(0, at));
-    }
-    groups.assign(found.rbegin(), found.rend());
-    return base;
-}
-
-bool IsQuality(std::string_view s) {
-    if (s.size() < 2 || (s.back() != 'p' && s.back() != 'i')) {
-        return false;
-    }
-    return std::all_of(s.begin(), s.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string ChannelName(const M3uEntry& e) {
-    std::string_view name = TrimBlanks(e.tvgName);
-    if (!name.empty()) {
-        return std::string(name);
-    }
-    std::vector<std::string_view> groups;
-    std::string_view base = TrailingGroups(e.title, groups);
-    if (base.empty()) {
-        base = TrimBlanks(e.title);
-    }
-    return std::string(base.empty() ? std::string_view(e.link) : base);
+    std::vector<std::string> items = ListItems(list);
+    return items.empty() ? std::string() : std::move(items.front());
 }
 
 // A section's records by key, and the next free number.
@@ -115,7 +50,7 @@ struct IdTable {
 // What the previous catalogue says about IDs, and its head groups.
 struct Previous {
     std::array<IdTable, 5> tables;
-    std::unordered_map<std::string, std::vector<std::string>> channelsByName;
+    std::vector<EarlierChannel> channels;
     std::string head;
 };
 
@@ -171,7 +106,7 @@ Previous ReadPrevious(std::string_view document) {
             const std::string id = r.child_value("ID");
             if (s == kTvChannels) {
                 p.tables[s].Remember(r.child_value("link"), id);
-                p.channelsByName[r.child_value("name")].push_back(id);
+                p.channels.push_back({id, r.child_value("name"), r.child_value("link")});
             } else if (s == kLinks) {
                 p.tables[s].Remember(
                     std::string(r.child_value("channelID")) + '\n' + r.child_value("genreID"), id);
@@ -247,48 +182,6 @@ private:
 
 }  // namespace
 
-bool IsAudioLink(std::string_view link) {
-    std::size_t end = link.find_first_of("?#");
-    std::string_view path = link.substr(0, end);
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) {
-        return false;
-    }
-    std::string ext(path.substr(dot + 1));
-    for (char& c : ext) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    for (std::string_view audio : {"mp3", "aac", "m4a", "ogg", "oga", "opus", "flac", "wav"}) {
-        if (ext == audio) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string DescribeTitle(std::string_view title, std::string_view name) {
-    title = TrimBlanks(title);
-    if (!title.starts_with(name)) {
-        return "";
-    }
-    std::string_view rest = TrimBlanks(title.substr(name.size()));
-    std::vector<std::string_view> groups;
-    if (!TrailingGroups(rest, groups).empty()) {
-        return std::string(rest);  // not made of (...) and [...] groups: said as it stands
-    }
-    std::string out;
-    for (std::string_view g : groups) {
-        if (g.empty()) {
-            continue;
-        }
-        out += out.empty() ? "" : " ";
-        out += IsQuality(g) ? "Quality: " : "Note: ";
-        out += g;
-        out += '.';
-    }
-    return out;
-}
-
 PlaylistCatalogue BuildPlaylistCatalogue(const M3uPlaylist& playlist, std::string_view previous) {
     Previous prev = ReadPrevious(previous);
     PlaylistCatalogue result;
@@ -296,34 +189,14 @@ PlaylistCatalogue BuildPlaylistCatalogue(const M3uPlaylist& playlist, std::strin
 
     // Channel IDs: by link first, then by a name that only one previous record and one
     // unmatched entry share (a channel whose link moved).
-    std::vector<std::string> ids(entries.size());
-    std::map<std::string, bool> taken;
-    IdTable& channelIds = prev.tables[kTvChannels];
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto old = channelIds.byKey.find(entries[i].link);
-        if (old != channelIds.byKey.end() && !taken[old->second]) {
-            ids[i] = old->second;
-            taken[old->second] = true;
-        }
-    }
+    std::vector<std::string> links(entries.size());
     std::vector<std::string> names(entries.size());
-    std::unordered_map<std::string, std::size_t> unmatchedByName;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        links[i] = entries[i].link;
         names[i] = ChannelName(entries[i]);
-        if (ids[i].empty()) {
-            ++unmatchedByName[names[i]];
-        }
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        auto sameName = prev.channelsByName.find(names[i]);
-        if (!ids[i].empty() || sameName == prev.channelsByName.end() ||
-            sameName->second.size() != 1 || unmatchedByName[names[i]] != 1 ||
-            taken[sameName->second.front()]) {
-            continue;
-        }
-        ids[i] = sameName->second.front();
-        taken[ids[i]] = true;
-    }
+    std::vector<std::string> ids = MatchChannelIds(links, names, prev.channels);
+    IdTable& channelIds = prev.tables[kTvChannels];
 
     NameTable countries(prev.tables[kCountries], result.kept[kCountries]);
     NameTable languages(prev.tables[kLanguages], result.kept[kLanguages]);
@@ -344,14 +217,16 @@ PlaylistCatalogue BuildPlaylistCatalogue(const M3uPlaylist& playlist, std::strin
         AppendField(channelRecords, "link", e.link);
         AppendField(channelRecords, "description",
                     DescribeTitle(e.title, e.tvgName.empty() ? names[i] : TrimBlanks(e.tvgName)));
-        AppendField(channelRecords, "typeChannel", e.radio || IsAudioLink(e.link) ? "1" : "0");
+        AppendField(channelRecords, "typeChannel", IsRadioEntry(e) ? "1" : "0");
         AppendField(channelRecords, "status", "True");
-        AppendField(channelRecords, "countryID", countries.IdOf(FirstItem(e.tvgCountry)));
-        AppendField(channelRecords, "languageID", languages.IdOf(FirstItem(e.tvgLanguage)));
+        AppendField(channelRecords, "countryID",
+                    countries.IdOf(CountryName(FirstItem(e.tvgCountry))));
+        AppendField(channelRecords, "languageID",
+                    languages.IdOf(LanguageName(FirstItem(e.tvgLanguage))));
         channelRecords += "</Record>";
         ++result.records[kTvChannels];
 
-        for (const std::string& genre : Items(e.groupTitle)) {
+        for (const std::string& genre : ListItems(e.groupTitle)) {
             const std::string& genreId = genres.IdOf(genre);
             auto old = prev.tables[kLinks].byKey.find(ids[i] + '\n' + genreId);
             std::string linkId;

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "service/M3uPlaylist.h"
+#include "core/sources/M3uPlaylist.h"
+#include "core/sources/PlaylistRecords.h"
 
 namespace pelnatro::service {
 
@@ -30,12 +31,5 @@ struct PlaylistCatalogue {
 // from the highest numeric ID of their section. previous: a stored catalogue document ("" when
 // there is none). Throws CatalogueError when previous cannot be read.
 PlaylistCatalogue BuildPlaylistCatalogue(const M3uPlaylist& playlist, std::string_view previous);
-
-// The channel's description made of what its title says beyond its name ("1001 Noites (720p)"
-// under the name "1001 Noites" gives "Quality: 720p.").
-std::string DescribeTitle(std::string_view title, std::string_view name);
-
-// True when the link names an audio-only resource by its file extension (.mp3, .aac, ...).
-bool IsAudioLink(std::string_view link);
 
 }  // namespace pelnatro::service

@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/sources/M3uPlaylist.h"
 #include "service/CatalogueDocument.h"
 #include "service/CatalogueFormat.h"
 #include "service/CatalogueService.h"
 #include "service/CatalogueStore.h"
-#include "service/M3uPlaylist.h"
 #include "service/PlaylistImport.h"
 #include "service/PublishedGuide.h"
 #include "service/RequestLog.h"
@@ -36,6 +36,9 @@
 namespace {
 
 using namespace pelnatro::service;
+using pelnatro::M3uPlaylist;
+using pelnatro::M3uSkipped;
+using pelnatro::ParseM3uPlaylist;
 
 constexpr const char* kProgram = "pelnatro-catalogue-service";
 constexpr std::size_t kVersionsPrepared = 3;

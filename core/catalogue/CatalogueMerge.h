@@ -40,6 +40,10 @@ public:
     CatalogueMerge(const CatalogueMerge&) = delete;
     CatalogueMerge& operator=(const CatalogueMerge&) = delete;
 
+    // Makes replyRoot the reply the next merges take their records from; the catalogue's
+    // indexes stay, so a change given as a series of replies costs what one reply would.
+    void SetReply(XmlNode replyRoot) { replyRoot_ = replyRoot; }
+
     // Applies section of the reply's ADD (mode Add) or DELETE group to the same section
     // of the catalogue's ADD group (created when missing): for each source record in
     // order, every target record with its ID is removed and, in mode Add, a copy of the

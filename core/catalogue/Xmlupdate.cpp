@@ -425,6 +425,9 @@ void CXMLUpdate::ReplaceVersionsAndHelpLink() {
     }
     merge_->ReplaceVersionsAndHelpLink();
     merge_.reset();
+    if (beforeSave_) {
+        beforeSave_(CatalogueRoot());
+    }
     SaveCatalogue();
 }
 

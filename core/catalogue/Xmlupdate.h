@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,13 @@ public:
     // Limits of the call: time to connect (10 s) and time the transfer may stall (30 s).
     void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
     void SetStallTimeout(std::chrono::seconds timeout) { stallTimeout_ = timeout; }
+
+    // Called with the merged catalogue's data root just before its one save (a later start
+    // whose reply changes something), so that other changes join that save; what it throws
+    // fails the run, which then saves nothing.
+    void SetBeforeSave(std::function<void(XmlNode catalogueRoot)> hook) {
+        beforeSave_ = std::move(hook);
+    }
 
     // The whole update. Never throws: when a step fails, DataTV.xml, img.jpg and the
     // settings are left as they were, the log gets one record naming the failure and
@@ -132,6 +140,7 @@ private:
     // The answer RunWithReply hands to the next request in place of the service's.
     std::optional<std::string> givenReply_;
     std::unique_ptr<CatalogueMerge> merge_;
+    std::function<void(XmlNode)> beforeSave_;
     bool mergeStarted_ = false;
     bool succeeded_ = false;
     std::string failureReason_;

@@ -81,6 +81,40 @@ bool FavouritesStore::DeleteFromFavourites(std::string_view name) {
     return removed;
 }
 
+std::size_t FavouritesStore::ReplaceRecords(
+    const std::function<std::optional<std::string>(std::string_view record)>& replacement) {
+    constexpr std::string_view kStart = "<Record>";
+    constexpr std::string_view kEnd = "</Record>";
+    std::string out;
+    std::size_t changed = 0;
+    std::size_t done = 0;
+    while (true) {
+        const std::size_t start = text_.find(kStart, done);
+        const std::size_t end = start == std::string::npos ? start : text_.find(kEnd, start);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::size_t stop = end + kEnd.size();
+        std::string_view record = std::string_view(text_).substr(start, stop - start);
+        std::optional<std::string> other = replacement(record);
+        out.append(text_, done, start - done);
+        if (other && *other != record) {
+            out += *other;
+            ++changed;
+        } else {
+            out += record;
+        }
+        done = stop;
+    }
+    if (changed == 0) {
+        return 0;
+    }
+    out.append(text_, done, std::string::npos);
+    text_ = std::move(out);
+    SaveFavourites();
+    return changed;
+}
+
 void FavouritesStore::DeleteAll() {
     text_.clear();
     SaveFavourites();

@@ -3,6 +3,8 @@
 // as CR LF lines of the record bytes (no root element).
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,11 @@ public:
     AddResult AddToFavourites(std::string_view name, std::string_view listedRecords);
     // Removes the first favourite named name (if any) and saves; true when one was removed.
     bool DeleteFromFavourites(std::string_view name);
+    // Replaces each favourite record ("<Record>" to the next "</Record>") for which
+    // replacement gives a record text, and saves when any changed. Returns how many changed.
+    // Throws FileError; the text in memory then holds the changes.
+    std::size_t ReplaceRecords(
+        const std::function<std::optional<std::string>(std::string_view record)>& replacement);
     // Empties the store and saves an empty file.
     void DeleteAll();
     // Writes the text as CR LF lines, atomically. Throws FileError; the text in memory stays.

@@ -38,6 +38,8 @@ ChannelLink FindChannelLink(std::string_view source, std::string_view name) {
             continue;
         }
         found.link = std::string(FieldValue(record, "link"));
+        found.userAgent = std::string(FieldValue(record, "userAgent"));
+        found.referrer = std::string(FieldValue(record, "referrer"));
         // Plain substring tests, without the closing tag.
         if (record.find("<typeChannel>2") != std::string_view::npos) {
             found.webPage = true;
@@ -65,6 +67,8 @@ std::string ChannelPlayback::LookUpChannelLink(const std::string& name) {
     const ChannelLink found = FindChannelLink(source, name);
     state_.playingInBrowser = found.webPage;
     state_.playingRadio = found.radio;
+    state_.playingUserAgent = DisplayForm(found.userAgent);
+    state_.playingReferrer = DisplayForm(found.referrer);
     if (found.radio && !state_.recordingActive) {
         window_.SetRecordButtonEnabled(false);
     }
@@ -107,6 +111,7 @@ void ChannelPlayback::StartSelected(bool fromDrop) {
             browser_.Hide();
             window_.ShowLoadingPanel();
             player_.SetTitle(DisplayForm(name));
+            player_.SetRequestHeaders(state_.playingUserAgent, state_.playingReferrer);
             player_.SetURL(link);
         }
     } else if (!fromDrop) {

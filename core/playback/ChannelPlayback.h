@@ -21,6 +21,9 @@ struct ChannelLink {
     std::string link;
     bool radio = false;
     bool webPage = false;
+    // Request headers the stream asks for (stored form; empty for the player's own).
+    std::string userAgent;
+    std::string referrer;
 };
 // Walks every record of source holding "<name>" + name + "</name>"; the last one's link
 // wins and each flag is set when any of them sets it.

@@ -50,6 +50,12 @@ public:
     // radio station shows it).
     virtual void SetTitle(const std::string& name) = 0;
     virtual void SetURL(const std::string& link) = 0;
+    // The User-Agent and Referer the links given next are requested with; empty texts
+    // leave the player's own.
+    virtual void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
+        (void)userAgent;
+        (void)referrer;
+    }
 };
 
 // The web view for web-page items.
@@ -77,6 +83,12 @@ class RecorderPort {
 public:
     virtual ~RecorderPort() = default;
     virtual void SetMediaItem(const std::string& url) = 0;
+    // The User-Agent and Referer the next recordings request their stream with; empty texts
+    // leave the recorder's own.
+    virtual void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
+        (void)userAgent;
+        (void)referrer;
+    }
     virtual void SetOutputFile(const std::string& path) = 0;
     virtual void StartRecording() = 0;
     virtual void StopRecording() = 0;

@@ -14,11 +14,13 @@ enum ListMode : int {
 };
 
 struct PlaybackState {
-    int currentMode = kModeNone;    // list mode last chosen
-    int playMode = kModeNone;       // currentMode when the playing channel was started
-    int playingRow = -1;            // list row of the channel last started; -1 none
-    int previousPlayingRow = -1;    // playingRow before the last start
-    std::string playingName;        // stored name of the channel last started
+    int currentMode = kModeNone;   // list mode last chosen
+    int playMode = kModeNone;      // currentMode when the playing channel was started
+    int playingRow = -1;           // list row of the channel last started; -1 none
+    int previousPlayingRow = -1;   // playingRow before the last start
+    std::string playingName;       // stored name of the channel last started
+    std::string playingUserAgent;  // request headers its stream asks for (display form)
+    std::string playingReferrer;
     bool playingRadio = false;      // the last lookup matched a radio record
     bool playingInBrowser = false;  // the last lookup matched a web-page record
 

@@ -53,6 +53,7 @@ void RecordingControl::WMPCurrentItemChange(const std::string& url) {
     if (!state_.recorderAvailable) {
         return;
     }
+    recorder_.SetRequestHeaders(state_.playingUserAgent, state_.playingReferrer);
     recorder_.SetMediaItem(url);
     if (!state_.recordingActive) {
         window_.SetRecordButtonEnabled(false);

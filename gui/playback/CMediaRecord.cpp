@@ -54,6 +54,11 @@ void CMediaRecord::SetMediaItem(const std::string& url) {
     mediaItem_ = QString::fromStdString(url);
 }
 
+void CMediaRecord::SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
+    userAgent_ = QString::fromStdString(userAgent);
+    referrer_ = QString::fromStdString(referrer);
+}
+
 void CMediaRecord::SetOutputFile(const std::string& path) {
     outputFile_ = QString::fromStdString(path);
 }
@@ -103,8 +108,17 @@ void CMediaRecord::StartRecording() {
 
     // A live stream arrives in real time: probing it for the default 5 s would leave a short
     // recording empty.
-    QStringList arguments{"-hide_banner",     "-loglevel", "error", "-y",
-                          "-analyzeduration", "1000000",   "-i",    mediaItem_};
+    QStringList arguments{"-hide_banner", "-loglevel",        "error",
+                          "-y",           "-analyzeduration", "1000000"};
+    // The headers the channel's playlist names for its stream (input options of ffmpeg's
+    // http protocol); arguments of their own, never read by a shell.
+    if (!userAgent_.isEmpty()) {
+        arguments << "-user_agent" << userAgent_;
+    }
+    if (!referrer_.isEmpty()) {
+        arguments << "-referer" << referrer_;
+    }
+    arguments << "-i" << mediaItem_;
     // Every video and audio stream, as it comes; data streams (which ASF cannot hold) are left.
     arguments << "-map"
               << "0:v?"

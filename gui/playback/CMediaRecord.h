@@ -36,6 +36,8 @@ public:
 
     // The item (a stream link) the next recording takes; "" is none.
     void SetMediaItem(const std::string& url) override;
+    // The User-Agent and Referer the next recording requests its stream with.
+    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override;
     // The file the next recording writes (replaced when it exists); its folder is created.
     void SetOutputFile(const std::string& path) override;
     // Starts recording without waiting for the program; a running recording is stopped
@@ -68,6 +70,8 @@ private:
     QString programPath_;
     bool tornDown_ = false;
     QString mediaItem_;
+    QString userAgent_;
+    QString referrer_;
     QString outputFile_;
     // The recording running: its program, its item and file, and what it wrote on its
     // standard error (the tail only).

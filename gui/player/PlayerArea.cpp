@@ -73,7 +73,13 @@ void PlayerArea::SetTitle(const std::string& name) {
 
 void PlayerArea::SetURL(const std::string& link) {
     LoadPlayer();
+    player_->SetRequestHeaders(Q(userAgent_), Q(referrer_));
     player_->SetURL(Q(link));
+}
+
+void PlayerArea::SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
+    userAgent_ = userAgent;
+    referrer_ = referrer;
 }
 
 void PlayerArea::Navigate(const std::string& url) {

@@ -39,6 +39,8 @@ public:
     // PlayerPort: the player is loaded first when needed. Throws ModuleError.
     void SetTitle(const std::string& name) override;
     void SetURL(const std::string& link) override;
+    // PlayerPort: kept for the player, which gets them with the next link.
+    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override;
     // BrowserPort: "about:blank" before the view exists changes nothing; anything else
     // creates it. A view that cannot be created leaves, in its place, a message saying why
     // (ViewFailure); the program goes on.
@@ -64,6 +66,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::string userAgent_;
+    std::string referrer_;
     // Creates the view when there is none; false (and the message in its place) when it
     // cannot be created.
     bool EnsureView();

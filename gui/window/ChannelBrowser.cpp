@@ -137,6 +137,10 @@ void ChannelBrowser::DeleteAllFavourites() {
     }
 }
 
+void ChannelBrowser::ReadFavourites() {
+    favourites_ = FavouritesStore(favourites_.File());
+}
+
 void ChannelBrowser::SetItems(ChannelFilter filter, std::vector<std::string> items) {
     items_[Slot(filter)] = std::move(items);
     picked_[Slot(filter)] = 0;

@@ -64,6 +64,10 @@ public:
     void AddFavourite(int row);
     void DeleteFavourite(int row);
     void DeleteAllFavourites();
+    // Reads the favourites file again, after another writer changed it (a sources job moves
+    // favourites to their channels' new links); the rows change when a list is shown next.
+    // What FavouritesStore throws passes out; the store read before then stays.
+    void ReadFavourites();
 
 signals:
     // The mode shown changed (also to the same mode, which clears the filters).

@@ -42,6 +42,7 @@
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
+#include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelDropArea.h"
 #include "gui/window/ChannelFinder.h"
@@ -183,6 +184,10 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     guide.playingChanged = [this] { controls_->Mpris().Changed(); };
     guide.report = [this](const QString& text) { ShowGuideReport(text); };
     guide_ = new WindowGuide(std::move(guide), folder_, recorderAvailable, this);
+    // Playlists as channel sources; the list shows the catalogue again after a change.
+    sources_ = new SourcesMenuItem(
+        ui_.SettingsPopupMenu, this, folder_,
+        [this](ChangedCatalogue catalogue) { TakeChangedCatalogue(std::move(catalogue)); });
     SizeToScreen();
     setWindowTitle(Q(texts::kCaptionTv) + Q(texts::kVersionSuffix));
 }
@@ -309,6 +314,24 @@ void TPelnatroMainForm::StartBrowser(std::string catalogueText,
     browser_->Start(std::move(catalogueText), std::move(prepared));
     playback_->State().recordFolder = settings_->ReadValue(kRecorderKey);
     flags_.ready = false;
+}
+
+void TPelnatroMainForm::TakeChangedCatalogue(ChangedCatalogue catalogue) {
+    try {
+        // A refresh may have moved favourites to their channels' new links.
+        browser_->ReadFavourites();
+    } catch (const std::exception& error) {
+        ReportFileError(error);  // the favourites read before stay; the catalogue is taken
+    }
+    try {
+        if (catalogue.text.empty()) {
+            catalogue.text = LoadTextFile(folder_ / "DataTV.xml");
+        }
+    } catch (const std::exception& error) {
+        ReportFileError(error);
+        return;
+    }
+    StartBrowser(std::move(catalogue.text), std::move(catalogue.lists));
 }
 
 void TPelnatroMainForm::SizeToScreen() {
@@ -710,6 +733,9 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
     controls_->ApplyTexts();
     guide_->ApplyTexts();
     ApplyWindowTexts(*this, ui_, *localizer_, aboutBox_, controls_->ShortcutsBox());
+    sources_->ApplyTexts([this](std::string_view key) {
+        return localizer_->Loaded() ? localizer_->GetText(key) : std::string();
+    });
 }
 
 void TPelnatroMainForm::StartGuide() {

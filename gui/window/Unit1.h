@@ -35,10 +35,12 @@ class MainFormControls;
 class MainFormPorts;
 class PlaybackController;
 class PlayerArea;
+class SourcesMenuItem;
 class TPelnatroAbout;
 class TPelnatroClose;
 class TPelnatroError;
 class WindowGuide;
+struct ChangedCatalogue;
 enum class ChannelFilter;
 class FilterComboBox;
 
@@ -109,6 +111,9 @@ public:
     ChannelBrowser& Browser() const { return *browser_; }
     PlaybackController& Playback() const { return *playback_; }
     MainFormControls& Controls() const { return *controls_; }
+    // The settings menu's "Channel sources" and its dialog; also takes playlists dropped on
+    // the window.
+    SourcesMenuItem& Sources() const { return *sources_; }
     PlayerArea& Player() const { return *playerArea_; }
     CAppLocalizer& Localizer() const { return *localizer_; }
     CTrayIcon* TrayIcon() const { return trayIcon_; }
@@ -223,6 +228,8 @@ private:
     void ShowOptionsDialog();
     // A missed or failed scheduled recording, told without stopping the user.
     void ShowGuideReport(const QString& text);
+    // After a sources job: the favourites and the changed catalogue are read again.
+    void TakeChangedCatalogue(ChangedCatalogue catalogue);
 
     std::filesystem::path folder_;
     std::filesystem::path programFolder_;
@@ -240,6 +247,7 @@ private:
     std::unique_ptr<MainFormControls> controls_;
     // What the programme guide adds to the window (a child of it).
     WindowGuide* guide_ = nullptr;
+    SourcesMenuItem* sources_ = nullptr;
     std::string bannerLink_;
     CTrayIcon* trayIcon_ = nullptr;
     TPelnatroAbout* aboutBox_ = nullptr;

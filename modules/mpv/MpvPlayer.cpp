@@ -174,6 +174,10 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
         throw std::runtime_error(std::string("libmpv could not start: ") +
                                  mpv_error_string(status));
     }
+    if (char* agent = mpv_get_property_string(mpv_, "user-agent")) {
+        defaultUserAgent_ = agent;
+        mpv_free(agent);
+    }
     mpv_observe_property(mpv_, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, 0, "pause", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, 0, "vo-configured", MPV_FORMAT_FLAG);
@@ -298,6 +302,22 @@ void MpvPlayer::SetURL(const QString& url) {
 
 std::int64_t MpvPlayer::Load(QString* error) {
     const QByteArray link = url_.toUtf8();
+    // The headers the channel's playlist names, for this link and what it loads.
+    const QByteArray agent = userAgent_.isEmpty() ? defaultUserAgent_ : userAgent_.toUtf8();
+    mpv_set_property_string(mpv_, "user-agent", agent.constData());
+    // As a header field of a list (no Referer at all when there is none), set as a node so
+    // that no comma of the value splits it.
+    const QByteArray referer = "Referer: " + referrer_.toUtf8();
+    mpv_node field{};
+    field.format = MPV_FORMAT_STRING;
+    field.u.string = const_cast<char*>(referer.constData());
+    mpv_node_list fields{};
+    fields.num = referrer_.isEmpty() ? 0 : 1;
+    fields.values = &field;
+    mpv_node headers{};
+    headers.format = MPV_FORMAT_NODE_ARRAY;
+    headers.u.list = &fields;
+    mpv_set_property(mpv_, "http-header-fields", MPV_FORMAT_NODE, &headers);
     const char* args[] = {"loadfile", link.constData(), "replace", nullptr};
     mpv_node result;
     if (const int status = mpv_command_ret(mpv_, args, &result); status < 0) {

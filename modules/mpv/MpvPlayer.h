@@ -59,6 +59,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // libmpv's own User-Agent, sent when a channel names none.
+    QByteArray defaultUserAgent_;
     // Runs a libmpv command; its result code.
     int Command(std::initializer_list<const char*> words);
     // Reports a failure of the current link later, unless another SetURL came first.

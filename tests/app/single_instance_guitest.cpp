@@ -96,6 +96,35 @@ private slots:
         QVERIFY(!nobody.RequestShow());
     }
 
+    void aLaterStartHandsOverAPlaylistOfThisUserOnly() {
+        const QString name = TestName("add");
+        CSingleInstance first(name);
+        QVERIFY(!first.IsAlreadyRunning());
+        QStringList added;
+        first.SetAddSourceRequested([&added](const QString& location) { added << location; });
+
+        CSingleInstance second(name);
+        QVERIFY(second.IsAlreadyRunning());
+        const QString link = "http://127.0.0.1:8/list.m3u?a=1&b=é";
+        QVERIFY(second.RequestAddSource(link));
+        QTRY_COMPARE(added, QStringList{link});
+        // A line break would make a second line: such a location is not sent.
+        QVERIFY(!second.RequestAddSource("http://h/a.m3u\nshow"));
+        QVERIFY(!second.RequestAddSource(QString(9000, 'a')));
+
+        // Another user of the machine reaches the abstract name too: dropped.
+        QVERIFY2(::getuid() == 0, "run the tests as root: the sender runs as another user");
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--send-add", name, "/tmp/other-user.m3u"});
+        QVERIFY(child.waitForFinished(10000));
+        QCOMPARE(child.exitCode(), 0);
+        QTest::qWait(200);
+        QCOMPARE(added, QStringList{link});
+        QVERIFY(second.RequestAddSource("/home/me/list.m3u"));
+        QTRY_COMPARE(added.size(), 2);
+    }
+
     void otherProcessHoldsUntilKilled() {
         const QString name = TestName("b");
         QProcess child;
@@ -129,6 +158,15 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         const bool asNobody = argc >= 4 && std::strcmp(argv[3], "--as-nobody") == 0;
         return HoldName(QString::fromLocal8Bit(argv[2]), asNobody);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "--send-add") == 0) {
+        // As another user: the request reaches the socket but must be dropped.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            return 2;
+        }
+        QCoreApplication app(argc, argv);
+        CSingleInstance sender(QString::fromLocal8Bit(argv[2]));
+        return sender.RequestAddSource(QString::fromLocal8Bit(argv[3])) ? 0 : 3;
     }
     QCoreApplication app(argc, argv);
     SingleInstanceTest test;

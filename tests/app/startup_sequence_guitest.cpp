@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "app/StartupSequence.h"
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/TextFile.h"
+#include "core/catalogue/Xmllogging.h"
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
 #include "core/settings/Settings.h"
+#include "core/sources/SourcesUpdate.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
@@ -25,6 +28,7 @@
 #include "gui/window/WindowNotice.h"
 #include "support/LoopbackServer.h"
 #include "support/MainFormParts.h"
+#include "support/PlaylistServer.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
 
@@ -69,9 +73,11 @@ struct StartResult {
 
 int instanceCount = 0;
 
-StartResult StartIn(const fs::path& folder, bool acceptUpdate = false) {
+StartResult StartIn(const fs::path& folder, bool acceptUpdate = false,
+                    const QString& addSource = QString()) {
     StartResult result;
     StartupOptions options;
+    options.addSource = addSource;
     options.folder = folder;
     options.instanceName =
         QStringLiteral("pelnatro-startup-test-%1-%2").arg(getpid()).arg(++instanceCount);
@@ -272,6 +278,102 @@ private slots:
                  QStringList({"http://127.0.0.1:8080/media/offer.html?a=1&amp;b=2"}));
         QCOMPARE(result.helpName, QString("Help &amp; more"));
         QCOMPARE(result.helpLink, QString("http://127.0.0.1:8080/media/help.html?x=1&amp;y=2"));
+    }
+
+    // Playlist sources are refreshed after the service's update; a source that does not
+    // answer keeps its stored channels and does not hold the start.
+    void playlistSourcesJoinTheServiceAndASilentOneDoesNotHoldTheStart() {
+        DemoService demo;
+        demo.Start();
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", demo.Url());
+        QCOMPARE(StartIn(folder.path()).status, 0);  // the whole catalogue first
+
+        test::PlaylistServer server;
+        const auto edition = [](const std::string& names) {
+            test::PlaylistAnswer answer;
+            answer.etag = "\"" + names + "\"";
+            answer.body = "#EXTM3U\n";
+            std::size_t at = 0;
+            while (at < names.size()) {
+                const std::size_t comma = names.find(',', at);
+                const std::string name = names.substr(at, comma - at);
+                answer.body += "#EXTINF:-1," + name + "\nhttp://127.0.0.1:9/" + name + "\n";
+                at = comma == std::string::npos ? names.size() : comma + 1;
+            }
+            return answer;
+        };
+        server.Set("/mine.m3u", edition("Zeta Mine,Zeta Two"));
+        server.Set("/silent.m3u", edition("Zeta Silent"));
+        {
+            CXMLLog log(folder.path());
+            SourcesUpdate sources(folder.path(), log);
+            sources.Add(server.Url("/mine.m3u"), "Mine");
+            sources.Add(server.Url("/silent.m3u"), "Silent");
+        }
+        server.Set("/mine.m3u", edition("Zeta Mine,Zeta Three"));
+        test::PlaylistAnswer silent = edition("Zeta Silent,Zeta Late");
+        silent.delayMs = 120000;
+        server.Set("/silent.m3u", silent);
+
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        for (const char* name : {"Zeta Mine", "Zeta Three", "Zeta Silent"}) {
+            QVERIFY2(
+                std::find(result.listed.begin(), result.listed.end(), name) != result.listed.end(),
+                name);
+        }
+        QVERIFY(std::find(result.listed.begin(), result.listed.end(), "Zeta Two") ==
+                result.listed.end());
+        QVERIFY(std::find(result.listed.begin(), result.listed.end(), "Zeta Late") ==
+                result.listed.end());
+        const std::string log = test::ReadFile(folder / "Log.xml");
+        QVERIFY2(log.find("source \"Silent\"") != std::string::npos, log.c_str());
+        QVERIFY2(log.find("Source \"Mine\": 2 channels (1 added, 0 changed, 1 removed)") !=
+                     std::string::npos,
+                 log.c_str());
+    }
+
+    // Playlists alone, no catalogue service named: no service is asked and nothing is
+    // reported as failing; the first start lists the playlist.
+    void playlistsWithoutAServiceStartWithoutAskingOne() {
+        test::TempDir folder;
+        test::WriteFile(folder / "mine.m3u",
+                        "#EXTM3U\n#EXTINF:-1,Only Mine\nhttp://127.0.0.1:9/a\n"
+                        "#EXTINF:-1 radio=\"true\",Radio Mine\nhttp://127.0.0.1:9/r\n");
+        {
+            // Listed only: the start brings it in.
+            SourceList list(folder.path());
+            list.Add((folder / "mine.m3u").string(), "Mine");
+            list.Save();
+        }
+        QVERIFY(!fs::exists(folder / "DataTV.xml"));
+        const StartResult result = StartIn(folder.path());
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        QCOMPARE(result.listed, std::vector<std::string>{"Only Mine"});
+        const std::string log = test::ReadFile(folder / "Log.xml");
+        QVERIFY2(log.find("Update failed") == std::string::npos, log.c_str());
+        QVERIFY2(log.find("Source \"Mine\": 2 channels") != std::string::npos, log.c_str());
+    }
+
+    // A playlist given to a first start that cannot reach a service makes the catalogue.
+    void aPlaylistGivenToAFirstStartWithoutServiceMakesTheCatalogue() {
+        test::TempDir folder;
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        test::WriteFile(folder / "given.m3u", "#EXTM3U\n#EXTINF:-1,Given\nhttp://127.0.0.1:9/g\n");
+        const StartResult result =
+            StartIn(folder.path(), false, QString::fromStdString((folder / "given.m3u").string()));
+        QCOMPARE(result.status, 0);
+        QVERIFY(result.windowShown);
+        QVERIFY2(result.messages.isEmpty(), qPrintable(result.messages.join("\n")));
+        QVERIFY(fs::exists(folder / "DataTV.xml"));
+        // The source is added once the loop runs; this start ended at its window.
+        QVERIFY(SourceList(folder.path()).Sources().empty() ||
+                SourceList(folder.path()).Sources().front().name == "given");
     }
 
     void unreachableFirstStartEndsWithTheReason() {

@@ -77,6 +77,11 @@ public:
     explicit FakePlayer(Calls& calls) : calls_(calls) {}
     void SetTitle(const std::string& name) override { calls_.Add("player title " + name); }
     void SetURL(const std::string& link) override { calls_.Add("player " + link); }
+    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override {
+        if (!userAgent.empty() || !referrer.empty()) {
+            calls_.Add("headers " + userAgent + "|" + referrer);
+        }
+    }
 
 private:
     Calls& calls_;
@@ -125,6 +130,27 @@ TEST_F(ChannelPlaybackTest, DoubleClickStartsTheSelectedChannel) {
     EXPECT_EQ(state.playingRow, 1);
     EXPECT_EQ(state.previousPlayingRow, 0);
     EXPECT_EQ(state.playMode, kModeTv);
+}
+
+TEST_F(ChannelPlaybackTest, TheHeadersAPlaylistNamesGoToThePlayerWithTheLink) {
+    std::string record = Record("Delta", "http://h/d.m3u8", 0);
+    record.insert(record.rfind("</Record>"),
+                  "<userAgent>Box/2</userAgent><referrer>http://r/?a=1&amp;b=2</referrer>");
+    window.listed += record;
+    list.names.push_back("Delta");
+    list.selected = 3;
+    playback.PlaySelected();
+    const std::vector<std::string> tail(calls.log.end() - 4, calls.log.end() - 2);
+    EXPECT_EQ(tail, (std::vector<std::string>{"headers Box/2|http://r/?a=1&b=2",
+                                              "player http://h/d.m3u8"}));
+    EXPECT_EQ(state.playingUserAgent, "Box/2");
+    EXPECT_EQ(state.playingReferrer, "http://r/?a=1&b=2");
+
+    // The next channel names none: the player's own headers again.
+    list.selected = 0;
+    playback.PlaySelected();
+    EXPECT_EQ(state.playingUserAgent, "");
+    EXPECT_EQ(calls.log.back(), "select 0");
 }
 
 TEST_F(ChannelPlaybackTest, DoubleClickWithoutSelectionOnlyForgetsThePlayingRow) {

@@ -19,6 +19,7 @@
 #include "gui/playback/CMediaRecord.h"
 #include "support/ChildProcess.h"
 #include "support/LiveMedia.h"
+#include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
@@ -337,6 +338,21 @@ TEST_F(MediaRecordTest, WhatKeepsARecordingFromStartingIsReported) {
         EXPECT_FALSE(recorder.IsRecording());
         EXPECT_EQ(failed.count(), 0);
     }
+}
+
+TEST_F(MediaRecordTest, TheHeadersAChannelNamesReachTheStreamsServer) {
+    LoopbackServer server({HttpAnswer(404, "text/plain", "no")});
+    CMediaRecord recorder;
+    QSignalSpy failed(&recorder, &CMediaRecord::Failed);
+    recorder.SetRequestHeaders("Box/2 (Linux)", "http://portal.example/tv");
+    recorder.SetMediaItem(server.Url("/named.ts"));
+    recorder.SetOutputFile((dir_ / "named.wmv").string());
+    recorder.StartRecording();
+    ASSERT_FALSE(FailureOf(failed).empty());
+    ASSERT_FALSE(server.Requests().empty());
+    const std::string request = server.Requests().front();
+    EXPECT_NE(request.find("User-Agent: Box/2 (Linux)\r\n"), std::string::npos) << request;
+    EXPECT_NE(request.find("Referer: http://portal.example/tv\r\n"), std::string::npos) << request;
 }
 
 int main(int argc, char** argv) {

@@ -220,6 +220,30 @@ private slots:
         QCOMPARE(log_, (QStringList{"buffering 1", "item " + url, ErrorLine(kind)}));
     }
 
+    // The User-Agent and Referer a channel's playlist names reach the stream's server; the
+    // next link without them goes out with the player's own again.
+    void requestHeadersReachTheServer() {
+        test::LoopbackServer server({test::HttpAnswer(404, "text/plain", "no")});
+        const QString url = Q(server.Url("/named.m3u8"));
+        log_.clear();
+        player_->SetRequestHeaders("Box/2 (Linux)", "http://portal.example/tv");
+        player_->SetURL(url);
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
+        QVERIFY(!server.Requests().empty());
+        const std::string first = server.Requests().front();
+        QVERIFY2(first.find("User-Agent: Box/2 (Linux)\r\n") != std::string::npos, first.c_str());
+        QVERIFY2(first.find("Referer: http://portal.example/tv\r\n") != std::string::npos,
+                 first.c_str());
+
+        log_.clear();
+        player_->SetRequestHeaders("", "");
+        player_->SetURL(Q(server.Url("/plain.m3u8")));
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
+        const std::string last = server.Requests().back();
+        QVERIFY2(last.find("Box/2") == std::string::npos, last.c_str());
+        QVERIFY2(last.find("Referer:") == std::string::npos, last.c_str());
+    }
+
     void aSourceBackWithinTheWaitPlaysOn() {
         PlayLive();
         // The source comes back before the first reopen (1 s after the stop is noticed).

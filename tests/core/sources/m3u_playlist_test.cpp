@@ -3,15 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "service/M3uPlaylist.h"
+#include "core/sources/M3uPlaylist.h"
 #include "support/TestSupport.h"
 
 namespace pelnatro::test {
 namespace {
-
-using service::M3uEntry;
-using service::M3uPlaylist;
-using service::ParseM3uPlaylist;
 
 TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
     struct Case {
@@ -19,6 +15,7 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         std::string text;
         std::string title, name, country, language, group, link;
         bool radio;
+        std::string userAgent = {}, referrer = {};
     };
     const std::string attrs =
         "tvg-id=\"A.b\" tvg-name=\"Alpha\" tvg-country=\"Spain\" tvg-language=\"Spanish\" "
@@ -36,7 +33,14 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         {"#EXTVLCOPT and blank lines between the #EXTINF and its link",
          "#EXTINF:0,Beta\n#EXTVLCOPT:http-user-agent=Mozilla/5.0\n\n#EXTVLCOPT:http-referrer=x\n"
          "rtmp://h/live\n",
-         "Beta", "", "", "", "", "rtmp://h/live", false},
+         "Beta", "", "", "", "", "rtmp://h/live", false, "Mozilla/5.0", "x"},
+        {"a link with request headers after a bar, overriding #EXTVLCOPT",
+         "#EXTINF:-1,Eps\n#EXTVLCOPT:http-user-agent=VLC\n"
+         "http://h/e.m3u8|User-Agent=My%20Box/1.0&Referer=http://site/\n",
+         "Eps", "", "", "", "", "http://h/e.m3u8", false, "My Box/1.0", "http://site/"},
+        {"a header value that would add a header of its own",
+         "#EXTINF:-1,Zed\nhttp://h/z|User-Agent=Box%0D%0ACookie:%20x=1&Referer=a%0Ab\n", "Zed", "",
+         "", "", "", "http://h/z", false, "BoxCookie: x=1", "ab"},
         {"a radio entry, attribute names in capitals, a fractional duration",
          "#EXTINF:12.5 TVG-NAME=\"Gamma FM\" radio=\"true\",Gamma\nhttp://h/g\n", "Gamma",
          "Gamma FM", "", "", "", "http://h/g", true},
@@ -58,6 +62,8 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         EXPECT_EQ(e.groupTitle, c.group) << c.what;
         EXPECT_EQ(e.link, c.link) << c.what;
         EXPECT_EQ(e.radio, c.radio) << c.what;
+        EXPECT_EQ(e.userAgent, c.userAgent) << c.what;
+        EXPECT_EQ(e.referrer, c.referrer) << c.what;
     }
 }
 
@@ -79,11 +85,7 @@ TEST(M3uPlaylistTest, LeavesOutUnusableEntriesNamingTheirLinesAndKeepsTheRest) {
         "file:///bin/sh\n"                             // 14
         "#EXTINF:-1,Good two\n"                        // 15
         "https://h/2\n"                                // 16
-        "#EXTINF:-1,Latin-1 \xE9t\xE9\n"               // 17: not UTF-8
-        "http://h/17\n"                                // 18: goes with line 17
-        "#EXTINF:-1,Link not UTF-8\n"                  // 19
-        "http://h/\xFF\n"                              // 20
-        "#EXTINF:-1,At the end without a link\n";      // 21
+        "#EXTINF:-1,At the end without a link\n";      // 17
     M3uPlaylist p = ParseM3uPlaylist(text);
     ASSERT_EQ(p.entries.size(), 2u);
     EXPECT_EQ(p.entries[0].title, "Good one");
@@ -95,9 +97,32 @@ TEST(M3uPlaylistTest, LeavesOutUnusableEntriesNamingTheirLinesAndKeepsTheRest) {
         lines.push_back(s.line);
         EXPECT_FALSE(s.reason.empty());
     }
-    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 5, 7, 9, 11, 13, 17, 19, 21}));
+    EXPECT_EQ(lines, (std::vector<std::size_t>{2, 5, 7, 9, 11, 13, 17}));
     EXPECT_NE(p.skipped[4].reason.find("not a network stream"), std::string::npos);
     EXPECT_NE(p.skipped[0].reason.find("no link"), std::string::npos);
+}
+
+TEST(M3uPlaylistTest, APlaylistInWindows1252IsDecodedNotDropped) {
+    // "été", a euro sign and a right quote as Windows-1252 bytes.
+    const std::string text =
+        "#EXTM3U\n#EXTINF:-1 group-title=\"D\xE9"
+        "bats\",Radio \xE9t\xE9 \x80 \x92s\n"
+        "http://h/\xE9t\xE9.mp3\n";
+    M3uPlaylist p = ParseM3uPlaylist(text);
+    ASSERT_EQ(p.entries.size(), 1u);
+    EXPECT_TRUE(p.decoded);
+    EXPECT_TRUE(p.hasHeader);
+    EXPECT_EQ(p.entries[0].title, "Radio \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xE2\x80\x99s");
+    EXPECT_EQ(p.entries[0].groupTitle,
+              "D\xC3\xA9"
+              "bats");
+    EXPECT_EQ(p.entries[0].link, "http://h/\xC3\xA9t\xC3\xA9.mp3");
+
+    // Valid UTF-8 is read as it stands.
+    M3uPlaylist utf8 = ParseM3uPlaylist("#EXTINF:-1,\xC3\xA9t\xC3\xA9\nhttp://h/1\n");
+    EXPECT_FALSE(utf8.decoded);
+    EXPECT_FALSE(utf8.hasHeader);
+    EXPECT_EQ(utf8.entries.at(0).title, "\xC3\xA9t\xC3\xA9");
 }
 
 TEST(M3uPlaylistTest, ReadsARealPlaylistWhole) {

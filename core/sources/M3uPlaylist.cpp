@@ -1,4 +1,4 @@
-#include "service/M3uPlaylist.h"
+#include "core/sources/M3uPlaylist.h"
 
 #include <unicode/utf8.h>
 
@@ -6,9 +6,8 @@
 #include <optional>
 
 #include "core/catalogue/StreamLink.h"
-#include "service/BlankTrim.h"
 
-namespace pelnatro::service {
+namespace pelnatro {
 
 namespace {
 
@@ -17,20 +16,13 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view s) {
-    return TrimBlanks(s, " \t\r\f\v");
-}
-
-// True when s is well-formed UTF-8, as every text of a catalogue must be.
-bool IsUtf8(std::string_view s) {
-    const auto n = static_cast<std::int64_t>(s.size());
-    for (std::int64_t i = 0; i < n;) {
-        UChar32 c = 0;
-        U8_NEXT(s.data(), i, n, c);
-        if (c < 0) {
-            return false;
-        }
+    while (!s.empty() && IsBlank(s.front())) {
+        s.remove_prefix(1);
     }
-    return true;
+    while (!s.empty() && IsBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -91,6 +83,8 @@ void SetAttribute(M3uEntry& e, std::string_view key, std::string value) {
         e.tvgCountry = std::move(value);
     } else if (k == "tvg-language") {
         e.tvgLanguage = std::move(value);
+    } else if (k == "tvg-logo") {
+        e.tvgLogo = std::move(value);
     } else if (k == "group-title") {
         e.groupTitle = std::move(value);
     } else if (k == "radio") {
@@ -145,7 +139,132 @@ std::optional<M3uEntry> ReadExtinf(std::string_view s, std::string& reason) {
     }
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// "%20" and the like decoded; a "%" without two hex digits stays as it is.
+std::string PercentDecoded(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// A header value as a request may carry it: control characters (a CR LF decoded from
+// "%0D%0A" would start a header of the playlist's choosing) are left out.
+std::string HeaderValue(std::string value) {
+    std::erase_if(value, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F;
+    });
+    return value;
+}
+
+// Splits "link|User-Agent=A&Referer=B" into the link and its request headers.
+void TakeLinkOptions(M3uEntry& e) {
+    std::size_t bar = e.link.find('|');
+    if (bar == std::string::npos) {
+        return;
+    }
+    std::string_view options = std::string_view(e.link).substr(bar + 1);
+    while (!options.empty()) {
+        std::size_t amp = options.find('&');
+        std::string_view option = options.substr(0, amp);
+        options = amp == std::string_view::npos ? std::string_view() : options.substr(amp + 1);
+        std::size_t eq = option.find('=');
+        if (eq == std::string_view::npos) {
+            continue;
+        }
+        const std::string key = Lower(Trim(option.substr(0, eq)));
+        std::string value = HeaderValue(PercentDecoded(Trim(option.substr(eq + 1))));
+        if (key == "user-agent") {
+            e.userAgent = std::move(value);
+        } else if (key == "referer" || key == "referrer") {
+            e.referrer = std::move(value);
+        }
+    }
+    e.link.erase(bar);
+    e.link = std::string(Trim(e.link));
+}
+
+// Takes the request header an "#EXTVLCOPT:" line sets, if it sets one.
+void ReadVlcOption(std::string_view option, std::string& userAgent, std::string& referrer) {
+    std::size_t eq = option.find('=');
+    if (eq == std::string_view::npos) {
+        return;
+    }
+    const std::string key = Lower(Trim(option.substr(0, eq)));
+    std::string value = HeaderValue(std::string(Trim(option.substr(eq + 1))));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    if (key == "http-user-agent") {
+        userAgent = std::move(value);
+    } else if (key == "http-referrer" || key == "http-referer") {
+        referrer = std::move(value);
+    }
+}
+
 }  // namespace
+
+bool IsUtf8Text(std::string_view s) {
+    const auto n = static_cast<std::int64_t>(s.size());
+    for (std::int64_t i = 0; i < n;) {
+        if (static_cast<unsigned char>(s[static_cast<std::size_t>(i)]) < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(s.data(), i, n, c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Windows1252ToUtf8(std::string_view text) {
+    // 0x80 to 0x9F; the unassigned ones keep their own number.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out += ch;
+            continue;
+        }
+        const unsigned c = b < 0xA0 ? kHigh[b - 0x80] : b;
+        if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
 
 M3uPlaylist ParseM3uPlaylist(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -153,9 +272,18 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
         text.remove_prefix(kBom.size());
     }
     M3uPlaylist out;
+    std::string decoded;
+    if (!IsUtf8Text(text)) {
+        decoded = Windows1252ToUtf8(text);
+        text = decoded;
+        out.decoded = true;
+    }
+    out.hasHeader = StartsWithNoCase(Trim(text.substr(0, text.find('\n'))), "#EXTM3U");
     std::optional<M3uEntry> pending;
     bool skipNextLink = false;  // the link of a broken #EXTINF goes with it
     std::string groupLine;      // an #EXTGRP for the pending entry
+    std::string userAgent;      // #EXTVLCOPT lines since the last link
+    std::string referrer;
     std::size_t lineNo = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -173,12 +301,7 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
                 out.skipped.push_back({pending->line, "the entry has no link"});
             }
             std::string reason;
-            if (IsUtf8(line)) {
-                pending = ReadExtinf(line.substr(8), reason);
-            } else {
-                pending.reset();
-                reason = "the #EXTINF line is not UTF-8";
-            }
+            pending = ReadExtinf(line.substr(8), reason);
             skipNextLink = !pending;
             groupLine.clear();
             if (pending) {
@@ -189,15 +312,20 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
             continue;
         }
         if (StartsWithNoCase(line, "#EXTGRP:")) {
-            // A group that is not UTF-8 is left out like an unknown directive.
-            groupLine = IsUtf8(line) ? std::string(Trim(line.substr(8))) : std::string();
+            groupLine = std::string(Trim(line.substr(8)));
+            continue;
+        }
+        if (StartsWithNoCase(line, "#EXTVLCOPT:")) {
+            ReadVlcOption(line.substr(11), userAgent, referrer);
             continue;
         }
         if (line.front() == '#') {
-            continue;  // #EXTM3U, #EXTVLCOPT and other directives
+            continue;  // #EXTM3U and other directives
         }
         if (skipNextLink) {
             skipNextLink = false;
+            userAgent.clear();
+            referrer.clear();
             continue;
         }
         M3uEntry e;
@@ -211,11 +339,12 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
             e.groupTitle = std::move(groupLine);
         }
         groupLine.clear();
-        if (!IsUtf8(line)) {
-            out.skipped.push_back({e.line, "the link is not UTF-8"});
-            continue;
-        }
+        e.userAgent = std::move(userAgent);
+        e.referrer = std::move(referrer);
+        userAgent.clear();
+        referrer.clear();
         e.link = std::string(line);
+        TakeLinkOptions(e);
         if (!IsNetworkStreamLink(e.link)) {
             out.skipped.push_back(
                 {e.line, "the link \"" + e.link.substr(0, 80) + "\" is not a network stream"});
@@ -229,4 +358,4 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
     return out;
 }
 
-}  // namespace pelnatro::service
+}  // namespace pelnatro

@@ -1,0 +1,124 @@
+#include "gui/sources/SourcesMenuItem.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include "gui/sources/SourcesTexts.h"
+
+namespace pelnatro {
+
+SourcesMenuItem::SourcesMenuItem(QMenu* menu, QWidget* window, std::filesystem::path folder,
+                                 std::function<void(ChangedCatalogue)> reload)
+    : QObject(window), window_(window), folder_(std::move(folder)), reload_(std::move(reload)) {
+    action_ = menu->addAction(QString::fromUtf8(texts::kChannelSources.text.data()));
+    action_->setObjectName("Sources1");
+    connect(action_, &QAction::triggered, this, &SourcesMenuItem::Show);
+    // Drops its parts do not take (a channel row on the player) reach the window.
+    window_->setAcceptDrops(true);
+    window_->installEventFilter(this);
+}
+
+QStringList PlaylistLocationsOf(const QMimeData* data) {
+    QStringList locations;
+    if (data == nullptr || !data->hasUrls()) {
+        return locations;
+    }
+    for (const QUrl& url : data->urls()) {
+        const QString scheme = url.scheme().toLower();
+        if (url.isLocalFile()) {
+            const QString path = url.toLocalFile();
+            if (path.endsWith(".m3u", Qt::CaseInsensitive) ||
+                path.endsWith(".m3u8", Qt::CaseInsensitive)) {
+                locations << path;
+            }
+        } else if ((scheme == "http" || scheme == "https") && !url.host().isEmpty()) {
+            locations << url.toString(QUrl::FullyEncoded);
+        }
+    }
+    return locations;
+}
+
+bool SourcesMenuItem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_) {
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!PlaylistLocationsOf(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+            return false;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList locations = PlaylistLocationsOf(drop->mimeData());
+            if (locations.isEmpty()) {
+                return false;
+            }
+            drop->acceptProposedAction();
+            for (const QString& location : locations) {
+                AddLocation(location);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void SourcesMenuItem::ApplyTexts(const SourcesDialog::TextLookup& lookup) {
+    lookup_ = lookup;
+    const std::string text = lookup ? lookup(texts::kChannelSources.key) : std::string();
+    action_->setText(
+        QString::fromStdString(text.empty() ? std::string(texts::kChannelSources.text) : text));
+    if (dialog_ != nullptr) {
+        dialog_->SetTexts(lookup_);
+    }
+}
+
+void SourcesMenuItem::Show() {
+    if (dialog_ == nullptr) {
+        dialog_ = new SourcesDialog(folder_, window_);
+        dialog_->SetTexts(lookup_);
+        connect(dialog_, &SourcesDialog::CatalogueChanged, this, [this] {
+            if (reload_) {
+                reload_(dialog_->TakeCatalogue());
+            }
+        });
+        connect(dialog_, &SourcesDialog::JobFinished, this, [this] {
+            if (!waiting_.isEmpty() && dialog_->AddLocation(waiting_.front())) {
+                waiting_.removeFirst();
+            }
+        });
+    }
+    dialog_->ShowSources();
+    dialog_->show();
+    dialog_->raise();
+    dialog_->activateWindow();
+    // A window just shown may still be mapped and activated over it: once more, later.
+    QTimer::singleShot(300, dialog_, [dialog = dialog_] {
+        dialog->raise();
+        dialog->activateWindow();
+    });
+}
+
+}  // namespace pelnatro
+
+namespace pelnatro {
+
+void SourcesMenuItem::AddLocation(const QString& location) {
+    Show();
+    if (!dialog_->AddLocation(location)) {
+        waiting_.append(location);
+    }
+}
+
+}  // namespace pelnatro

@@ -1,0 +1,60 @@
+#pragma once
+// The settings menu's "Channel sources" item and the dialog it opens (modeless, one at a
+// time); after a job that changed the catalogue the window is told to read it again.
+
+#include <QObject>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+
+#include "gui/sources/SourcesDialog.h"
+
+class QAction;
+class QEvent;
+class QMenu;
+class QMimeData;
+class QWidget;
+
+namespace pelnatro {
+
+// The playlists a drag carries: local files named .m3u or .m3u8 (as paths) and http(s)
+// links (a link dragged from a browser, whatever its name); nothing else.
+QStringList PlaylistLocationsOf(const QMimeData* data);
+
+// The settings menu's item; it also takes playlists dropped on the window.
+class SourcesMenuItem : public QObject {
+    Q_OBJECT
+
+public:
+    // Adds the item to menu; the dialog opens over window for the sources of folder, and
+    // reload runs after a job changed the catalogue. A playlist dropped on the window is
+    // added as a source.
+    SourcesMenuItem(QMenu* menu, QWidget* window, std::filesystem::path folder,
+                    std::function<void(ChangedCatalogue catalogue)> reload);
+
+    // The item's and the dialog's texts from lookup.
+    void ApplyTexts(const SourcesDialog::TextLookup& lookup);
+    // Opens the dialog (or brings it to the front).
+    void Show();
+    // Opens the dialog and adds location (a playlist's link or file) as a source once the
+    // dialog's running job, if any, has ended; several wait their turn.
+    void AddLocation(const QString& location);
+
+    QAction* Action() const { return action_; }
+    // The dialog once it was opened, else null.
+    SourcesDialog* Dialog() const { return dialog_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    std::filesystem::path folder_;
+    std::function<void(ChangedCatalogue)> reload_;
+    SourcesDialog::TextLookup lookup_;
+    QAction* action_ = nullptr;
+    SourcesDialog* dialog_ = nullptr;
+    QStringList waiting_;
+};
+
+}  // namespace pelnatro

@@ -1,0 +1,122 @@
+// pelnatro-cli sources and update with playlist sources, run as a process against a local
+// HTTP server holding playlist editions: channels listed by the channel commands, a 304
+// refresh, a shrunken edition held and confirmed, a failing source that changes nothing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/PlaylistServer.h"
+#include "support/TestSupport.h"
+
+namespace pelnatro {
+namespace {
+
+using namespace test;
+
+ProgramResult Cli(const std::filesystem::path& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--folder", folder.string()});
+    ChildOptions options;
+    options.environment = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+    return RunProgram(ProgramDir() / "pelnatro-cli", args, options);
+}
+
+std::string Playlist(const std::vector<std::string>& names, const std::string& suffix = "") {
+    std::string text = "#EXTM3U\n";
+    for (const std::string& name : names) {
+        text += "#EXTINF:-1 tvg-country=\"FR\" group-title=\"News\"," + name + "\nhttp://h/" +
+                name + suffix + "\n";
+    }
+    return text;
+}
+
+PlaylistAnswer Edition(std::string body, std::string etag) {
+    PlaylistAnswer a;
+    a.body = std::move(body);
+    a.etag = std::move(etag);
+    a.gzip = true;
+    return a;
+}
+
+TEST(SourcesCommand, AddsListsRefreshesAndRemovesPlaylists) {
+    PlaylistServer server;
+    server.Set("/tv.m3u", Edition(Playlist({"Alpha", "Beta", "Gamma", "Delta"}), "\"1\""));
+    TempDir dir;
+
+    ProgramResult add = Cli(dir.path(), {"sources", "add", server.Url("/tv.m3u")});
+    ASSERT_EQ(add.exitCode, 0) << add.err;
+    EXPECT_EQ(add.out, "Source \"tv\": 4 channels (4 added, 0 changed, 0 removed)\n");
+
+    // The channel commands read them like any catalogue channel, country code and all.
+    ProgramResult channels = Cli(dir.path(), {"channels", "--country", "France"});
+    ASSERT_EQ(channels.exitCode, 0) << channels.err;
+    EXPECT_EQ(channels.out, "Alpha\nBeta\nDelta\nGamma\n");
+
+    ProgramResult list = Cli(dir.path(), {"sources", "list"});
+    EXPECT_EQ(list.out.substr(0, list.out.find(", refreshed")),
+              "tv\t" + server.Url("/tv.m3u") + "\t4 channels");
+
+    // An unchanged edition is a 304, from update as from refresh.
+    ProgramResult update = Cli(dir.path(), {"update"});
+    ASSERT_EQ(update.exitCode, 0) << update.err;
+    EXPECT_EQ(update.out, "Source \"tv\": unchanged, 4 channels\n");
+    EXPECT_EQ(server.NotModifiedCount(), 1u);
+
+    // A shrunken edition waits for confirmation.
+    server.Set("/tv.m3u", Edition(Playlist({"Alpha"}), "\"2\""));
+    ProgramResult held = Cli(dir.path(), {"sources", "refresh"});
+    EXPECT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_NE(held.out.find("has 1 channels instead of 4"), std::string::npos) << held.out;
+    EXPECT_EQ(Cli(dir.path(), {"channels"}).out, "Alpha\nBeta\nDelta\nGamma\n");
+    EXPECT_NE(Cli(dir.path(), {"sources", "list"}).out.find("waits for confirmation"),
+              std::string::npos);
+    ProgramResult accepted = Cli(dir.path(), {"sources", "refresh", "tv", "--accept-shrink"});
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+    EXPECT_EQ(Cli(dir.path(), {"channels"}).out, "Alpha\n");
+
+    // A failing source says so, exits 1 and changes nothing.
+    server.Set("/tv.m3u", PlaylistAnswer{404, "gone", "text/plain", "", "", false, 0});
+    const std::string catalogue = ReadFile(dir / "DataTV.xml");
+    ProgramResult failed = Cli(dir.path(), {"update"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("source \"tv\""), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("HTTP 404"), std::string::npos) << failed.err;
+    EXPECT_EQ(ReadFile(dir / "DataTV.xml"), catalogue);
+
+    // Names and unknown sources.
+    EXPECT_EQ(Cli(dir.path(), {"sources", "rename", "tv", "Télé"}).exitCode, 0);
+    ProgramResult unknown = Cli(dir.path(), {"sources", "remove", "tv"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("no source named \"tv\""), std::string::npos) << unknown.err;
+    ProgramResult removed = Cli(dir.path(), {"sources", "remove", "Télé"});
+    EXPECT_EQ(removed.out, "Source \"Télé\" removed with its 1 channels\n");
+    EXPECT_EQ(Cli(dir.path(), {"channels"}).out, "");
+    EXPECT_EQ(Cli(dir.path(), {"sources", "list"}).out, "");
+}
+
+TEST(SourcesCommand, AFileSourceAndAServiceCatalogueSideBySide) {
+    auto dir = SampleCatalogueFolder();
+    const std::string before = Cli(dir->path(), {"channels"}).out;
+    const std::filesystem::path file = dir->path() / "mine.m3u";
+    WriteFile(file, Playlist({"Zulu One", "Zulu Two"}));
+    ProgramResult add = Cli(dir->path(), {"sources", "add", file.string(), "--name", "Mine"});
+    ASSERT_EQ(add.exitCode, 0) << add.err;
+    const std::string with = Cli(dir->path(), {"channels"}).out;
+    EXPECT_NE(with.find("\nZulu One\nZulu Two\n"), std::string::npos) << with;
+    EXPECT_EQ(with.size(), before.size() + std::string("Zulu One\nZulu Two\n").size());
+
+    ProgramResult again = Cli(dir->path(), {"sources", "add", file.string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already the source \"Mine\""), std::string::npos) << again.err;
+    ProgramResult missing = Cli(dir->path(), {"sources", "add", "/nowhere/list.m3u"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
+
+    EXPECT_EQ(Cli(dir->path(), {"sources", "remove", "Mine"}).exitCode, 0);
+    EXPECT_EQ(Cli(dir->path(), {"channels"}).out, before);
+}
+
+}  // namespace
+}  // namespace pelnatro
