@@ -11,6 +11,8 @@
 #include "core/guide/GuideDownload.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/sources/SourceList.h"
+#include "core/sources/SourcesUpdate.h"
 
 namespace pelnatro {
 
@@ -127,8 +129,37 @@ std::vector<std::string> SettingsGuideLinks(const std::filesystem::path& folder)
     }
 }
 
+std::vector<std::string> SourcesGuideLinks(const std::filesystem::path& folder) {
+    std::vector<std::string> links;
+    try {
+        const SourceList list(folder);
+        for (const PlaylistSource& source : list.Sources()) {
+            if (!source.guideLink.empty()) {
+                links.push_back(source.guideLink);
+            }
+            links.insert(links.end(), source.playlistGuides.begin(), source.playlistGuides.end());
+        }
+    } catch (const std::exception&) {
+        // The sources' own users report an unreadable sources.xml.
+    }
+    return links;
+}
+
 std::vector<GuideSource> ProgramGuideSources(const std::filesystem::path& folder) {
-    return GuideSourcesIn(folder, SettingsGuideLinks(folder));
+    std::vector<std::string> further = SettingsGuideLinks(folder);
+    const std::vector<std::string> ofSources = SourcesGuideLinks(folder);
+    further.insert(further.end(), ofSources.begin(), ofSources.end());
+    std::vector<GuideSource> sources = GuideSourcesIn(folder, further);
+    bool playlistsOnly = false;
+    try {
+        playlistsOnly = PlaylistsOnly(folder);
+    } catch (const std::exception&) {
+    }
+    if (playlistsOnly) {
+        // No catalogue service is asked, for its guide neither.
+        sources.erase(sources.begin());
+    }
+    return sources;
 }
 
 std::vector<std::string> PlaylistGuideLinks(std::string_view extm3uLine) {
@@ -183,7 +214,8 @@ GuideRead ReadKeptGuides(const std::vector<GuideSource>& sources, GuideSeconds n
             problem = e.what();
         }
         if (!problem.empty()) {
-            problems += (problems.empty() ? "" : "\n") + problem;
+            // Named by its link, so that each source's problem can be told apart.
+            problems += (problems.empty() ? "" : "\n") + source.link + ": " + problem;
         }
     }
     GuideRead read;

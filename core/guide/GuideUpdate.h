@@ -43,8 +43,12 @@ std::vector<std::string> GuideLinksOfSetting(std::string_view value);
 // be read names none).
 std::vector<std::string> SettingsGuideLinks(const std::filesystem::path& folder);
 
-// The guide sources of the program in folder: the service's and SettingsGuideLinks. Throws
-// as GuideSourcesIn.
+// The guide links of folder's playlist sources (sources.xml): the one the user set for each
+// and the playlist's own (read only; a sources file that cannot be read names none).
+std::vector<std::string> SourcesGuideLinks(const std::filesystem::path& folder);
+
+// The guide sources of the program in folder: the service's (unless its catalogue comes from
+// the playlists alone), SettingsGuideLinks and SourcesGuideLinks. Throws as GuideSourcesIn.
 std::vector<GuideSource> ProgramGuideSources(const std::filesystem::path& folder);
 
 // The guide links of a playlist's "#EXTM3U" line: its url-tvg and x-tvg-url attributes, each

@@ -1,4 +1,5 @@
 #include "core/sources/M3uPlaylist.h"
+#include "core/guide/GuideUpdate.h"
 
 #include <unicode/utf8.h>
 
@@ -278,7 +279,11 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
         text = decoded;
         out.decoded = true;
     }
-    out.hasHeader = StartsWithNoCase(Trim(text.substr(0, text.find('\n'))), "#EXTM3U");
+    const std::string_view firstLine = Trim(text.substr(0, text.find('\n')));
+    out.hasHeader = StartsWithNoCase(firstLine, "#EXTM3U");
+    if (out.hasHeader) {
+        out.guideLinks = PlaylistGuideLinks(firstLine);
+    }
     std::optional<M3uEntry> pending;
     bool skipNextLink = false;  // the link of a broken #EXTINF goes with it
     std::string groupLine;      // an #EXTGRP for the pending entry

@@ -41,6 +41,9 @@ struct M3uPlaylist {
     std::vector<M3uSkipped> skipped;
     bool hasHeader = false;  // the text starts with #EXTM3U
     bool decoded = false;    // the text was not UTF-8 and was read as Windows-1252
+    // The programme guide links of the #EXTM3U line (url-tvg, x-tvg-url): http and https
+    // only, each once.
+    std::vector<std::string> guideLinks;
 };
 
 // text read as Windows-1252 and written as UTF-8 (the five unassigned bytes stand for the

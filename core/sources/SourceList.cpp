@@ -114,6 +114,12 @@ SourceList::SourceList(std::filesystem::path folder)
         source.error = ElementText(s.FindChild("error"));
         source.shrinkPending = !s.FindChild("shrunkTo").IsNull();
         source.shrunkTo = Number(ElementText(s.FindChild("shrunkTo")));
+        for (XmlNode g = s.FirstChild(); !g.IsNull(); g = g.NextSibling()) {
+            if (g.Name() == "playlistGuide") {
+                source.playlistGuides.push_back(ElementText(g));
+            }
+        }
+        source.guideLink = ElementText(s.FindChild("guide"));
         // A source without its key or location cannot be refreshed or told apart.
         if (!source.key.empty() && !source.location.empty() && !Find(source.name)) {
             sources_.push_back(std::move(source));
@@ -201,6 +207,12 @@ void SourceList::Save() const {
         Field(r, "channels", std::to_string(s.channels));
         Field(r, "skipped", std::to_string(s.skipped));
         Field(r, "error", s.error);
+        for (const std::string& link : s.playlistGuides) {
+            Field(r, "playlistGuide", link);
+        }
+        if (!s.guideLink.empty()) {
+            Field(r, "guide", s.guideLink);
+        }
         if (s.shrinkPending) {
             Field(r, "shrunkTo", std::to_string(s.shrunkTo));
         }

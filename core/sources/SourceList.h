@@ -33,6 +33,10 @@ struct PlaylistSource {
     std::string error;           // why the last refresh failed; "" when it went through
     std::size_t shrunkTo = 0;    // channels of a shrunken edition waiting for confirmation
     bool shrinkPending = false;  // such an edition waits for the user's confirmation
+    // Programme guide links: the playlist's own (its #EXTM3U line's, as of its edition in the
+    // catalogue) and one the user set ("" for none).
+    std::vector<std::string> playlistGuides;
+    std::string guideLink;
 
     // True when location is an http or https link.
     bool IsLink() const;

@@ -263,6 +263,7 @@ void SourcesUpdate::MergeEditions(XmlNode root) {
             s.checked = now;
             continue;
         }
+        std::vector<std::string> guides = std::move(f.playlist.guideLinks);
         f.playlist = M3uPlaylist();  // its records are in the reply now
         MergeSourceReply(root, std::move(reply));
         p.mergedKeys.insert(s.key);
@@ -271,6 +272,7 @@ void SourcesUpdate::MergeEditions(XmlNode root) {
         s.skipped = o.skipped;
         s.etag = f.edition->etag;
         s.lastModified = f.edition->lastModified;
+        s.playlistGuides = std::move(guides);
         s.shrinkPending = false;
         s.shrunkTo = 0;
         s.error.clear();

@@ -28,12 +28,7 @@ GuideController::GuideController(std::filesystem::path folder, QObject* parent)
       folder_(std::move(folder)),
       sources_([this] {
           try {
-              std::vector<std::string> links = SettingsGuideLinks(folder_);
-              if (furtherLinks_) {
-                  const std::vector<std::string> more = furtherLinks_();
-                  links.insert(links.end(), more.begin(), more.end());
-              }
-              return GuideSourcesIn(folder_, links);
+              return ProgramGuideSources(folder_);
           } catch (const std::exception&) {
               // mod64.dll cannot be read: the update says so; the guide waits.
               return std::vector<GuideSource>();

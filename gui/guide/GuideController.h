@@ -26,15 +26,11 @@ public:
     using SourceList = std::function<std::vector<GuideSource>()>;
     using Clock = std::function<GuideSeconds()>;
 
-    // The guides kept in folder: the catalogue service's beside its endpoint and those of
-    // the further links settings.xml names (GuideLinks), then those set here.
+    // The guides kept in folder, from where ProgramGuideSources says (the catalogue service,
+    // settings.xml's GuideLinks, the playlist sources' guide links), asked at each run.
     explicit GuideController(std::filesystem::path folder, QObject* parent = nullptr);
     ~GuideController() override;
 
-    // Further guide links (a playlist's url-tvg, a link the user set), asked at each run.
-    void SetFurtherLinks(std::function<std::vector<std::string>()> links) {
-        furtherLinks_ = std::move(links);
-    }
     // Replaces the sources altogether (tests).
     void SetSources(SourceList sources) { sources_ = std::move(sources); }
     // The clock the guide is read against (the system's by default).
@@ -70,7 +66,6 @@ private:
     void Take(std::shared_ptr<RunResult> result);
 
     std::filesystem::path folder_;
-    std::function<std::vector<std::string>()> furtherLinks_;
     SourceList sources_;
     Clock clock_;
     QTimer refresh_;

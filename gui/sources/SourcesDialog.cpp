@@ -11,8 +11,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <optional>
 
+#include "core/catalogue/StreamLink.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmllogging.h"
 #include "core/channels/Collation.h"
@@ -60,6 +63,11 @@ SourcesDialog::SourcesDialog(std::filesystem::path folder, QWidget* parent)
     status_->setObjectName("SourcesStatus");
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    guideLine_ = new QLabel(this);
+    guideLine_->setObjectName("SourcesGuideLine");
+    guideLine_->setWordWrap(true);
+    guideLine_->setTextFormat(Qt::PlainText);
+    guideLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     progress_ = new QProgressBar(this);
     progress_->setObjectName("SourcesProgress");
     progress_->setRange(0, 0);  // busy: how long a fetch takes is not known
@@ -78,6 +86,9 @@ SourcesDialog::SourcesDialog(std::filesystem::path folder, QWidget* parent)
     button(refresh_, "RefreshButton");
     button(accept_, "AcceptButton");
     button(close_, "CloseButton");
+    button(guide_, "GuideButton");
+    connect(guide_, &QPushButton::clicked, this, &SourcesDialog::GuideClick);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, &SourcesDialog::ShowGuideLine);
     connect(addLink_, &QPushButton::clicked, this, &SourcesDialog::AddLinkClick);
     connect(addFile_, &QPushButton::clicked, this, &SourcesDialog::AddFileClick);
     connect(rename_, &QPushButton::clicked, this, &SourcesDialog::RenameClick);
@@ -93,13 +104,14 @@ SourcesDialog::SourcesDialog(std::filesystem::path folder, QWidget* parent)
     connect(close_, &QPushButton::clicked, this, &QDialog::close);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {addLink_, addFile_, rename_, remove_, refresh_, accept_}) {
+    for (QPushButton* b : {addLink_, addFile_, rename_, guide_, remove_, refresh_, accept_}) {
         buttons->addWidget(b);
     }
     buttons->addStretch();
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
+    layout->addWidget(guideLine_);
     layout->addWidget(progress_);
     layout->addWidget(status_);
     layout->addLayout(buttons);
@@ -133,6 +145,7 @@ void SourcesDialog::SetTexts(const TextLookup& lookup) {
     remove_->setText(text(kRemoveSource));
     refresh_->setText(text(kRefreshNow));
     accept_->setText(text(kConfirmEdition));
+    guide_->setText(text(kSourceGuideButton));
     close_->setText(Text("Close", "Close"));
     ShowSources();
 }
@@ -169,6 +182,102 @@ void SourcesDialog::ShowSources() {
     if (!selected.isEmpty()) {
         SelectSource(selected);
     }
+    ShowGuideLine();
+}
+
+void SourcesDialog::SetGuideProblems(std::function<QString()> problems) {
+    guideProblems_ = std::move(problems);
+    ShowGuideLine();
+}
+
+void SourcesDialog::ShowGuideLine() {
+    const QString name = SelectedName();
+    const PlaylistSource* source = nullptr;
+    std::optional<SourceList> list;
+    try {
+        list.emplace(folder_);
+        source = name.isEmpty() ? nullptr : list->Find(Utf8(name));
+    } catch (const std::exception&) {
+        // The status line says why sources.xml cannot be read.
+    }
+    if (source == nullptr) {
+        guideLine_->clear();
+        guideLine_->hide();
+        return;
+    }
+    QStringList links;
+    if (!source->guideLink.empty()) {
+        links << Q(source->guideLink);
+    }
+    for (const std::string& link : source->playlistGuides) {
+        links << Q(link);
+    }
+    using namespace texts;
+    QString text =
+        Text(kSourceGuideLine.key.data(), kSourceGuideLine.text.data())
+            .arg(links.isEmpty() ? Text(kSourceGuideNone.key.data(), kSourceGuideNone.text.data())
+                                 : links.join(QStringLiteral(", ")));
+    // The guide's refusals and failures that concern this source's links, as they are.
+    const QString problems = guideProblems_ ? guideProblems_() : QString();
+    for (const QString& line : problems.split(u'\n', Qt::SkipEmptyParts)) {
+        if (std::any_of(links.begin(), links.end(),
+                        [&line](const QString& link) { return line.contains(link); })) {
+            text += u'\n' + line;
+        }
+    }
+    guideLine_->setText(text);
+    guideLine_->show();
+}
+
+bool SourcesDialog::SetGuideLink(const QString& link) {
+    const QString name = SelectedName();
+    const std::string given = Utf8(link.trimmed());
+    if (name.isEmpty() || busy_) {
+        return false;
+    }
+    if (!given.empty() && !IsWebLink(given)) {
+        status_->setText(
+            Text(texts::kSourceGuideRefused.key.data(), texts::kSourceGuideRefused.text.data()));
+        return false;
+    }
+    try {
+        SourceList list(folder_);
+        PlaylistSource* source = list.Find(Utf8(name));
+        if (source == nullptr) {
+            return false;
+        }
+        source->guideLink = given;
+        list.Save();
+    } catch (const std::exception& e) {
+        status_->setText(Q(e.what()));
+        return false;
+    }
+    ShowSources();
+    emit GuideLinksChanged();
+    return true;
+}
+
+void SourcesDialog::GuideClick() {
+    const QString name = SelectedName();
+    if (name.isEmpty()) {
+        return;
+    }
+    QString current;
+    try {
+        const SourceList list(folder_);
+        if (const PlaylistSource* source = list.Find(Utf8(name))) {
+            current = Q(source->guideLink);
+        }
+    } catch (const std::exception&) {
+    }
+    bool ok = false;
+    const QString link = QInputDialog::getText(
+        this, windowTitle(),
+        Text(texts::kSourceGuidePrompt.key.data(), texts::kSourceGuidePrompt.text.data()),
+        QLineEdit::Normal, current, &ok);
+    if (ok) {
+        SetGuideLink(link);
+    }
 }
 
 void SourcesDialog::SelectSource(const QString& name) {
@@ -203,7 +312,7 @@ bool SourcesDialog::Start(std::function<std::string(bool& changed)> job) {
     busy_ = true;
     progress_->show();
     status_->setText(Text(texts::kSourceWorking.key.data(), texts::kSourceWorking.text.data()));
-    for (QPushButton* b : {addLink_, addFile_, rename_, remove_, refresh_, accept_}) {
+    for (QPushButton* b : {addLink_, addFile_, rename_, guide_, remove_, refresh_, accept_}) {
         b->setEnabled(false);
     }
     worker_ = std::thread([this, job = std::move(job)] {
@@ -238,7 +347,7 @@ void SourcesDialog::Finished(const QString& message, bool changed) {
     message_ = message;
     progress_->hide();
     status_->setText(message);
-    for (QPushButton* b : {addLink_, addFile_, rename_, remove_, refresh_, accept_}) {
+    for (QPushButton* b : {addLink_, addFile_, rename_, guide_, remove_, refresh_, accept_}) {
         b->setEnabled(true);
     }
     ShowSources();

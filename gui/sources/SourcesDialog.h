@@ -57,6 +57,13 @@ public:
     void RenameSelected(const QString& newName);
     // Selects the row of the source named name.
     void SelectSource(const QString& name);
+    // Sets the selected source's own programme guide link ("" for none) at once; false, with
+    // the refusal in the status line, for a link that is not http or https or while a job
+    // runs.
+    bool SetGuideLink(const QString& link);
+    // Where the line under the table finds the guide's last problems, one a line, each
+    // naming its link.
+    void SetGuideProblems(std::function<QString()> problems);
 
     // Whether a job runs.
     bool Busy() const { return busy_; }
@@ -70,6 +77,8 @@ signals:
     void CatalogueChanged();
     // A job ended (after CatalogueChanged, when it changed the catalogue).
     void JobFinished();
+    // A source's guide link was set: the guide should be fetched again.
+    void GuideLinksChanged();
 
 private:
     // Runs job on the worker; it returns the message and whether the catalogue changed.
@@ -80,6 +89,9 @@ private:
     void AddLinkClick();
     void AddFileClick();
     void RenameClick();
+    void GuideClick();
+    // The selected source's guide links and what went wrong with them.
+    void ShowGuideLine();
 
     std::filesystem::path folder_;
     TextLookup lookup_;
@@ -93,6 +105,9 @@ private:
     QPushButton* refresh_ = nullptr;
     QPushButton* accept_ = nullptr;
     QPushButton* close_ = nullptr;
+    QPushButton* guide_ = nullptr;
+    QLabel* guideLine_ = nullptr;
+    std::function<QString()> guideProblems_;
     bool busy_ = false;
     QString message_;
     // Written by the worker before it reports, read after the report arrives.

@@ -88,9 +88,19 @@ void SourcesMenuItem::Show() {
     if (dialog_ == nullptr) {
         dialog_ = new SourcesDialog(folder_, window_);
         dialog_->SetTexts(lookup_);
+        dialog_->SetGuideProblems(guideProblems_);
         connect(dialog_, &SourcesDialog::CatalogueChanged, this, [this] {
             if (reload_) {
                 reload_(dialog_->TakeCatalogue());
+            }
+            // A new edition may name other guide links.
+            if (guideChanged_) {
+                guideChanged_();
+            }
+        });
+        connect(dialog_, &SourcesDialog::GuideLinksChanged, this, [this] {
+            if (guideChanged_) {
+                guideChanged_();
             }
         });
         connect(dialog_, &SourcesDialog::JobFinished, this, [this] {

@@ -34,6 +34,12 @@ public:
 
     // The item's and the dialog's texts from lookup.
     void ApplyTexts(const SourcesDialog::TextLookup& lookup);
+    // The programme guide: where the dialog finds its last problems, and what to do when a
+    // source's guide links changed (fetch them).
+    void SetGuide(std::function<QString()> problems, std::function<void()> changed) {
+        guideProblems_ = std::move(problems);
+        guideChanged_ = std::move(changed);
+    }
     // Opens the dialog (or brings it to the front).
     void Show();
     // Opens the dialog and adds location (a playlist's link or file) as a source once the
@@ -55,6 +61,8 @@ private:
     QAction* action_ = nullptr;
     SourcesDialog* dialog_ = nullptr;
     QStringList waiting_;
+    std::function<QString()> guideProblems_;
+    std::function<void()> guideChanged_;
 };
 
 }  // namespace pelnatro

@@ -23,5 +23,14 @@ inline constexpr UiText kSourceOk{"SourceOk", "OK"};
 inline constexpr UiText kSourceHeld{"SourceHeld", "New edition has %1 channels: accept it?"};
 inline constexpr UiText kPlaylistLink{"PlaylistLink", "Playlist link (http or https):"};
 inline constexpr UiText kSourceNewName{"SourceNewName", "New name:"};
+// A source's programme guide: the button, its prompt and refusal, and the line under the
+// table ("%1" the guide links).
+inline constexpr UiText kSourceGuideButton{"SourceGuideButton", "Guide link..."};
+inline constexpr UiText kSourceGuidePrompt{"SourceGuidePrompt",
+                                           "Programme guide link (http or https; empty for none):"};
+inline constexpr UiText kSourceGuideRefused{
+    "SourceGuideRefused", "A programme guide link must be an http or https link."};
+inline constexpr UiText kSourceGuideLine{"SourceGuideLine", "Programme guide: %1"};
+inline constexpr UiText kSourceGuideNone{"SourceGuideNone", "none"};
 
 }  // namespace pelnatro::texts

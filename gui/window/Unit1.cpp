@@ -37,6 +37,7 @@
 #include "gui/dialogs/Errotbox.h"
 #include "gui/dialogs/Options.h"
 #include "gui/dialogs/StripAnimation.h"
+#include "gui/guide/GuideController.h"
 #include "gui/guide/ScheduledRecordingsPanel.h"
 #include "gui/guide/WindowGuide.h"
 #include "gui/playback/TrayIcon.h"
@@ -188,6 +189,8 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     sources_ = new SourcesMenuItem(
         ui_.SettingsPopupMenu, this, folder_,
         [this](ChangedCatalogue catalogue) { TakeChangedCatalogue(std::move(catalogue)); });
+    sources_->SetGuide([this] { return guide_->Controller().Problem(); },
+                       [this] { guide_->Controller().Start(); });
     SizeToScreen();
     setWindowTitle(Q(texts::kCaptionTv) + Q(texts::kVersionSuffix));
 }

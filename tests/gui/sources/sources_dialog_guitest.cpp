@@ -18,6 +18,9 @@
 
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/XmlDom.h"
+#include "core/catalogue/Xmllogging.h"
+#include "core/guide/GuideUpdate.h"
+#include "core/sources/SourceList.h"
 #include "gui/sources/SourcesDialog.h"
 #include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/ChannelBrowser.h"
@@ -60,6 +63,68 @@ class SourcesDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A playlist's url-tvg feeds the guide, beside a link the user sets in the dialog; the
+    // line under the table shows a source's guide links and the problems naming them.
+    void aPlaylistsGuideLinksFeedTheGuide() {
+        PlaylistServer server;
+        const std::string own = server.Url("/own.xml");
+        server.Set("/tv.m3u", Edition("#EXTM3U url-tvg=\"" + own + "\"\n" +
+                                          Playlist(3).substr(std::string("#EXTM3U\n").size()),
+                                      "\"1\""));
+        server.Set("/own.xml", Edition("<tv><channel id=\"k0\"><display-name>Kanal 0</display-name>"
+                                       "</channel><programme channel=\"k0\" start=\"20300101000000 "
+                                       "+0000\"><title>Later</title></programme></tv>",
+                                       "\"g\""));
+        TempDir dir;
+        SourcesDialog dialog(dir.path());
+        QSignalSpy finished(&dialog, &SourcesDialog::JobFinished);
+        QVERIFY(dialog.AddLocation(QString::fromStdString(server.Url("/tv.m3u")), "TV"));
+        QVERIFY(finished.wait(20000));
+        const SourceList kept(dir.path());
+        const PlaylistSource* source = kept.Find("TV");
+        QVERIFY(source != nullptr);
+        QCOMPARE(source->playlistGuides, std::vector<std::string>{own});
+
+        // Playlists alone: no catalogue service is asked for a guide, the playlist's is.
+        std::vector<GuideSource> sources = ProgramGuideSources(dir.path());
+        QCOMPARE(sources.size(), std::size_t{1});
+        QCOMPARE(sources[0].link, own);
+        CXMLLog log(dir.path());
+        QCOMPARE(UpdateKeptGuides(sources, log), std::string());
+        GuideRead read = ReadKeptGuides(sources, 0, nullptr);
+        QCOMPARE(read.guide.FindChannel("", "Kanal 0"), std::optional<std::size_t>(0));
+
+        // The user's own link: anything but http or https is refused, and says so.
+        dialog.SelectSource("TV");
+        QSignalSpy guideChanged(&dialog, &SourcesDialog::GuideLinksChanged);
+        QVERIFY(!dialog.SetGuideLink("file:///etc/passwd"));
+        QVERIFY(dialog.findChild<QLabel*>("SourcesStatus")->text().contains("http or https"));
+        QCOMPARE(guideChanged.count(), 0);
+        const std::string mine = server.Url("/mine.xml.gz");
+        QVERIFY(dialog.SetGuideLink(QString::fromStdString(mine)));
+        QCOMPARE(guideChanged.count(), 1);
+        QCOMPARE(SourceList(dir.path()).Sources().at(0).guideLink, mine);
+        sources = ProgramGuideSources(dir.path());
+        QCOMPARE(sources.size(), std::size_t{2});
+        QCOMPARE(sources[0].link, mine);
+
+        // The guide's problems: those naming this source's links show under the table.
+        dialog.SetGuideProblems([&mine] {
+            return QString::fromStdString(
+                mine +
+                ": the guide is past 1024 MB uncompressed and is refused\n"
+                "http://elsewhere.example/g.xml: cannot fetch it");
+        });
+        dialog.SelectSource("TV");
+        const QString line = dialog.findChild<QLabel*>("SourcesGuideLine")->text();
+        QVERIFY2(line.contains(QString::fromStdString(own)) && line.contains("is refused") &&
+                     !line.contains("elsewhere"),
+                 qPrintable(line));
+        // Cleared again: the playlist's own link stays.
+        QVERIFY(dialog.SetGuideLink(""));
+        QCOMPARE(ProgramGuideSources(dir.path()).size(), std::size_t{1});
+    }
+
     void addsRefreshesAndRemovesWithoutBlocking() {
         PlaylistServer server;
         server.Set("/de.m3u", Edition(Playlist(6), "\"1\"", 600));
