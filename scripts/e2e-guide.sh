@@ -64,7 +64,7 @@ if [ "${1:-}" = "--drive" ]; then
     shot 3-recording-set.png
     xdotool key Escape
     sleep 6
-    recorders=$(pgrep -c -f "ffmpeg .*-i http" || true)
+    recorders=$(pgrep -c -P "$app" -x ffmpeg || true)
     echo "e2e: recorders running for the scheduled programme: $recorders"
     [ "$recorders" -ge 1 ] || { echo "e2e: the scheduled recording did not start" >&2; exit 1; }
 
@@ -82,7 +82,7 @@ if [ "${1:-}" = "--drive" ]; then
     sleep 3
     shot 5-cancelled.png
     xdotool key Escape
-    if pgrep -a -f "ffmpeg .*-i http"; then
+    if pgrep -a -P "$app" -x ffmpeg; then
         echo "e2e: the recorder still runs after the recording was cancelled" >&2
         exit 1
     fi
