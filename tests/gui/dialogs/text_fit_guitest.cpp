@@ -257,7 +257,7 @@ private slots:
         // The results are the language's too.
         const QString result = form_->Sources().Dialog()->LastMessage();
         QVERIFY2(result.contains(language == "German"   ? "Quelle „Sport“"
-                                 : language == "French" ? "source « Sport »"
+                                 : language == "French" ? "Source « Sport »"
                                                         : "source \"Sport\""),
                  qPrintable(result));
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
