@@ -38,13 +38,18 @@ std::string Utf8(const QString& s) {
 }
 
 // The outcomes of a job, one line a source.
-std::string Lines(const std::vector<SourceOutcome>& outcomes, bool& changed) {
-    std::string text;
+std::function<QString(const SourceTextFn&)> Lines(std::vector<SourceOutcome> outcomes,
+                                                  bool& changed) {
     for (const SourceOutcome& o : outcomes) {
         changed = changed || o.result == SourceOutcome::Result::Updated;
-        text += (text.empty() ? "" : "\n") + DescribeOutcome(o);
     }
-    return text;
+    return [outcomes = std::move(outcomes)](const SourceTextFn& text) {
+        QStringList lines;
+        for (const SourceOutcome& o : outcomes) {
+            lines << OutcomeText(o, text);
+        }
+        return lines.join('\n');
+    };
 }
 
 }  // namespace
@@ -148,6 +153,9 @@ void SourcesDialog::SetTexts(const TextLookup& lookup) {
     guide_->setText(text(kSourceGuideButton));
     close_->setText(Text("Close", "Close"));
     ShowSources();
+    if (!busy_) {
+        ShowReport();
+    }
 }
 
 void SourcesDialog::ShowSources() {
@@ -163,7 +171,9 @@ void SourcesDialog::ShowSources() {
         const PlaylistSource& s = sources[static_cast<std::size_t>(row)];
         QString result = Text(texts::kSourceOk.key.data(), texts::kSourceOk.text.data());
         if (!s.error.empty()) {
-            result = Q(s.error);
+            result = FailureText(s.error, [this](const char* key, const char* english) {
+                return Text(key, english);
+            });
         } else if (s.shrinkPending) {
             result =
                 Text(texts::kSourceHeld.key.data(), texts::kSourceHeld.text.data()).arg(s.shrunkTo);
@@ -302,7 +312,7 @@ ChangedCatalogue SourcesDialog::TakeCatalogue() {
     return std::move(changed_);
 }
 
-bool SourcesDialog::Start(std::function<std::string(bool& changed)> job) {
+bool SourcesDialog::Start(std::function<Report(bool& changed)> job) {
     if (busy_) {
         return false;
     }
@@ -317,11 +327,13 @@ bool SourcesDialog::Start(std::function<std::string(bool& changed)> job) {
     }
     worker_ = std::thread([this, job = std::move(job)] {
         bool changed = false;
-        std::string message;
+        Report report;
         try {
-            message = job(changed);
+            report = job(changed);
         } catch (const std::exception& e) {
-            message = e.what();
+            report = [failure = std::string(e.what())](const SourceTextFn& text) {
+                return FailureText(failure, text);
+            };
         }
         changed_ = ChangedCatalogue();
         if (changed) {
@@ -337,16 +349,17 @@ bool SourcesDialog::Start(std::function<std::string(bool& changed)> job) {
             }
         }
         QMetaObject::invokeMethod(
-            this, [this, m = Q(message), changed] { Finished(m, changed); }, Qt::QueuedConnection);
+            this, [this, report = std::move(report), changed] { Finished(report, changed); },
+            Qt::QueuedConnection);
     });
     return true;
 }
 
-void SourcesDialog::Finished(const QString& message, bool changed) {
+void SourcesDialog::Finished(Report report, bool changed) {
     busy_ = false;
-    message_ = message;
+    report_ = std::move(report);
     progress_->hide();
-    status_->setText(message);
+    ShowReport();
     for (QPushButton* b : {addLink_, addFile_, rename_, guide_, remove_, refresh_, accept_}) {
         b->setEnabled(true);
     }
@@ -357,13 +370,21 @@ void SourcesDialog::Finished(const QString& message, bool changed) {
     emit JobFinished();
 }
 
+void SourcesDialog::ShowReport() {
+    if (!report_) {
+        return;
+    }
+    message_ = report_([this](const char* key, const char* english) { return Text(key, english); });
+    status_->setText(message_);
+}
+
 bool SourcesDialog::AddLocation(const QString& location, const QString& name) {
     return Start([folder = folder_, l = Utf8(location), n = Utf8(name)](bool& changed) {
         CXMLLog log(folder);
         SourcesUpdate update(folder, log);
         const SourceOutcome o = update.Add(l, n);
         changed = true;
-        return DescribeOutcome(o);
+        return Report([o](const SourceTextFn& text) { return OutcomeText(o, text); });
     });
 }
 
@@ -405,7 +426,8 @@ bool SourcesDialog::RemoveSelected() {
         CXMLLog log(folder);
         const std::size_t removed = SourcesUpdate(folder, log).Remove(name);
         changed = removed > 0;
-        return "Source \"" + name + "\" removed with its " + std::to_string(removed) + " channels";
+        return Report(
+            [name, removed](const SourceTextFn& text) { return RemovedText(name, removed, text); });
     });
 }
 
@@ -420,7 +442,10 @@ void SourcesDialog::RenameSelected(const QString& newName) {
         ShowSources();
         SelectSource(newName.trimmed());
     } catch (const std::exception& e) {
-        status_->setText(Q(e.what()));
+        report_ = [failure = std::string(e.what())](const SourceTextFn& text) {
+            return FailureText(failure, text);
+        };
+        ShowReport();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/channels/StartLists.h"
+#include "gui/sources/SourceResultText.h"
 
 class QLabel;
 class QProgressBar;
@@ -81,9 +82,13 @@ signals:
     void GuideLinksChanged();
 
 private:
-    // Runs job on the worker; it returns the message and whether the catalogue changed.
-    bool Start(std::function<std::string(bool& changed)> job);
-    void Finished(const QString& message, bool changed);
+    // What a job found, put in words on the dialog's thread in the language of the moment.
+    using Report = std::function<QString(const SourceTextFn& text)>;
+    // Runs job on the worker; it returns its report and whether the catalogue changed.
+    bool Start(std::function<Report(bool& changed)> job);
+    void Finished(Report report, bool changed);
+    // The last job's report in the current language on the status line.
+    void ShowReport();
     QString SelectedName() const;
     QString Text(const char* key, const char* english) const;
     void AddLinkClick();
@@ -110,6 +115,7 @@ private:
     std::function<QString()> guideProblems_;
     bool busy_ = false;
     QString message_;
+    Report report_;
     // Written by the worker before it reports, read after the report arrives.
     ChangedCatalogue changed_;
     std::thread worker_;

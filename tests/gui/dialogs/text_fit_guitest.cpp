@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 #include "core/settings/WindowTexts.h"
@@ -26,6 +28,7 @@
 #include "gui/guide/GuideController.h"
 #include "gui/guide/ScheduleDialog.h"
 #include "gui/guide/WindowGuide.h"
+#include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
@@ -142,6 +145,16 @@ QStringList Misfits(QWidget* window) {
     return found;
 }
 
+// Two playlist sources in folder: one to be read, one whose file is gone.
+void WritePlaylistSources(const std::filesystem::path& folder) {
+    const std::string news = (folder / "news.m3u").string();
+    std::ofstream(news) << "#EXTM3U\n#EXTINF:-1,Nachrichten 24\nhttp://h/n24\n";
+    std::ofstream(folder / "sources.xml")
+        << "<Sources><Source><key>s1</key><name>Nachrichten</name><location>" << news
+        << "</location></Source><Source><key>s2</key><name>Sport</name><location>"
+        << (folder / "sport.m3u").string() << "</location></Source></Sources>";
+}
+
 }  // namespace
 
 class TextFitTest : public QObject {
@@ -221,12 +234,26 @@ private:
         }
         found << Misfits(panel);
         delete notice;
+        // The sources dialog after a refresh: one source read, one failed.
+        form_->Sources().Show();
+        SourcesDialog* sources = form_->Sources().Dialog();
+        if (!QTest::qWaitForWindowExposed(sources)) {
+            found << QStringLiteral("the sources dialog: not shown");
+        }
+        QSignalSpy finished(sources, &SourcesDialog::JobFinished);
+        if (!sources->RefreshAll() || !finished.wait(10000)) {
+            found << QStringLiteral("the sources dialog: no refresh");
+        }
+        QApplication::processEvents();  // the layout of the report
+        found << Misfits(sources);
+        sources->hide();
         return found;
     }
 
 private slots:
     void init() {
         dir_ = test::SampleFolderWithGuide();
+        WritePlaylistSources(dir_->path());
         form_ = test::StartedMainForm(dir_->path());
         about_ = new TPelnatroAbout(form_.get());
         error_ = new TPelnatroError(form_.get());
@@ -263,6 +290,12 @@ private slots:
                                      : language == "French" ? QString("Voulez-vous quitter ?")
                                                             : QString("Do you want to exit?"));
         const QStringList found = LayOutEveryWindow();
+        // The results are the language's too.
+        const QString result = form_->Sources().Dialog()->LastMessage();
+        QVERIFY2(result.contains(language == "German"   ? "Quelle „Sport“"
+                                 : language == "French" ? "Source « Sport »"
+                                                        : "source \"Sport\""),
+                 qPrintable(result));
         QVERIFY2(found.isEmpty(), qPrintable(found.join("\n")));
     }
 

@@ -21,6 +21,8 @@
 #include "core/catalogue/Xmllogging.h"
 #include "core/guide/GuideUpdate.h"
 #include "core/sources/SourceList.h"
+#include "core/sources/SourcesUpdate.h"
+#include "gui/sources/SourceResultText.h"
 #include "gui/sources/SourcesDialog.h"
 #include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/ChannelBrowser.h"
@@ -50,6 +52,19 @@ PlaylistAnswer Edition(std::string body, std::string etag, int delayMs = 0) {
     a.etag = std::move(etag);
     a.delayMs = delayMs;
     return a;
+}
+
+// The lookup of a language of the shipped localizer file.
+SourcesDialog::TextLookup Language(const char* language) {
+    static const XmlDocument localizer =
+        XmlDocument::LoadFile(SourceDir() / "resources" / "localizer" / "Localizer.xml");
+    XmlNode texts = localizer.DocumentElement().FindChild(language);
+    return [texts](std::string_view key) { return texts.FindChild(key).Text(); };
+}
+
+QString German(const char* key, const char* english) {
+    const std::string text = Language("German")(key);
+    return text.empty() ? QString::fromUtf8(english) : QString::fromStdString(text);
 }
 
 QString Cell(const SourcesDialog& dialog, int row, int column) {
@@ -263,6 +278,113 @@ private slots:
         QVERIFY(finished.wait(10000));
         QVERIFY(form->Browser().Favourites().Text().find("<link>http://h/z2</link>") !=
                 std::string::npos);
+    }
+
+    // The results follow the language: English exactly as the core words them, German
+    // after a change of language and for the next job.
+    void resultsInTheDialogsLanguage() {
+        PlaylistServer server;
+        server.Set("/a.m3u", Edition(Playlist(3), "\"1\""));
+        server.Set("/b.m3u", Edition(Playlist(2), "\"1\""));
+        TempDir dir;
+        SourcesDialog dialog(dir.path());
+        dialog.SetTexts(Language("English"));
+        QSignalSpy finished(&dialog, &SourcesDialog::JobFinished);
+        QVERIFY(dialog.AddLocation(QString::fromStdString(server.Url("/a.m3u")), "Alpha"));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(dialog.LastMessage(), QString("Source \"Alpha\": 3 channels (3 added, 0 "
+                                               "changed, 0 removed)"));
+        QVERIFY(dialog.AddLocation(QString::fromStdString(server.Url("/b.m3u")), "Beta"));
+        QVERIFY(finished.wait(10000));
+
+        PlaylistAnswer gone;
+        gone.status = 404;
+        server.Set("/b.m3u", gone);
+        QVERIFY(dialog.RefreshAll());
+        QVERIFY(finished.wait(10000));
+        const QString link = QString::fromStdString(server.Url("/b.m3u"));
+        const QString english =
+            "source \"Beta\" (" + link + "): the server has no such playlist (HTTP 404)";
+        QCOMPARE(Cell(dialog, 1, 4), english);
+        QCOMPARE(dialog.LastMessage(), "Source \"Alpha\": unchanged, 3 channels\n" + english);
+        QCOMPARE(dialog.findChild<QLabel*>("SourcesStatus")->text(), dialog.LastMessage());
+
+        dialog.SetTexts(Language("German"));
+        const QString german =
+            "Quelle „Beta“ (" + link + "): Der Server hat diese Wiedergabeliste nicht (HTTP 404)";
+        QCOMPARE(Cell(dialog, 1, 4), german);
+        QCOMPARE(dialog.LastMessage(), "Quelle „Alpha“: unverändert, 3 Sender\n" + german);
+        QCOMPARE(dialog.findChild<QLabel*>("SourcesStatus")->text(), dialog.LastMessage());
+
+        server.Set("/a.m3u", Edition(Playlist(5), "\"2\""));
+        dialog.SelectSource("Alpha");
+        QVERIFY(dialog.RefreshSelected());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(dialog.LastMessage(),
+                 QString("Quelle „Alpha“: 5 Sender (2 neu, 0 geändert, 0 entfernt)"));
+        QCOMPARE(Cell(dialog, 0, 2), QString("5"));
+        QCOMPARE(Cell(dialog, 0, 4), QString("OK"));
+
+        dialog.RenameSelected("Beta");
+        QCOMPARE(dialog.LastMessage(), QString("Es gibt bereits eine Quelle namens „Beta“"));
+    }
+
+    // Each kind of failure in German; the user's names and the system's unknown messages
+    // stay as they are.
+    void failuresInGerman_data() {
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("german");
+        const QString at = "source \"%2 \"x\"\" (http://h/p (1).m3u): ";
+        const QString de = "Quelle „%2 \"x\"“ (http://h/p (1).m3u): ";
+        QTest::newRow("web page") << at + "it is a web page (HTML), not a playlist"
+                                  << de + "Sie ist eine Webseite (HTML), keine Wiedergabeliste";
+        QTest::newRow("refused") << at + "cannot reach the server: Connection refused"
+                                 << de + "Der Server ist nicht erreichbar: Verbindung abgelehnt";
+        QTest::newRow("unknown system message")
+            << at + "the transfer failed: SSL peer certificate was not OK"
+            << de + "Die Übertragung schlug fehl: SSL peer certificate was not OK";
+        QTest::newRow("timeout")
+            << at + "the playlist did not arrive within 60 s, or nothing arrived for 15 s"
+            << de + "Die Wiedergabeliste kam nicht innerhalb von 60 s an, oder 15 s lang kam "
+                    "nichts an";
+        QTest::newRow("too large") << at + "the playlist is larger than 64 MB"
+                                   << de + "Die Wiedergabeliste ist größer als 64 MB";
+        QTest::newRow("status") << at + "the server answered HTTP 503"
+                                << de + "Der Server antwortete mit HTTP 503";
+        QTest::newRow("name looking like a reason") << "there is no source named \"not a file\""
+                                                    << "Es gibt keine Quelle namens „not a file“";
+        QTest::newRow("already listed") << "\"http://h/a.m3u\" is already the source \"A\""
+                                        << "„http://h/a.m3u“ ist bereits die Quelle „A“";
+        QTest::newRow("unknown sentence") << "cannot write sources.xml: disk full"
+                                          << "cannot write sources.xml: disk full";
+    }
+    void failuresInGerman() {
+        QFETCH(QString, english);
+        QFETCH(QString, german);
+        QCOMPARE(FailureText(english.toStdString(), German), german);
+    }
+
+    // A refresh's outcome in German, with the entries left out and a held edition.
+    void outcomesInGerman() {
+        SourceOutcome o;
+        o.name = "News";
+        o.result = SourceOutcome::Result::Updated;
+        o.changes.channels = 120;
+        o.changes.added = 3;
+        o.changes.changed = 2;
+        o.changes.removed = 1;
+        o.skipped = 4;
+        QCOMPARE(OutcomeText(o, German),
+                 QString("Quelle „News“: 120 Sender (3 neu, 2 geändert, 1 entfernt), 4 Einträge "
+                         "ausgelassen (siehe Log.xml)"));
+        QCOMPARE(OutcomeText(o, [](const char*,
+                                   const char* english) { return QString::fromUtf8(english); }),
+                 QString::fromStdString(DescribeOutcome(o)));
+        o.result = SourceOutcome::Result::Held;
+        o.channelsBefore = 300;
+        QCOMPARE(OutcomeText(o, German),
+                 QString("Quelle „News“: Die neue Ausgabe hat 120 statt 300 Sender; die "
+                         "gespeicherten Sender bleiben bis zur Bestätigung"));
     }
 
     void textsInEveryLanguage() {
