@@ -51,21 +51,28 @@ inline int ClosedPort() {
     return ntohs(addr.sin_port);
 }
 
+// A socket listening on a free loopback port (backlog connections waiting); port is set to
+// that port. Throws std::runtime_error when no port can be had.
+inline int ListenOnLoopback(int backlog, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error("cannot listen on a loopback port");
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 class LoopbackServer {
 public:
     explicit LoopbackServer(CannedAnswer answer) : answer_(std::move(answer)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(listen_, 8) != 0 ||
-            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ::close(listen_);
-            throw std::runtime_error("cannot listen on a loopback port");
-        }
-        port_ = ntohs(addr.sin_port);
+        listen_ = ListenOnLoopback(8, port_);
         thread_ = std::thread([this] { Serve(); });
     }
 

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "support/LoopbackServer.h"
+
 namespace pelnatro::test {
 
 namespace {
@@ -66,18 +68,7 @@ std::string Gzip(const std::string& bytes) {
 }
 
 PlaylistServer::PlaylistServer() {
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_, 16) != 0 ||
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        ::close(listen_);
-        throw std::runtime_error("cannot listen on a loopback port");
-    }
-    port_ = ntohs(addr.sin_port);
+    listen_ = ListenOnLoopback(16, port_);
     thread_ = std::thread([this] { Serve(); });
 }
 
