@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end on a virtual X display under a real window manager: the real program starts
 # from an empty folder against the demo catalogue service, plays a demo TV channel (the
-# screenshot must show a moving picture, not black), records it for a few seconds, stops,
+# screenshot must show a moving picture, not black; a double-click shows it on the whole
+# screen, Escape ends that), records it for a few seconds, stops,
 # and the recording must be a file that ffprobe reads with the time recorded.
 #
 # Usage: scripts/e2e-playback.sh [output folder] [build folder]
@@ -54,9 +55,8 @@ if [ "${1:-}" = "--drive" ]; then
         cat "$out/program.log" >&2
         exit 1
     fi
-    # The window is made again once the player's picture joins it: look for it anew.
+    # The player loads once the window is drawn.
     sleep 3
-    window=$(xdotool search --onlyvisible --name "Pelnatro v\\." 2>/dev/null | tail -n 1 || true)
     eval "$(xdotool getwindowgeometry --shell "$window")"  # X Y WIDTH HEIGHT
     px=$((WIDTH - 220))
     row_y() { echo $((138 + 20 * $1 + 10)); }
@@ -81,6 +81,23 @@ if [ "${1:-}" = "--drive" ]; then
     if [ "$(pixels "$out/2-playing.png" "${area[@]}")" = \
         "$(pixels "$out/3-playing-later.png" "${area[@]}")" ]; then
         echo "e2e: the picture does not move" >&2
+        exit 1
+    fi
+
+    # A double-click on the picture shows it on the whole screen; Escape ends that.
+    click 200 200 2
+    sleep 1
+    shot 3-full-screen.png
+    read -r full_w full_h < <(xdotool getactivewindow getwindowgeometry --shell |
+        awk -F= '/^WIDTH/ {w=$2} /^HEIGHT/ {h=$2} END {print w, h}')
+    if [ "$full_w x $full_h" != "1280 x 800" ]; then
+        echo "e2e: a double-click on the picture did not show it on the whole screen ($full_w x $full_h)" >&2
+        exit 1
+    fi
+    xdotool key Escape
+    sleep 1
+    if xdotool getactivewindow getwindowgeometry | grep -q "1280x800"; then
+        echo "e2e: Escape did not end the full-screen picture" >&2
         exit 1
     fi
 

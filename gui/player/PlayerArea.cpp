@@ -1,6 +1,7 @@
 #include "gui/player/PlayerArea.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
@@ -27,7 +28,8 @@ PlayerArea::PlayerArea(std::filesystem::path folder, QWidget* area)
 }
 
 void PlayerArea::PrepareSurface() {
-    if (area_->findChild<QOpenGLWidget*>(QStringLiteral("PlayerSurface")) != nullptr) {
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts) ||
+        area_->findChild<QOpenGLWidget*>(QStringLiteral("PlayerSurface")) != nullptr) {
         return;
     }
     // The offscreen platform draws into memory: it maps nothing, so nothing is re-created

@@ -21,11 +21,13 @@ public:
     // and above everything else there. folder holds the modules.
     PlayerArea(std::filesystem::path folder, QWidget* area);
 
-    // Readies the window around area for the OpenGL drawing of the player and the web view
-    // before the window is first shown: a hidden OpenGL child makes the window system
-    // create it with the surface they need, so that their arrival later does not make it
-    // destroy and re-create the window (which the user sees as a blink). Nothing where no
-    // OpenGL context can be made, and on the offscreen platform.
+    // Readies the window around area for the web view's OpenGL drawing before the window
+    // is first shown, when this run may show a web page (the application shares OpenGL
+    // contexts, as the web view needs): a hidden OpenGL child makes the window system
+    // create it with the surface the view needs, so that its arrival later does not make
+    // it destroy and re-create the window (which the user sees as a blink). The player
+    // draws in a native window of its own and needs none of this. Nothing where no OpenGL
+    // context can be made, and on the offscreen platform.
     void PrepareSurface();
     // Creates the player now. Throws ModuleError.
     void LoadPlayer();

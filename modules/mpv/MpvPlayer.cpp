@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/catalogue/StreamLink.h"
-#include "modules/mpv/MpvVideoSurface.h"
+#include "modules/mpv/MpvVideoWindow.h"
 #include "modules/mpv/QuietLibraries.h"
 #include "modules/mpv/RadioCard.h"
 #include "modules/mpv/TransportBar.h"
@@ -184,18 +184,19 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     mpv_observe_property(mpv_, 0, "metadata/by-key/icy-title", MPV_FORMAT_STRING);
     mpv_observe_property(mpv_, 0, "current-ao", MPV_FORMAT_STRING);
 
-    // The pages lie on one another, the current one on top: the picture stays shown under
-    // the others, so that its GL surface and libmpv's render context exist from the start.
+    // One page at a time: the picture is a native window, which no widget could cover.
+    // libmpv's render context exists from here on, whether the picture is shown or not.
     screen_ = new QWidget(this);
     stack_ = new QStackedLayout(screen_);
-    stack_->setStackingMode(QStackedLayout::StackAll);
     stack_->setContentsMargins(0, 0, 0, 0);
     blank_ = new QWidget(screen_);
     blank_->setObjectName("PlayerBlank");
     if (offscreen) {
         picture_ = new QWidget(screen_);
     } else {
-        picture_ = new MpvVideoSurface(mpv_, screen_);
+        picture_ = QWidget::createWindowContainer(new MpvVideoWindow(mpv_), screen_);
+        // Channels dropped on the picture go to the widgets around the player.
+        picture_->setAcceptDrops(false);
     }
     picture_->setObjectName("PlayerPicture");
     radio_ = new RadioCard(screen_);
@@ -381,7 +382,6 @@ void MpvPlayer::ShowBlank() {
 void MpvPlayer::ShowReady() {
     if (HasVideo()) {
         stack_->setCurrentWidget(picture_);
-        picture_->update();  // the new item's frame, not what the surface held before
     } else {
         if (radio_->Station().isEmpty()) {
             radio_->SetStation(QUrl(url_).host());

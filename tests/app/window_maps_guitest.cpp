@@ -1,9 +1,9 @@
 // The program's main window as the X server sees it: started on a virtual display of its
 // own against the demo catalogue service, the main window is created once and mapped once,
-// and is not destroyed while the player and the web view arrive, in either skin, with or
-// without the recorder's marker. The X server's own map and destroy events are watched.
+// and is not destroyed while the player, a channel's picture and the web view arrive, in
+// either skin, with or without the recorder's marker. The X server's own map and destroy
+// events are watched.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,8 +19,10 @@
 
 #include "core/catalogue/CatalogueText.h"
 #include "support/ChildProcess.h"
+#include "support/LiveMedia.h"
 #include "support/ServiceProcess.h"
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 #include "support/XMapWatcher.h"
 
 using namespace pelnatro;
@@ -35,45 +37,6 @@ constexpr int kSettleMs = 1500;
 // The main window's caption starts so in every list mode.
 constexpr char kMainCaption[] = "  Pelnatro";
 
-// An X server of its own: Xvfb on the first free display it finds.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-            throw std::runtime_error("no pipe for Xvfb");
-        }
-        test::ChildOptions options;
-        options.outFd = pipeEnds[1];
-        options.errFile = dir_ / "xvfb.err";
-        // -displayfd 1: Xvfb picks a free display and writes its number on standard output.
-        pid_ = test::StartChild(
-            "/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-            options);
-        ::close(pipeEnds[1]);
-        std::string number;
-        char c = 0;
-        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(pipeEnds[0]);
-        if (number.empty()) {
-            throw std::runtime_error("Xvfb gave no display: " + test::ReadFile(dir_ / "xvfb.err"));
-        }
-        name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        ::kill(pid_, SIGTERM);
-        test::WaitForChild(pid_);
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    test::TempDir dir_;
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
 // A copy of the demo store, served on a port of the system's choice.
 struct DemoService {
     test::TempDir dir;
@@ -84,16 +47,30 @@ struct DemoService {
     }
 };
 
+// What "Play last channel at start" starts, from the favourites.
+enum class AtStart { Nothing, WebPage, Channel };
+
 // How one start is set up.
 struct StartCase {
     const char* what;
-    const char* skin;     // settings.xml's "skin"
-    bool recorder;        // the recorder's marker beside the program
-    bool webPageAtStart;  // "Play last channel at start" with a web-page favourite
+    const char* skin;  // settings.xml's "skin"
+    bool recorder;     // the recorder's marker beside the program
+    AtStart atStart;
 };
 
-// The program, its modules and texts in a fresh folder that points at service.
-void PrepareProgram(const fs::path& folder, const std::string& serviceUrl, const StartCase& c) {
+// The demo catalogue's record named name.
+std::string DemoRecord(const std::string& name) {
+    const std::string catalogue = test::ReadFile(test::SourceDir() / "demo" / "DataTV.xml");
+    const std::size_t at = catalogue.find("<name>" + name + "</name>");
+    const std::size_t start = catalogue.rfind("<Record>", at);
+    const std::size_t end = catalogue.find("</Record>", at) + 9;
+    return catalogue.substr(start, end - start);
+}
+
+// The program, its modules and texts in a fresh folder that points at service; a channel
+// played at start plays liveUrl.
+void PrepareProgram(const fs::path& folder, const std::string& serviceUrl,
+                    const std::string& liveUrl, const StartCase& c) {
     for (const auto& entry : fs::directory_iterator(test::ProgramDir())) {
         const std::string name = entry.path().filename().string();
         if (name == "pelnatro" || entry.path().extension() == ".so" ||
@@ -104,16 +81,18 @@ void PrepareProgram(const fs::path& folder, const std::string& serviceUrl, const
     test::WriteFile(folder / "mod64.dll", serviceUrl + "\n");
     std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Settings><skin>" +
                            std::string(c.skin) + "</skin><Language>English</Language>";
-    if (c.webPageAtStart) {
-        // The demo's web-page item, started from the favourites once the player is there.
-        const std::string catalogue = test::ReadFile(test::SourceDir() / "demo" / "DataTV.xml");
-        const std::size_t name = catalogue.find("<name>Programme Guide</name>");
-        const std::size_t start = catalogue.rfind("<Record>", name);
-        const std::size_t end = catalogue.find("</Record>", name) + 9;
-        test::WriteFile(folder / "favourites.xml", catalogue.substr(start, end - start) + "\r\n");
-        settings +=
-            "<PlayLastChannel>1</PlayLastChannel><LastChannel>Programme Guide</LastChannel>"
-            "<LastChannelMode>3</LastChannelMode>";
+    if (c.atStart != AtStart::Nothing) {
+        // A favourite started once the player is there: the demo's web-page item, or a TV
+        // channel whose link is a live stream of the test media.
+        const std::string name = c.atStart == AtStart::WebPage ? "Programme Guide" : "Alpen TV";
+        std::string record = DemoRecord(name);
+        if (c.atStart == AtStart::Channel) {
+            const std::size_t link = record.find("<link>") + 6;
+            record.replace(link, record.find("</link>") - link, liveUrl);
+        }
+        test::WriteFile(folder / "favourites.xml", record + "\r\n");
+        settings += "<PlayLastChannel>1</PlayLastChannel><LastChannel>" + name +
+                    "</LastChannel><LastChannelMode>3</LastChannelMode>";
     }
     test::WriteFile(folder / "settings.xml", settings + "</Settings>");
     if (c.recorder) {
@@ -139,16 +118,18 @@ private slots:
                  "another instance of the program runs for this user: close it, this test "
                  "starts the program");
         const StartCase cases[] = {
-            {"blue skin", "0", false, false},
-            {"black skin with the recorder", "1", true, false},
-            {"a web page at start", "0", true, true},
+            {"blue skin", "0", false, AtStart::Nothing},
+            {"black skin with the recorder", "1", true, AtStart::Nothing},
+            {"a web page at start", "0", true, AtStart::WebPage},
+            {"a TV channel at start", "1", true, AtStart::Channel},
         };
         DemoService demo;
+        test::LiveMediaService live;
         for (const StartCase& c : cases) {
-            VirtualDisplay display;
+            test::VirtualDisplay display;
             test::XMapWatcher watcher(display.Name());
             test::TempDir folder;
-            PrepareProgram(folder.path(), demo.service->Url(), c);
+            PrepareProgram(folder.path(), demo.service->Url(), live.Url("tv.ts"), c);
 
             test::ChildOptions options;
             options.workingDir = folder.path();
@@ -162,13 +143,24 @@ private slots:
             options.environment = environment;
             const pid_t program = test::StartChild(folder / "pelnatro", {}, options);
 
+            // A channel's picture is a native window inside the main window: the watch goes
+            // on until it was mapped.
+            const auto pictureShown = [&watcher] {
+                for (const auto& [window, life] : watcher.Windows()) {
+                    if (life.name.rfind(kMainCaption, 0) == 0 && life.childMaps > 0) {
+                        return true;
+                    }
+                }
+                return false;
+            };
             QElapsedTimer timer;
             timer.start();
             qint64 loadedAt = -1;
             while (timer.elapsed() < kDeadlineMs) {
                 watcher.Drain();
                 const std::string said = test::ReadFile(folder / "stderr.txt");
-                if (loadedAt < 0 && said.find("player loaded") != std::string::npos) {
+                if (loadedAt < 0 && said.find("player loaded") != std::string::npos &&
+                    (c.atStart != AtStart::Channel || pictureShown())) {
                     loadedAt = timer.elapsed();
                 }
                 if (loadedAt >= 0 && timer.elapsed() - loadedAt > kSettleMs) {
@@ -180,7 +172,9 @@ private slots:
             ::kill(program, SIGKILL);
             test::WaitForChild(program);
             const std::string said = test::ReadFile(folder / "stderr.txt");
-            QVERIFY2(loadedAt >= 0, (std::string(c.what) + ": no player loaded\n" + said).c_str());
+            QVERIFY2(
+                loadedAt >= 0,
+                (std::string(c.what) + ": no player loaded, or no picture shown\n" + said).c_str());
 
             int mainWindows = 0;
             for (const auto& [window, life] : watcher.Windows()) {

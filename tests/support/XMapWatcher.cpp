@@ -39,9 +39,13 @@ void XMapWatcher::Drain() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == MapNotify) {
+        if (event.type == MapNotify && event.xmap.event != DefaultRootWindow(display)) {
+            ++windows_[event.xmap.event].childMaps;
+        } else if (event.type == MapNotify) {
             WindowLife& life = windows_[event.xmap.window];
             if (life.maps++ == 0) {
+                // From now on the maps of the windows inside it are reported too.
+                XSelectInput(display, event.xmap.window, SubstructureNotifyMask);
                 char* name = nullptr;
                 if (XFetchName(display, event.xmap.window, &name) != 0 && name != nullptr) {
                     life.name = name;

@@ -1,6 +1,7 @@
 #pragma once
 // The X server's own reports of the top-level windows of a display: which were mapped, how
-// often, under which name, and which were destroyed. Xlib stays behind this header.
+// often, under which name, which were destroyed, and how often a native window inside one
+// was mapped. Xlib stays behind this header.
 
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@ struct WindowLife {
     std::string name;  // WM_NAME when it was first mapped ("" when it had none)
     int maps = 0;
     bool destroyed = false;
+    int childMaps = 0;  // maps of its own child windows (native widgets, embedded windows)
 };
 
 class XMapWatcher {
