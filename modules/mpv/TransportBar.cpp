@@ -9,6 +9,9 @@
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
+#include "modules/mpv/ElidedLabel.h"
+
+#include "modules/mpv/ElidedLabel.h"
 
 namespace pelnatro {
 
@@ -28,7 +31,7 @@ TransportBar::TransportBar(QWidget* parent)
       playPause_(Button(this)),
       stop_(Button(this)),
       caption_(new QLabel(this)),
-      notice_(new QLabel(this)),
+      notice_(new ElidedLabel(this)),
       mute_(Button(this)),
       volume_(new QSlider(Qt::Horizontal, this)),
       fullScreen_(Button(this)) {
@@ -54,15 +57,14 @@ TransportBar::TransportBar(QWidget* parent)
     caption_->setPalette(light);
     layout->addSpacing(6);
     layout->addWidget(caption_, 1);
-    // Ignored width: a long notice never widens the bar; it is cut at the bar's end.
+    // The notice takes its whole width before the caption; where the bar is too narrow for
+    // it, it is cut with an ellipsis and never widens the bar.
     notice_->setObjectName("PlayerNotice");
-    notice_->setTextFormat(Qt::PlainText);
-    notice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // The bar lies on the black under the picture in either skin.
     QPalette palette = notice_->palette();
     palette.setColor(QPalette::WindowText, QColor(0xf0, 0xc0, 0x60));
     notice_->setPalette(palette);
-    layout->addWidget(notice_, 1);
+    layout->addWidget(notice_);
     layout->addWidget(mute_);
     layout->addWidget(volume_);
     layout->addWidget(fullScreen_);

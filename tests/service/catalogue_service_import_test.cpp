@@ -11,10 +11,6 @@
 namespace pelnatro::test {
 namespace {
 
-std::string VersionOf(const XmlDocument& doc) {
-    return DataRoot(doc).FindChild("Versions").FirstChild().FindChild("ID").Text();
-}
-
 // (ID, name) of every record of an ADD section, in document order.
 std::vector<std::pair<std::string, std::string>> Named(const XmlDocument& doc,
                                                        std::string_view section) {

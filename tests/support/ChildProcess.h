@@ -26,6 +26,13 @@ struct ChildOptions {
     std::optional<std::vector<std::string>> environment;
 };
 
+// Options that only replace the environment.
+inline ChildOptions WithEnvironment(std::vector<std::string> environment) {
+    ChildOptions options;
+    options.environment = std::move(environment);
+    return options;
+}
+
 // Starts program (a path; PATH is not searched) with args; throws when it cannot start.
 // Files named in options are created or truncated.
 pid_t StartChild(const std::filesystem::path& program, const std::vector<std::string>& args,

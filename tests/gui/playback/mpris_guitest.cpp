@@ -72,7 +72,7 @@ private:
     // describe itself, blocking this thread).
     static QDBusMessage Await(const QDBusPendingCall& call) {
         QDBusPendingCall pending = call;
-        QTest::qWaitFor([&pending] { return pending.isFinished(); }, 30000);
+        static_cast<void>(QTest::qWaitFor([&pending] { return pending.isFinished(); }, 30000));
         return pending.reply();
     }
     QVariant Property(const char* interface, const char* name) const {

@@ -64,7 +64,7 @@ int PlayAMoment(const QString& url) {
     });
     QObject::connect(player.get(), &MediaPlayer::MediaError, [&result] { result = 1; });
     player->SetURL(url);
-    QTest::qWaitFor([&result] { return result >= 0; }, kDeadline);
+    static_cast<void>(QTest::qWaitFor([&result] { return result >= 0; }, kDeadline));
     QTest::qWait(1000);
     return result < 0 ? 2 : result;
 }
@@ -462,6 +462,10 @@ private slots:
         auto* notice = player->findChild<QLabel*>("PlayerNotice");
         QTRY_COMPARE_WITH_TIMEOUT(notice->text(), QString("No sound output: playing silently"),
                                   kDeadline);
+        // As wide as the window's player area at its first size: the notice is read whole.
+        player->resize(520, 300);
+        player->show();
+        QTRY_VERIFY(notice->width() >= notice->sizeHint().width());
         // The notice and the bar's tool tips follow the language as it changes.
         auto* playPause = player->findChild<QToolButton*>("playPause");
         const QString playing = playPause->toolTip();
@@ -497,7 +501,7 @@ private slots:
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
         const std::vector<std::string> args = {kPlayRole, server_->Url("radio.mp3")};
         const test::ProgramResult quiet =
-            test::RunProgram(self, args, {.environment = environment});
+            test::RunProgram(self, args, test::WithEnvironment(environment));
         QVERIFY2(quiet.exitCode == 0, quiet.err.c_str());
         for (const char* noise : {"ALSA lib", "[cplayer]", "[ffmpeg]", "[ao", "pw.conf"}) {
             const std::string all = quiet.out + quiet.err;
@@ -506,7 +510,7 @@ private slots:
 
         environment.push_back("PELNATRO_VERBOSE=1");
         const test::ProgramResult verbose =
-            test::RunProgram(self, args, {.environment = environment});
+            test::RunProgram(self, args, test::WithEnvironment(environment));
         QVERIFY2(verbose.exitCode == 0, verbose.err.c_str());
         const std::string all = verbose.out + verbose.err;
         QVERIFY2(all.find("[cplayer]") != std::string::npos, all.c_str());

@@ -129,7 +129,7 @@ private slots:
         // A program of its own, with no sandbox setting in its environment.
         const test::ProgramResult run =
             test::RunProgram(std::filesystem::read_symlink("/proc/self/exe"), {kShowPageRole},
-                             {.environment = test::EnvironmentWithout({"QTWEBENGINE_"})});
+                             test::WithEnvironment(test::EnvironmentWithout({"QTWEBENGINE_"})));
         QVERIFY2(run.exitCode == 0, run.err.c_str());
         const std::size_t warnings = Count(run.err, "without the web engine's sandbox");
         QCOMPARE(warnings, ::geteuid() == 0 ? std::size_t{1} : std::size_t{0});
