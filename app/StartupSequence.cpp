@@ -19,7 +19,6 @@
 #include "core/ProgramVersion.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
-#include "core/channels/ChannelHint.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/TextTable.h"
@@ -259,6 +258,12 @@ int StartupSequence::RunSteps() {
     if (updateAccepted) {
         window.EndAfterStart();
     }
+    // Made while the worker still lists the catalogue; the about box gets the catalogue's
+    // help link once it is read.
+    TPelnatroAbout about;
+    TPelnatroError error;
+    TPelnatroClose close;
+    Step("dialogs created");
     WaitForWork(CStartupWork::Stage::CatalogueReady);
     StartCatalogue catalogue = work_.TakeCatalogue();
     std::string catalogueText = std::move(catalogue.text);
@@ -270,18 +275,11 @@ int StartupSequence::RunSteps() {
     // The banner's link is the reply's (the merge never rewrites the stored Banner group);
     // the help link is the catalogue's. Both come decoded once, as shown and opened.
     window.SetBanner(banner, update->BannerLink());
-    const std::string helpName = GroupField(catalogueText, "HelpLink", "name");
-    const std::string helpLink = GroupField(catalogueText, "HelpLink", "link");
     window.StartBrowser(std::move(catalogueText), std::move(catalogue.lists));
     Step("lists filled");
     window.SizeToScreen();
-
-    TPelnatroAbout about;
-    TPelnatroError error;
-    TPelnatroClose close;
-    about.SetHelpLink(Q(helpName), Q(helpLink));
+    about.SetHelpLink(Q(catalogue.helpName), Q(catalogue.helpLink));
     window.SetDialogs(&about, &error, &close);
-    Step("dialogs created");
     window.SkinStage2(storedSkin_);
     Step("skin stage 2");
     window.ApplyStartupLanguage(settings_->ReadValue(kLanguageKey));

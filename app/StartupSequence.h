@@ -1,8 +1,8 @@
 #pragma once
 // The program's start, in one place and one order: one instance per user, the catalogue
 // update on a worker (begun before the display is open) while the splash shows, the
-// new-version offer, the main window with the texts read after the update, the dialogs,
-// the stored skin and language, then the message loop.
+// new-version offer, the main window and the dialogs (made while the worker reads and lists
+// the catalogue), the lists, the stored skin and language, then the message loop.
 
 #include <QMessageBox>
 #include <QString>

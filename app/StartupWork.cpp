@@ -6,6 +6,7 @@
 
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
+#include "core/channels/ChannelHint.h"
 #include "core/channels/Manager.h"
 #include "core/settings/UserFolders.h"
 #include "core/sources/SourcesUpdate.h"
@@ -37,6 +38,9 @@ StartCatalogue CStartupWork::Read(const std::filesystem::path& file) {
     catalogue.text = LoadTextFile(file);
     const LocaleCollator collator(UserCollationLocale());
     catalogue.lists = std::make_unique<StartLists>(PrepareStartLists(catalogue.text, collator));
+    std::vector<std::string> help = GroupFields(catalogue.text, "HelpLink", {"name", "link"});
+    catalogue.helpName = std::move(help[0]);
+    catalogue.helpLink = std::move(help[1]);
     return catalogue;
 }
 

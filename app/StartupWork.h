@@ -27,6 +27,9 @@ class CXMLUpdate;
 struct StartCatalogue {
     std::string text;
     std::unique_ptr<StartLists> lists;
+    // The HelpLink group's name and link, in display form.
+    std::string helpName;
+    std::string helpLink;
 };
 
 class CStartupWork {

@@ -81,15 +81,17 @@ std::string DescriptionOf(std::string_view text, std::string_view name) {
     return description;
 }
 
-std::string GroupField(std::string_view catalogueText, std::string_view group,
-                       std::string_view field) {
+std::vector<std::string> GroupFields(std::string_view catalogueText, std::string_view group,
+                                     std::initializer_list<std::string_view> fields) {
     const SectionResult section = SectionText(catalogueText, group);
     RecordScanner scanner(section.text);
     std::string_view record;
-    if (!scanner.Next(record)) {
-        return {};
+    const bool found = scanner.Next(record);
+    std::vector<std::string> values;
+    for (std::string_view field : fields) {
+        values.push_back(found ? DisplayForm(FieldValue(record, field)) : std::string());
     }
-    return DisplayForm(FieldValue(record, field));
+    return values;
 }
 
 }  // namespace pelnatro

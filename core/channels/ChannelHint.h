@@ -1,8 +1,10 @@
 #pragma once
 // The description hint of a channel row, and the catalogue links the window shows.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelnatro {
 
@@ -15,9 +17,10 @@ std::string FormatHint(std::string_view description);
 // form), or "" when there is none. text is a sequence of whole records.
 std::string DescriptionOf(std::string_view text, std::string_view name);
 
-// The field of the first record of a group ("Banner", "HelpLink") of the catalogue text,
-// in display form; "" when missing.
-std::string GroupField(std::string_view catalogueText, std::string_view group,
-                       std::string_view field);
+// The fields of the first record of a group ("Banner", "HelpLink") of the catalogue text,
+// in display form and in the order asked for; "" for each one missing. The group is found
+// once, however many fields are asked for.
+std::vector<std::string> GroupFields(std::string_view catalogueText, std::string_view group,
+                                     std::initializer_list<std::string_view> fields);
 
 }  // namespace pelnatro

@@ -60,15 +60,16 @@ TEST(DescriptionOf, LastRecordWithTheExactNameWins) {
     EXPECT_EQ(DescriptionOf("", "News"), "");
 }
 
-TEST(GroupField, FirstRecordOfTheGroupInDisplayForm) {
+TEST(GroupFields, FirstRecordOfTheGroupInDisplayForm) {
     const std::string catalogue =
         "<Data><HelpLink><Record><name>Help &amp; more</name><link>http://h/?a=1&amp;b=2"
         "</link></Record><Record><name>Second</name></Record></HelpLink>"
         "<Banner><Record><image>AAAA</image><link>https://b/</link></Record></Banner></Data>";
-    EXPECT_EQ(GroupField(catalogue, "HelpLink", "name"), "Help & more");
-    EXPECT_EQ(GroupField(catalogue, "HelpLink", "link"), "http://h/?a=1&b=2");
-    EXPECT_EQ(GroupField(catalogue, "Banner", "link"), "https://b/");
-    EXPECT_EQ(GroupField(catalogue, "UpdateLink", "link"), "");
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(GroupFields(catalogue, "HelpLink", {"name", "link"}),
+              (Fields{"Help & more", "http://h/?a=1&b=2"}));
+    EXPECT_EQ(GroupFields(catalogue, "Banner", {"link", "name"}), (Fields{"https://b/", ""}));
+    EXPECT_EQ(GroupFields(catalogue, "UpdateLink", {"link"}), Fields{""});
 }
 
 TEST(MarkForRow, FollowsModeRowsAndSkin) {
