@@ -127,7 +127,7 @@ void WindowGuide::Invalidate() {
     recordsReady_ = false;
     rows_.clear();
     recordOf_.clear();
-    records_.clear();
+    records_.reset();
     UpdateLine();
 }
 
@@ -140,12 +140,12 @@ const WindowGuide::Row* WindowGuide::RowInfo(int row) {
     if (!recordsReady_) {
         // The records the rows show, kept while the rows stand. Without a guide and
         // without a picture link in the records there is nothing to find.
-        records_ = parts_.browser->RowRecords();
+        records_ = parts_.browser->HeldRowRecords();
         recordOf_.clear();
         if (!guide.Channels().empty() ||
-            records_.find("<" + std::string(kLogoField) + ">") != std::string::npos) {
+            records_->find("<" + std::string(kLogoField) + ">") != std::string::npos) {
             // The last record of a name speaks for its rows, as the description hint does.
-            RecordScanner scanner(records_);
+            RecordScanner scanner(*records_);
             for (std::string_view r; scanner.Next(r);) {
                 recordOf_[FieldValue(r, "name")] = r;
             }

@@ -121,10 +121,10 @@ private:
     QTimer tick_;
     QRect listRect_;
     bool started_ = false;
-    // The rows' records (a copy, so that the views below stay valid), by name, and what each
+    // The rows' records (held, so that the views below stay valid), by name, and what each
     // row was found to be, while the rows stand.
     bool recordsReady_ = false;
-    std::string records_;
+    std::shared_ptr<const std::string> records_;
     std::unordered_map<std::string_view, std::string_view> recordOf_;
     std::vector<Row> rows_;
     // The words of the hint and the line, in the window's language.

@@ -100,6 +100,11 @@ const std::string& ChannelBrowser::RowRecords() const {
     return mode_ == kModeFavourites ? favourites_.Text() : *listedRecords_;
 }
 
+std::shared_ptr<const std::string> ChannelBrowser::HeldRowRecords() const {
+    return mode_ == kModeFavourites ? std::make_shared<const std::string>(favourites_.Text())
+                                    : listedRecords_;
+}
+
 void ChannelBrowser::AddFavourite(int row) {
     if (row >= 0) {
         favourites_.AddToFavourites(model_->NameAt(row), *listedRecords_);

@@ -57,6 +57,9 @@ public:
     const std::string& CatalogueText() const { return catalogueText_; }
     // The records the rows come from: the favourites in their mode, else the listed ones.
     const std::string& RowRecords() const;
+    // The same, held for as long as the caller keeps it (the listed records are shared, the
+    // favourites copied).
+    std::shared_ptr<const std::string> HeldRowRecords() const;
 
     // The favourites. Each change is written at once: what FavouritesStore throws passes
     // out; a deleted row leaves the list even when the file could not be written.
