@@ -75,6 +75,7 @@ void MpvVideoWindow::Render() {
         context_->doneCurrent();
         return;
     }
+    mpv_render_context_update(render_);
     const qreal ratio = devicePixelRatio();
     mpv_opengl_fbo fbo{static_cast<int>(context_->defaultFramebufferObject()),
                        static_cast<int>(width() * ratio), static_cast<int>(height() * ratio), 0};
@@ -87,9 +88,10 @@ void MpvVideoWindow::Render() {
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context_render(render_, params);
+    // No swap is reported to libmpv: once one is, it waits for one after every frame, and
+    // a hidden picture, which swaps nothing, would hold each new stream's start.
     if (shown) {
         context_->swapBuffers(this);
-        mpv_render_context_report_swap(render_);
     }
     context_->doneCurrent();
 }
