@@ -1,6 +1,6 @@
 #pragma once
 // A one-line plain-text label that asks for its whole text's width and, given less, draws
-// the text cut with an ellipsis; the whole text is its tool tip.
+// the text cut with an ellipsis (text() stays whole).
 
 #include <QLabel>
 

@@ -30,7 +30,7 @@ TransportBar::TransportBar(QWidget* parent)
     : QWidget(parent),
       playPause_(Button(this)),
       stop_(Button(this)),
-      caption_(new QLabel(this)),
+      caption_(new ElidedLabel(this)),
       notice_(new ElidedLabel(this)),
       mute_(Button(this)),
       volume_(new QSlider(Qt::Horizontal, this)),
@@ -47,9 +47,8 @@ TransportBar::TransportBar(QWidget* parent)
     layout->setSpacing(2);
     layout->addWidget(playPause_);
     layout->addWidget(stop_);
+    // The caption takes what the notice leaves, cut with an ellipsis where it is too long.
     caption_->setObjectName("caption");
-    caption_->setTextFormat(Qt::PlainText);
-    caption_->setMinimumWidth(0);
     caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // The bar lies on the picture's black surround in either skin.
     QPalette light = caption_->palette();
