@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/catalogue/PercentDecoding.h"
 #include "service/RequestLog.h"
 
 namespace pelnatro::service {
@@ -170,7 +171,7 @@ void Session::OnHead(beast::error_code ec) {
     request_.method = std::string(head.method_string());
     const std::string_view target(head.target().data(), head.target().size());
     const std::size_t question = target.find('?');
-    request_.path = DecodePath(target.substr(0, question));
+    request_.path = PercentDecoded(target.substr(0, question));
     if (question != std::string_view::npos) {
         request_.query = std::string(target.substr(question + 1));
     }

@@ -20,19 +20,6 @@ bool SameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 std::string HttpRequest::Header(std::string_view name) const {
@@ -72,23 +59,6 @@ HttpReply TextReply(int status, std::string text, std::string_view contentType) 
     reply.contentType = contentType;
     reply.body = std::make_shared<const std::string>(std::move(text));
     return reply;
-}
-
-std::string DecodePath(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        int hi = 0;
-        int lo = 0;
-        if (path[i] == '%' && i + 2 < path.size() && (hi = HexValue(path[i + 1])) >= 0 &&
-            (lo = HexValue(path[i + 2])) >= 0) {
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += path[i];
-        }
-    }
-    return out;
 }
 
 }  // namespace pelnatro::service

@@ -52,7 +52,4 @@ struct HttpReply {
 // A reply whose body is text of the content type.
 HttpReply TextReply(int status, std::string text, std::string_view contentType);
 
-// path with its %XX escapes decoded; malformed escapes are kept as they are.
-std::string DecodePath(std::string_view path);
-
 }  // namespace pelnatro::service

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/catalogue/PercentDecoding.h"
 #include "core/catalogue/StreamLink.h"
 
 namespace pelnatro {
@@ -138,34 +139,6 @@ std::optional<M3uEntry> ReadExtinf(std::string_view s, std::string& reason) {
         }
         SetAttribute(e, key, std::move(value));
     }
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-// "%20" and the like decoded; a "%" without two hex digits stays as it is.
-std::string PercentDecoded(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
 }
 
 // A header value as a request may carry it: control characters (a CR LF decoded from
