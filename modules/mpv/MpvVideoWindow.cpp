@@ -45,14 +45,15 @@ MpvVideoWindow::MpvVideoWindow(mpv_handle* mpv) : mpv_(mpv) {
 }
 
 MpvVideoWindow::~MpvVideoWindow() {
-    if (render_ != nullptr && context_->makeCurrent(offscreen_)) {
-        // After this returns libmpv calls OnRenderUpdate no more.
-        mpv_render_context_free(render_);
-        context_->doneCurrent();
-    } else if (render_ != nullptr) {
-        mpv_render_context_free(render_);
+    if (render_ == nullptr) {
+        return;
     }
-    render_ = nullptr;
+    const bool current = context_->makeCurrent(offscreen_);
+    // After this returns libmpv calls OnRenderUpdate no more.
+    mpv_render_context_free(render_);
+    if (current) {
+        context_->doneCurrent();
+    }
 }
 
 void MpvVideoWindow::exposeEvent(QExposeEvent* /*event*/) {

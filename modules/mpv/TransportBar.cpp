@@ -9,7 +9,6 @@
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
-#include "modules/mpv/ElidedLabel.h"
 
 #include "modules/mpv/ElidedLabel.h"
 

@@ -13,7 +13,6 @@
 #include <QStackedLayout>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <memory>
 
 #include "gui/player/ModuleLoader.h"
@@ -126,7 +125,6 @@ private slots:
         PlayLive();
         QWidget* picture = Picture();
         QVERIFY(picture->isVisible());
-        QVERIFY(picture->windowHandle() == nullptr || picture->isVisible());
         // The stream's first frames may still be on their way.
         Look first;
         QTRY_VERIFY_WITH_TIMEOUT((first = LookOf(Shown(picture))).varied, kDeadline);
