@@ -120,41 +120,10 @@ if [ "${1:-}" = "--drive" ]; then
     exit 0
 fi
 
-out=$(realpath -m "${1:-build/e2e}")
-build=$(realpath -m "${2:-build/release}")
-if [ ! -x "$build/bin/pelnatro" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_TESTS=OFF \
-        -DPELNATRO_BENCHMARKS=OFF
-    cmake --build "$build" --parallel 2
-fi
-rm -rf "$out"
-mkdir -p "$out"
-
-# The demo service on a free port, with the demo media made once.
-work=$(mktemp -d)
-media="$build/demo-media"
-bash scripts/make-demo-media.sh "$media" > /dev/null
-cp -r demo/store "$work/store"
-# The demo catalogue's links name the service's usual port.
-"$build/bin/pelnatro-catalogue-service" serve --store "$work/store" --media "$media" --port 8080 \
-    > "$work/service.out" 2> "$out/service.log" &
-service=$!
-trap 'kill $service 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 1 50); do
-    grep -q "listening on" "$work/service.out" 2>/dev/null && break
-    sleep 0.1
-done
-address=$(sed -n 's/^listening on //p' "$work/service.out")
-
-# A program folder of its own: the program, its modules and texts, and the service's address.
-program="$work/program"
-mkdir -p "$program"
-cp "$build/bin/pelnatro" "$build"/bin/*.so "$build"/bin/Localizer_*.xml "$program/"
-cp "$build"/bin/Vista.ico "$program/" 2>/dev/null || true
-echo "http://$address/tv/service.asmx" > "$program/mod64.dll"
-touch "$program/PelnatroActiveX.dll"
-export HOME="$work/home"
-mkdir -p "$HOME"
+source scripts/e2e-demo.sh
+e2e_prepare "${1:-}" "${2:-}" build/e2e
+e2e_serve
+e2e_program
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --drive "$program" "$out"
 
