@@ -138,7 +138,12 @@ void StartupSequence::Begin() {
         settings_.reset();
         return;
     }
-    work_.Start(*update_, options_.folder);
+    std::filesystem::path listsCache;
+    if (!options_.cacheFolder.empty()) {
+        update_->SetOutlineCache(options_.cacheFolder / "catalogue-outline");
+        listsCache = options_.cacheFolder / "start-lists";
+    }
+    work_.Start(*update_, options_.folder, listsCache);
     Step("update started");
 }
 
@@ -266,7 +271,7 @@ int StartupSequence::RunSteps() {
     Step("dialogs created");
     WaitForWork(CStartupWork::Stage::CatalogueReady);
     StartCatalogue catalogue = work_.TakeCatalogue();
-    std::string catalogueText = std::move(catalogue.text);
+    SharedText catalogueText = std::move(catalogue.text);
     Step("catalogue read");
     splash.CloseSplash();
     trace_.Step(("splash closed; it stood still " +
@@ -275,10 +280,12 @@ int StartupSequence::RunSteps() {
     // The banner's link is the reply's (the merge never rewrites the stored Banner group);
     // the help link is the catalogue's. Both come decoded once, as shown and opened.
     window.SetBanner(banner, update->BannerLink());
+    if (catalogue.lists) {
+        about.SetHelpLink(Q(catalogue.lists->helpName), Q(catalogue.lists->helpLink));
+    }
     window.StartBrowser(std::move(catalogueText), std::move(catalogue.lists));
     Step("lists filled");
     window.SizeToScreen();
-    about.SetHelpLink(Q(catalogue.helpName), Q(catalogue.helpLink));
     window.SetDialogs(&about, &error, &close);
     window.SkinStage2(storedSkin_);
     Step("skin stage 2");
@@ -291,6 +298,7 @@ int StartupSequence::RunSteps() {
     window.Player().PrepareSurface();
     window.show();
     Step("window shown");
+    work_.WindowShown();
     // From now on a later start brings this window to the front.
     instance_->SetShowRequested([&window] { window.ShowFromTray(); });
     // A playlist given to this start or to a later one becomes a channel source.

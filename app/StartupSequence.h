@@ -30,6 +30,8 @@ struct StartupOptions {
     std::filesystem::path folder;
     // The executable's folder: modules, localisation files, Vista.ico (empty: folder).
     std::filesystem::path programFolder;
+    // Where work derived from the catalogue is kept for the next start (empty: not kept).
+    std::filesystem::path cacheFolder;
     // The name that makes one instance per user (empty: the default name).
     QString instanceName;
     // Asks whether to download the offered version; the default is a message box.

@@ -1,74 +1,71 @@
 #include "app/StartupWork.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 
-#include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
-#include "core/channels/ChannelHint.h"
 #include "core/channels/Manager.h"
+#include "core/channels/StartListsCache.h"
 #include "core/settings/UserFolders.h"
 #include "core/sources/SourcesUpdate.h"
 
 namespace pelnatro {
 
 CStartupWork::~CStartupWork() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    reached_.notify_all();
     if (worker_.joinable()) {
         worker_.join();
     }
 }
 
-CStartupWork::FileState CStartupWork::StateOf(const std::filesystem::path& file) {
-    struct stat info {};
-    FileState state;
-    if (::stat(file.c_str(), &info) == 0) {
-        state.exists = true;
-        state.device = info.st_dev;
-        state.inode = info.st_ino;
-        state.size = static_cast<unsigned long long>(info.st_size);
-        state.modified = static_cast<unsigned long long>(info.st_mtim.tv_sec) * 1000000000ULL +
-                         static_cast<unsigned long long>(info.st_mtim.tv_nsec);
+CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
+                                            const std::filesystem::path& listsCache) {
+    ReadResult read;
+    read.catalogue.text = SharedText::Load(file);
+    read.identity = read.catalogue.text.identity();
+    if (IdentityOf(file) != read.identity) {
+        read.identity = FileIdentity();  // replaced or written since it was opened
     }
-    return state;
-}
-
-StartCatalogue CStartupWork::Read(const std::filesystem::path& file) {
-    StartCatalogue catalogue;
-    catalogue.text = LoadTextFile(file);
     const LocaleCollator collator(UserCollationLocale());
-    catalogue.lists = std::make_unique<StartLists>(PrepareStartLists(catalogue.text, collator));
-    std::vector<std::string> help = GroupFields(catalogue.text, "HelpLink", {"name", "link"});
-    catalogue.helpName = std::move(help[0]);
-    catalogue.helpLink = std::move(help[1]);
-    return catalogue;
+    std::string key;
+    if (!listsCache.empty() && read.identity.exists) {
+        key = StartListsKey(read.identity, collator);
+        if (std::optional<StartLists> kept = LoadStartLists(listsCache, key, read.catalogue.text)) {
+            read.catalogue.lists = std::make_unique<StartLists>(std::move(*kept));
+            return read;
+        }
+    }
+    const std::string_view text = read.catalogue.text.view();
+    read.catalogue.lists = std::make_unique<StartLists>(PrepareStartLists(text, collator));
+    if (!key.empty()) {
+        read.listsRecord = StartListsRecord(key, text, *read.catalogue.lists);
+    }
+    return read;
 }
 
-CStartupWork::ReadAhead CStartupWork::ReadStored(const std::filesystem::path& file) {
-    ReadAhead ahead;
-    ahead.state = StateOf(file);
-    if (!ahead.state.exists) {
-        return ahead;
-    }
+CStartupWork::ReadResult CStartupWork::ReadStored(const std::filesystem::path& file,
+                                                  const std::filesystem::path& listsCache) {
     try {
-        ahead.catalogue = Read(file);
+        return Read(file, listsCache);
     } catch (const std::exception&) {
-        ahead.state = FileState();  // read again after the update, which says what failed
-        return ahead;
+        return ReadResult();
     }
-    if (StateOf(file) != ahead.state) {
-        ahead.state = FileState();  // changed while it was read
-    }
-    return ahead;
 }
 
-void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder) {
-    readAhead_ = std::async(std::launch::async,
-                            [file = update.catalogueFile()] { return ReadStored(file); });
-    worker_ = std::thread([this, &update, folder] { Work(update, folder); });
+void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder,
+                         const std::filesystem::path& listsCache) {
+    readAhead_ = std::async(std::launch::async, [file = update.catalogueFile(), listsCache] {
+        return ReadStored(file, listsCache);
+    });
+    worker_ =
+        std::thread([this, &update, folder, listsCache] { Work(update, folder, listsCache); });
 }
 
-void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
+void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
+                        const std::filesystem::path& listsCache) {
     // With playlists and no catalogue service named, there is no service to ask.
     bool playlistsOnly = false;
     try {
@@ -109,7 +106,7 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder)
     }
     Reach(Stage::UpdateEnded, [] {});
 
-    StartCatalogue catalogue;
+    ReadResult read;
     std::exception_ptr failure;
     try {
         std::error_code ec;
@@ -121,18 +118,43 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder)
             if (!update.Succeeded()) {
                 CPelnatroManager::CheckCatalogue(folder);
             }
-            ReadAhead ahead = readAhead_.get();
-            catalogue = ahead.state.exists && ahead.state == StateOf(update.catalogueFile())
-                            ? std::move(ahead.catalogue)
-                            : Read(update.catalogueFile());
+            read = readAhead_.get();
+            if (!read.identity.exists || read.identity != IdentityOf(update.catalogueFile())) {
+                read = Read(update.catalogueFile(), listsCache);
+            }
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    const SharedText text = read.catalogue.text;
     Reach(Stage::CatalogueReady, [&] {
-        catalogue_ = std::move(catalogue);
+        catalogue_ = std::move(read.catalogue);
         failure_ = failure;
     });
+    // Lists computed afresh are kept for the next start, once the window has them.
+    if (read.listsRecord) {
+        try {
+            read.listsRecord->Save(listsCache);
+        } catch (const std::exception&) {
+            // Not kept: the next start computes them again, nothing else is lost.
+        }
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        reached_.wait(lock, [this] { return shown_ || ending_; });
+        if (ending_) {
+            return;
+        }
+    }
+    text.MakePrivate();
+}
+
+void CStartupWork::WindowShown() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shown_ = true;
+    }
+    reached_.notify_all();
 }
 
 void CStartupWork::Reach(Stage stage, const std::function<void()>& record) {

@@ -14,9 +14,13 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "core/catalogue/CacheFile.h"
+#include "core/catalogue/FileIdentity.h"
+#include "core/catalogue/SharedText.h"
 #include "core/channels/StartLists.h"
 
 namespace pelnatro {
@@ -25,11 +29,8 @@ class CXMLUpdate;
 
 // The catalogue as the window starts with it.
 struct StartCatalogue {
-    std::string text;
+    SharedText text;
     std::unique_ptr<StartLists> lists;
-    // The HelpLink group's name and link, in display form.
-    std::string helpName;
-    std::string helpLink;
 };
 
 class CStartupWork {
@@ -42,8 +43,11 @@ public:
 
     // Runs update (which must outlive the work) on the worker, then, when a catalogue is
     // there to show (the update succeeded, or failed with an undamaged stored catalogue
-    // left), reads and checks folder's DataTV.xml and computes the first lists.
-    void Start(CXMLUpdate& update, const std::filesystem::path& folder);
+    // left), reads and checks folder's DataTV.xml and computes the first lists. The lists
+    // are kept in listsCache (empty: not kept) for the next start on the same file, and
+    // taken from it when kept for this one.
+    void Start(CXMLUpdate& update, const std::filesystem::path& folder,
+               const std::filesystem::path& listsCache = {});
 
     // The points the work passes: the update has ended; the catalogue is ready to take.
     enum class Stage { UpdateEnded, CatalogueReady };
@@ -56,23 +60,26 @@ public:
     // when the stored catalogue is refused). Empty text when there was none to read.
     StartCatalogue TakeCatalogue();
 
-    // A file's identity and state: a file replaced or written is another one.
-    struct FileState {
-        bool exists = false;
-        unsigned long long device = 0, inode = 0, size = 0, modified = 0;
-        bool operator==(const FileState&) const = default;
-    };
-    static FileState StateOf(const std::filesystem::path& file);
+    // Tells the work that the window is shown: the catalogue text, mapped from its file
+    // until then, is copied into the program's own memory, so that the file can change
+    // under a running program.
+    void WindowShown();
 
 private:
-    // The stored catalogue read while the update runs, and the file it was read from.
-    struct ReadAhead {
-        FileState state;
+    // A catalogue read, the file it was read from (exists false when the file changed
+    // while it was read) and, when its lists were computed, their record for the cache.
+    struct ReadResult {
+        FileIdentity identity;
         StartCatalogue catalogue;
+        std::optional<CacheWriter> listsRecord;
     };
-    static ReadAhead ReadStored(const std::filesystem::path& file);
-    static StartCatalogue Read(const std::filesystem::path& file);
-    void Work(CXMLUpdate& update, const std::filesystem::path& folder);
+    static ReadResult Read(const std::filesystem::path& file,
+                           const std::filesystem::path& listsCache);
+    // Read for the read-ahead: never throws (the read after the update says what failed).
+    static ReadResult ReadStored(const std::filesystem::path& file,
+                                 const std::filesystem::path& listsCache);
+    void Work(CXMLUpdate& update, const std::filesystem::path& folder,
+              const std::filesystem::path& listsCache);
     // Marks stage passed, with record run under the lock, and wakes who waits for it.
     void Reach(Stage stage, const std::function<void()>& record);
 
@@ -83,10 +90,13 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable reached_;
+    // The window is shown, or the work is being destroyed.
+    bool shown_ = false;
+    bool ending_ = false;
     std::array<Milestone, 2> milestones_;
     StartCatalogue catalogue_;
     std::exception_ptr failure_;
-    std::future<ReadAhead> readAhead_;
+    std::future<ReadResult> readAhead_;
     std::thread worker_;
 };
 

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     pelnatro::StartupOptions options;
     options.folder = dataFolder;
     options.programFolder = programFolder;
+    options.cacheFolder = pelnatro::UserCacheFolder();
     pelnatro::StartupSequence startup(std::move(options));
     if (folderFailure.empty()) {
         // The update runs while the display is opened.

@@ -35,6 +35,7 @@ MappedFile::~MappedFile() {
 }
 
 void MappedFile::Map(int fd) {
+    identity_ = IdentityOfOpen(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
         return;

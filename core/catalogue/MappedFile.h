@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue/FileIdentity.h"
+
 namespace pelnatro {
 
 // A file's bytes: a regular file is mapped read-only, anything else (or a file that
@@ -24,6 +26,8 @@ public:
     bool mapped() const { return data_ != nullptr; }
     // The file's bytes; valid while this object lives.
     std::string_view bytes() const { return mapped() ? std::string_view(data_, size_) : read_; }
+    // The identity of the file the bytes were taken from, as it was when opened.
+    const FileIdentity& identity() const { return identity_; }
 
 private:
     void Map(int fd);
@@ -31,6 +35,7 @@ private:
     const char* data_ = nullptr;
     std::size_t size_ = 0;
     std::string read_;
+    FileIdentity identity_;
 };
 
 }  // namespace pelnatro

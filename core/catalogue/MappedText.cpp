@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,7 @@ MappedText::MappedText(const std::filesystem::path& file) {
     if (fd < 0) {
         throw FileError(file, std::strerror(errno));
     }
+    identity_ = IdentityOfOpen(fd);
     const bool mapped = Map(fd);
     ::close(fd);
     if (!mapped) {
@@ -112,6 +114,28 @@ bool MappedText::ShareMapping() {
     map[bytes_.size()] = '\r';
     map[bytes_.size() + 1] = '\n';
     mapText_ = {map, bytes_.size() + 2};
+    return true;
+}
+
+bool MappedText::MakePrivate() {
+    if (joined_ || map_.data == nullptr || private_) {
+        return true;
+    }
+    // The copy is made aside and then moved over the mapping in one step: a reader meets
+    // either the file's pages or the copy's, with the same bytes.
+    char* const copy = MapHugePageAligned(map_.size);
+    if (copy == nullptr) {
+        return false;
+    }
+    AdviseHugePages(copy, map_.size);
+    std::memcpy(copy, map_.data, std::max(mapText_.size(), bytes_.size()));
+    void* moved = ::mremap(copy, map_.size, map_.size, MREMAP_MAYMOVE | MREMAP_FIXED, map_.data);
+    if (moved == MAP_FAILED) {
+        ::munmap(copy, map_.size);
+        return false;
+    }
+    ::mprotect(map_.data, map_.size, PROT_READ);
+    private_ = true;
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue/FileIdentity.h"
+
 namespace pelnatro {
 
 // True when every CR in text is followed by LF and every LF follows a CR.
@@ -15,7 +17,7 @@ bool HasOnlyCrLfBreaks(std::string_view text);
 // CR LF is mapped, and the text is the mapping itself (with the final CR LF that a file
 // without one is given written into the mapping's private last page); any other file is
 // joined into memory. Files are replaced by rename, never rewritten in place, so the
-// mapping stays whole while it is read.
+// mapping stays whole while it is read; a text kept for long is made private (MakePrivate).
 class MappedText {
 public:
     // Opens and reads file. Throws FileError when it cannot be opened or read.
@@ -30,6 +32,14 @@ public:
     std::string_view bytes() const { return bytes_; }
     // Whether text() is the mapping (no copy was made).
     bool shared() const { return !joined_; }
+    // The identity of the file read, as it was when opened.
+    const FileIdentity& identity() const { return identity_; }
+
+    // Puts a copy of the mapped text in the mapping's place, at the same addresses, so that
+    // the file may change or shrink without reaching the text; text() and bytes() keep their
+    // views. Other threads may read the text meanwhile. False (the mapping stays) when the
+    // memory cannot be had.
+    bool MakePrivate();
 
 private:
     bool Map(int fd);
@@ -51,6 +61,8 @@ private:
     std::string read_;  // the bytes of a file that could not be mapped
     bool joined_ = false;
     std::string joinedText_;
+    FileIdentity identity_;
+    bool private_ = false;
 };
 
 }  // namespace pelnatro

@@ -8,6 +8,7 @@
 
 #include "core/catalogue/Base64decode.h"
 #include "core/catalogue/DisplayText.h"
+#include "core/catalogue/OutlineCache.h"
 #include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/TextFile.h"
 
@@ -195,7 +196,7 @@ void CXMLUpdate::ReadCatalogueVersion() {
     std::string missing;
     try {
         stored_ = std::make_unique<MappedFile>(catalogueFile_);
-        outline_ = OutlineCatalogue(stored_->bytes());
+        OutlineStored();
         if (outline_.wellFormed && outline_.versionId) {
             // The usual case: one pass over the text tells the version.
             catalogueVersion_ = *outline_.versionId;
@@ -223,6 +224,27 @@ void CXMLUpdate::ReadCatalogueVersion() {
     stored_.reset();
     outline_ = CatalogueOutline();
     log_.AddRecord("Stored catalogue damaged, asking for the whole catalogue: " + missing);
+}
+
+void CXMLUpdate::OutlineStored() {
+    const bool keep = !outlineCache_.empty() && stored_->mapped();
+    const FileIdentity identity = stored_->identity();
+    if (keep) {
+        if (std::optional<CatalogueOutline> kept =
+                LoadOutline(outlineCache_, identity, stored_->bytes())) {
+            outline_ = std::move(*kept);
+            return;
+        }
+    }
+    outline_ = OutlineCatalogue(stored_->bytes());
+    // Kept only for a file that was not written while it was read.
+    if (keep && IdentityOf(catalogueFile_) == identity) {
+        try {
+            SaveOutline(outlineCache_, identity, stored_->bytes(), outline_);
+        } catch (const FileError&) {
+            // Not kept: the next run outlines the file again, nothing else is lost.
+        }
+    }
 }
 
 void CXMLUpdate::ReadCatalogueDocument() {

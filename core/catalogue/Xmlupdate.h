@@ -55,6 +55,9 @@ public:
     // Limits of the call: time to connect (10 s) and time the transfer may stall (30 s).
     void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
     void SetStallTimeout(std::chrono::seconds timeout) { stallTimeout_ = timeout; }
+    // Where the stored catalogue's outline is kept between runs (empty, the default: not
+    // kept). A run on the very file the last one outlined then reads only its head.
+    void SetOutlineCache(std::filesystem::path file) { outlineCache_ = std::move(file); }
 
     // Called with the merged catalogue's data root just before its one save (a later start
     // whose reply changes something), so that other changes join that save; what it throws
@@ -96,6 +99,8 @@ public:
 
 private:
     void ReadCatalogueVersion();
+    // outline_ of stored_: the kept one when it is of this very file, else made (and kept).
+    void OutlineStored();
     void ReadCatalogueDocument();
     bool ReplyChangesNothing() const;
     void SendRequest();
@@ -116,6 +121,7 @@ private:
     // only when the reply changes something or the outline cannot tell the version.
     std::unique_ptr<MappedFile> stored_;
     CatalogueOutline outline_;
+    std::filesystem::path outlineCache_;
     XmlDocument catalogueDoc_;
     // The reply changed nothing: the stored catalogue was left untouched.
     bool catalogueUnchanged_ = false;

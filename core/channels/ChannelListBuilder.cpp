@@ -254,7 +254,8 @@ void Select(std::string_view catalogueText, ChannelKind kind, const ChannelFilte
 }  // namespace
 
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
-                             const ChannelFilters& filters, const LocaleCollator& collator) {
+                             const ChannelFilters& filters, const LocaleCollator& collator,
+                             std::vector<TextPiece>* pieces) {
     std::vector<std::string_view> records;
     std::vector<std::string_view> names;
     std::deque<std::string> joined;
@@ -272,6 +273,25 @@ ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
     AdviseHugePages(list.listedRecords.data(), list.listedRecords.capacity());
     for (std::string_view record : records) {
         list.listedRecords.append(record);
+    }
+    if (pieces != nullptr) {
+        pieces->clear();
+        const std::less<const char*> before;
+        for (std::string_view record : records) {
+            TextPiece piece{TextPiece::kNotInText, record.size()};
+            if (!before(record.data(), catalogueText.data()) &&
+                !before(catalogueText.data() + catalogueText.size(),
+                        record.data() + record.size())) {
+                piece.offset = static_cast<std::size_t>(record.data() - catalogueText.data());
+            }
+            if (!pieces->empty() && piece.offset != TextPiece::kNotInText &&
+                pieces->back().offset != TextPiece::kNotInText &&
+                pieces->back().offset + pieces->back().size == piece.offset) {
+                pieces->back().size += piece.size;
+            } else {
+                pieces->push_back(piece);
+            }
+        }
     }
     const CollatedNames sorted(names, collator);
     list.names.reserve(sorted.size());

@@ -2,6 +2,7 @@
 // The channel list and the three filter boxes, computed from the catalogue text.
 // Pure functions: the window binds them to its controls.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,20 @@ struct ChannelList {
     std::vector<std::string> names;  // the rows: names in stored form, sorted
 };
 
+// A stretch of a list's records: where it stands in the catalogue text, or offset
+// kNotInText for a record that only a cut made (its bytes are then the list's own).
+struct TextPiece {
+    static constexpr std::size_t kNotInText = static_cast<std::size_t>(-1);
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool operator==(const TextPiece&) const = default;
+};
+
 // The records of kind and status "True" that pass the filters, and their sorted names.
+// pieces, when given, receives listedRecords as stretches, adjacent ones joined.
 ChannelList BuildChannelList(std::string_view catalogueText, ChannelKind kind,
-                             const ChannelFilters& filters, const LocaleCollator& collator);
+                             const ChannelFilters& filters, const LocaleCollator& collator,
+                             std::vector<TextPiece>* pieces = nullptr);
 
 // BuildChannelList's names alone, for a caller that reads each row once: no records and no
 // string for each row.

@@ -67,6 +67,18 @@ int LocaleCollator::Compare(std::string_view a, std::string_view b) const {
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
+std::string LocaleCollator::Identity() const {
+    UErrorCode status = U_ZERO_ERROR;
+    const char* locale = ucol_getLocaleByType(impl_->collator, ULOC_ACTUAL_LOCALE, &status);
+    UVersionInfo version{};
+    ucol_getVersion(impl_->collator, version);
+    std::string identity = U_SUCCESS(status) && locale != nullptr ? locale : "?";
+    for (uint8_t part : version) {
+        identity += '.' + std::to_string(part);
+    }
+    return identity + " strength " + std::to_string(ucol_getStrength(impl_->collator));
+}
+
 std::string LocaleCollator::SortKey(std::string_view text) const {
     std::string key;
     AppendSortKey(text, key);

@@ -26,6 +26,9 @@ public:
     std::string SortKey(std::string_view text) const;
     // Appends SortKey(text) to out (no allocation per key when sorting many texts).
     void AppendSortKey(std::string_view text, std::string& out) const;
+    // Names this order: the locale ICU took, its rules' version and the strength. Two
+    // collators of the same identity order every list alike.
+    std::string Identity() const;
 
 private:
     struct Impl;

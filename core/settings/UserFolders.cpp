@@ -126,6 +126,13 @@ std::filesystem::path UserVideosFolder() {
     return HomeFolder() / "Videos";
 }
 
+std::filesystem::path UserCacheFolder() {
+    const std::string cache = Environment("XDG_CACHE_HOME");
+    const std::filesystem::path base =
+        !cache.empty() && cache[0] == '/' ? std::filesystem::path(cache) : HomeFolder() / ".cache";
+    return base / "pelnatro";
+}
+
 std::string UserMessagesLocale() {
     return FirstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
 }

@@ -10,6 +10,9 @@ namespace pelnatro {
 std::filesystem::path ExecutableFolder();
 // $HOME, else the password database's home folder.
 std::filesystem::path HomeFolder();
+// The program's cache folder: $XDG_CACHE_HOME/pelnatro when that is an absolute path, else
+// $HOME/.cache/pelnatro.
+std::filesystem::path UserCacheFolder();
 // The user's videos folder as `xdg-user-dir VIDEOS` reports it, else $HOME/Videos.
 std::filesystem::path UserVideosFolder();
 // The locale name for messages: LC_ALL, else LC_MESSAGES, else LANG ("" when none).

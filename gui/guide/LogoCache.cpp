@@ -32,11 +32,7 @@ LogoCache::LogoCache(std::filesystem::path folder, int height, QObject* parent)
 LogoCache::~LogoCache() = default;
 
 std::filesystem::path LogoCache::DefaultFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const std::filesystem::path base = cache != nullptr && cache[0] == '/'
-                                           ? std::filesystem::path(cache)
-                                           : HomeFolder() / ".cache";
-    return base / "pelnatro" / "logos";
+    return UserCacheFolder() / "logos";
 }
 
 std::filesystem::path LogoCache::FileOf(const QString& link) const {

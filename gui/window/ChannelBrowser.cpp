@@ -23,14 +23,14 @@ ChannelBrowser::ChannelBrowser(const std::filesystem::path& favouritesFile,
       collator_(collator),
       favourites_(favouritesFile),
       model_(new ChannelListModel(this)),
-      listedRecords_(std::make_shared<const std::string>()),
+      listedRecords_(std::make_shared<const pelnatro::ListedRecords>()),
       items_{std::vector<std::string>{std::string(kAllCountries)},
              std::vector<std::string>{std::string(kAllGenres)},
              std::vector<std::string>{std::string(kAllLanguages)}} {}
 
 ChannelBrowser::~ChannelBrowser() = default;
 
-void ChannelBrowser::Start(std::string catalogueText, std::unique_ptr<StartLists> prepared) {
+void ChannelBrowser::Start(SharedText catalogueText, std::unique_ptr<StartLists> prepared) {
     catalogueText_ = std::move(catalogueText);
     prepared_ = std::move(prepared);
     unfiltered_ = {};
@@ -97,17 +97,20 @@ int ChannelBrowser::FilterIndex(ChannelFilter filter) const {
 }
 
 const std::string& ChannelBrowser::RowRecords() const {
-    return mode_ == kModeFavourites ? favourites_.Text() : *listedRecords_;
+    return mode_ == kModeFavourites ? favourites_.Text() : listedRecords_->Text();
 }
 
 std::shared_ptr<const std::string> ChannelBrowser::HeldRowRecords() const {
-    return mode_ == kModeFavourites ? std::make_shared<const std::string>(favourites_.Text())
-                                    : listedRecords_;
+    if (mode_ == kModeFavourites) {
+        return std::make_shared<const std::string>(favourites_.Text());
+    }
+    // Shares the list's ownership.
+    return std::shared_ptr<const std::string>(listedRecords_, &listedRecords_->Text());
 }
 
 void ChannelBrowser::AddFavourite(int row) {
     if (row >= 0) {
-        favourites_.AddToFavourites(model_->NameAt(row), *listedRecords_);
+        favourites_.AddToFavourites(model_->NameAt(row), listedRecords_->Text());
     }
 }
 
@@ -182,8 +185,9 @@ void ChannelBrowser::BuildList() {
         if (prepared_ && prepared_->kind == kind && prepared_->filters == filters) {
             list = {prepared_->listedRecords, prepared_->names};
         } else {
-            auto built = pelnatro::BuildChannelList(catalogueText_, kind, filters, collator_);
-            list = {std::make_shared<const std::string>(std::move(built.listedRecords)),
+            auto built =
+                pelnatro::BuildChannelList(catalogueText_.view(), kind, filters, collator_);
+            list = {std::make_shared<const pelnatro::ListedRecords>(std::move(built.listedRecords)),
                     std::make_shared<const std::vector<std::string>>(std::move(built.names))};
         }
         if (!unfiltered) {
@@ -205,7 +209,7 @@ void ChannelBrowser::FillCountries() {
         SetItems(ChannelFilter::Country, std::exchange(prepared_->countries, {}));
         return;
     }
-    SetItems(ChannelFilter::Country, pelnatro::FillCountries(catalogueText_));
+    SetItems(ChannelFilter::Country, pelnatro::FillCountries(catalogueText_.view()));
 }
 
 void ChannelBrowser::FillGenres() {
@@ -215,8 +219,9 @@ void ChannelBrowser::FillGenres() {
         SetItems(ChannelFilter::Genre, std::exchange(prepared_->genres, {}));
         return;
     }
-    SetItems(ChannelFilter::Genre,
-             pelnatro::FillGenres(catalogueText_, *listedRecords_, country, collator_));
+    SetItems(
+        ChannelFilter::Genre,
+        pelnatro::FillGenres(catalogueText_.view(), listedRecords_->Text(), country, collator_));
 }
 
 void ChannelBrowser::FillLanguages() {
@@ -225,7 +230,7 @@ void ChannelBrowser::FillLanguages() {
         return;
     }
     SetItems(ChannelFilter::Language,
-             pelnatro::FillLanguages(catalogueText_, *listedRecords_, collator_));
+             pelnatro::FillLanguages(catalogueText_.view(), listedRecords_->Text(), collator_));
 }
 
 }  // namespace pelnatro

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue/SharedText.h"
 #include "core/channels/FavouritesStore.h"
 #include "core/channels/StartLists.h"
 #include "core/playback/PlaybackState.h"
@@ -35,7 +36,7 @@ public:
     // Takes the catalogue text and shows the TV channels with every filter cleared.
     // prepared, when given, holds what PrepareStartLists computed from the same text; what
     // matches is taken from it, once.
-    void Start(std::string catalogueText, std::unique_ptr<StartLists> prepared = nullptr);
+    void Start(SharedText catalogueText, std::unique_ptr<StartLists> prepared = nullptr);
 
     // The list mode shown: kModeTv, kModeRadio or kModeFavourites.
     int Mode() const { return mode_; }
@@ -52,9 +53,8 @@ public:
 
     // The rows shown, in stored form.
     ChannelListModel& Model() const { return *model_; }
-    // The records the TV or radio list was built from; the catalogue text.
-    const std::string& ListedRecords() const { return *listedRecords_; }
-    const std::string& CatalogueText() const { return catalogueText_; }
+    // The records the TV or radio list was built from.
+    const std::string& ListedRecords() const { return listedRecords_->Text(); }
     // The records the rows come from: the favourites in their mode, else the listed ones.
     const std::string& RowRecords() const;
     // The same, held for as long as the caller keeps it (the listed records are shared, the
@@ -85,7 +85,7 @@ signals:
 private:
     // The lists without filters, per kind (TV, radio): built once, shared with the list.
     struct UnfilteredList {
-        std::shared_ptr<const std::string> records;
+        std::shared_ptr<const pelnatro::ListedRecords> records;
         std::shared_ptr<const std::vector<std::string>> names;
     };
 
@@ -101,8 +101,8 @@ private:
     FavouritesStore favourites_;
     ChannelListModel* model_ = nullptr;
     int mode_ = kModeTv;
-    std::string catalogueText_;
-    std::shared_ptr<const std::string> listedRecords_;
+    SharedText catalogueText_;
+    std::shared_ptr<const pelnatro::ListedRecords> listedRecords_;
     std::array<UnfilteredList, 2> unfiltered_;
     std::unique_ptr<StartLists> prepared_;
     std::array<std::vector<std::string>, 3> items_;

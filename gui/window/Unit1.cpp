@@ -311,7 +311,7 @@ void TPelnatroMainForm::ConnectHandlers() {
 
 // ---------------------------------------------------------------- start-up and layout
 
-void TPelnatroMainForm::StartBrowser(std::string catalogueText,
+void TPelnatroMainForm::StartBrowser(SharedText catalogueText,
                                      std::unique_ptr<StartLists> prepared) {
     flags_.ready = true;
     browser_->Start(std::move(catalogueText), std::move(prepared));

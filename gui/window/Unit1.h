@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/catalogue/SharedText.h"
 #include "core/channels/StartLists.h"
 #include "core/settings/TextTable.h"
 #include "gui/playback/LinkOpener.h"
@@ -77,7 +78,7 @@ public:
     // Start-up's hand-over: takes the catalogue text and shows the TV channels with full
     // filter boxes. prepared, when given, holds what PrepareStartLists computed from the
     // same text; what matches is taken from it.
-    void StartBrowser(std::string catalogueText, std::unique_ptr<StartLists> prepared = nullptr);
+    void StartBrowser(SharedText catalogueText, std::unique_ptr<StartLists> prepared = nullptr);
     // Width := screen width / 2 + 100, height := screen height / 2 + 100 (frame
     // included); the handle then sits at half the height. Failures are ignored.
     void SizeToScreen();

@@ -210,7 +210,7 @@ private slots:
             computed.StartBrowser(text);
             auto lists = std::make_unique<StartLists>(
                 PrepareStartLists(text, LocaleCollator(UserCollationLocale())));
-            const std::string* preparedRecords = lists->listedRecords.get();
+            const std::string* preparedRecords = &lists->listedRecords->Text();
             TPelnatroMainForm prepared(dir_->path());
             const test::MainFormParts preparedUi(prepared);
             prepared.StartBrowser(text, std::move(lists));

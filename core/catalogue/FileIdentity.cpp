@@ -1,0 +1,45 @@
+#include "core/catalogue/FileIdentity.h"
+
+#include <sys/stat.h>
+
+namespace pelnatro {
+
+namespace {
+
+unsigned long long Nanoseconds(const timespec& time) {
+    return static_cast<unsigned long long>(time.tv_sec) * 1000000000ULL +
+           static_cast<unsigned long long>(time.tv_nsec);
+}
+
+FileIdentity FromStat(const struct stat& info) {
+    FileIdentity identity;
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = static_cast<unsigned long long>(info.st_size);
+    identity.modified = Nanoseconds(info.st_mtim);
+    identity.changed = Nanoseconds(info.st_ctim);
+    return identity;
+}
+
+}  // namespace
+
+std::string FileIdentity::Key() const {
+    if (!exists) {
+        return {};
+    }
+    return std::to_string(device) + ' ' + std::to_string(inode) + ' ' + std::to_string(size) + ' ' +
+           std::to_string(modified) + ' ' + std::to_string(changed);
+}
+
+FileIdentity IdentityOf(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? FromStat(info) : FileIdentity();
+}
+
+FileIdentity IdentityOfOpen(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? FromStat(info) : FileIdentity();
+}
+
+}  // namespace pelnatro

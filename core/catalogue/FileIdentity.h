@@ -1,0 +1,27 @@
+#pragma once
+// Which file a path names and in what state: a file replaced, written or touched is
+// another one. Work derived from a file is kept under its identity and reused only while
+// the file keeps it.
+
+#include <filesystem>
+#include <string>
+
+namespace pelnatro {
+
+struct FileIdentity {
+    bool exists = false;
+    unsigned long long device = 0, inode = 0, size = 0;
+    // Modification and status-change times in nanoseconds; the second cannot be set back.
+    unsigned long long modified = 0, changed = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+    // One line naming every field ("" when the file does not exist): a cache key.
+    std::string Key() const;
+};
+
+// The identity of the file at path (exists false when it cannot be stat'ed).
+FileIdentity IdentityOf(const std::filesystem::path& file);
+// The identity of the file open on fd.
+FileIdentity IdentityOfOpen(int fd);
+
+}  // namespace pelnatro
