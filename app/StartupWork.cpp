@@ -29,6 +29,7 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     if (IdentityOf(file) != read.identity) {
         read.identity = FileIdentity();  // replaced or written since it was opened
     }
+    const bool settled = read.identity.Settled();
     const LocaleCollator collator(UserCollationLocale());
     std::string key;
     if (!listsCache.empty() && read.identity.exists) {
@@ -40,7 +41,7 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     }
     const std::string_view text = read.catalogue.text.view();
     read.catalogue.lists = std::make_unique<StartLists>(PrepareStartLists(text, collator));
-    if (!key.empty()) {
+    if (!key.empty() && settled) {
         read.listsRecord = StartListsRecord(key, text, *read.catalogue.lists);
     }
     return read;

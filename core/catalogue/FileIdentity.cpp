@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
+
 namespace pelnatro {
 
 namespace {
@@ -30,6 +32,15 @@ std::string FileIdentity::Key() const {
     }
     return std::to_string(device) + ' ' + std::to_string(inode) + ' ' + std::to_string(size) + ' ' +
            std::to_string(modified) + ' ' + std::to_string(changed);
+}
+
+bool FileIdentity::Settled() const {
+    timespec now{};
+    if (!exists || ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return false;
+    }
+    constexpr unsigned long long kMargin = 2000000000ULL;
+    return modified + kMargin <= Nanoseconds(now);
 }
 
 FileIdentity IdentityOf(const std::filesystem::path& file) {

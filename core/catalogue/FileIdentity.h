@@ -17,6 +17,10 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
     // One line naming every field ("" when the file does not exist): a cache key.
     std::string Key() const;
+    // Whether work derived from the file may be kept under this identity: it was modified
+    // far enough in the past (2 s, the coarsest file times) that a later write cannot leave
+    // its modification time as it is. A file written a moment ago is kept at a later start.
+    bool Settled() const;
 };
 
 // The identity of the file at path (exists false when it cannot be stat'ed).

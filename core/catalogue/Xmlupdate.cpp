@@ -237,8 +237,8 @@ void CXMLUpdate::OutlineStored() {
         }
     }
     outline_ = OutlineCatalogue(stored_->bytes());
-    // Kept only for a file that was not written while it was read.
-    if (keep && IdentityOf(catalogueFile_) == identity) {
+    // Kept only for a file that was not written while it was read, nor just before.
+    if (keep && identity.Settled() && IdentityOf(catalogueFile_) == identity) {
         try {
             SaveOutline(outlineCache_, identity, stored_->bytes(), outline_);
         } catch (const FileError&) {

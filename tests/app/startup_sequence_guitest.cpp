@@ -19,7 +19,9 @@
 #include "core/catalogue/Xmllogging.h"
 #include "core/channels/ChannelListBuilder.h"
 #include "core/channels/Collation.h"
+#include "core/channels/StartListsCache.h"
 #include "core/settings/Settings.h"
+#include "core/settings/UserFolders.h"
 #include "core/sources/SourcesUpdate.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/window/ChannelListModel.h"
@@ -74,11 +76,12 @@ struct StartResult {
 int instanceCount = 0;
 
 StartResult StartIn(const fs::path& folder, bool acceptUpdate = false,
-                    const QString& addSource = QString()) {
+                    const QString& addSource = QString(), const fs::path& cacheFolder = {}) {
     StartResult result;
     StartupOptions options;
     options.addSource = addSource;
     options.folder = folder;
+    options.cacheFolder = cacheFolder;
     options.instanceName =
         QStringLiteral("pelnatro-startup-test-%1-%2").arg(getpid()).arg(++instanceCount);
     options.loadPlayer = false;
@@ -206,6 +209,48 @@ private slots:
         QCOMPARE(test::ReadFile(folder / "DataTV.xml"), stored);
         QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
         QCOMPARE(result.steps, kNormalSteps);
+    }
+
+    // A start on the very catalogue file an earlier start listed shows the lists that start
+    // kept; a start on a file written since lists it anew. (The service is not reached, so
+    // the update leaves the file as written here.)
+    void keptListsServeOnlyTheFileTheyWereMadeFrom() {
+        test::TempDir folder;
+        test::TempDir cache;
+        DemoService demo;
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        const fs::path catalogue = folder / "DataTV.xml";
+        // Lists are kept only for a file that was not written a moment ago.
+        const auto store = [&](int version) {
+            test::WriteFile(catalogue, demo.Version(version));
+            fs::last_write_time(catalogue,
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+        };
+        store(1);
+        const StartResult first = StartIn(folder.path(), false, {}, cache.path());
+        QVERIFY(first.windowShown);
+        QCOMPARE(first.listed, ExpectedTvNames(folder.path()));
+        QVERIFY(fs::exists(cache / "start-lists"));
+        QVERIFY(fs::exists(cache / "catalogue-outline"));
+
+        // What is kept for this file is what the next start shows.
+        const LocaleCollator collator(UserCollationLocale());
+        const std::string text = LoadTextFile(catalogue);
+        StartLists forged = PrepareStartLists(text, collator);
+        forged.names = std::make_shared<const std::vector<std::string>>(
+            std::vector<std::string>{"Kept 1", "Kept 2"});
+        StartListsRecord(StartListsKey(IdentityOf(catalogue), collator), text, forged)
+            .Save(cache / "start-lists");
+        const StartResult second = StartIn(folder.path(), false, {}, cache.path());
+        QCOMPARE(second.listed, (std::vector<std::string>{"Kept 1", "Kept 2"}));
+        QCOMPARE(second.helpName, first.helpName);
+        QCOMPARE(second.helpLink, first.helpLink);
+
+        store(2);
+        const StartResult third = StartIn(folder.path(), false, {}, cache.path());
+        QCOMPARE(third.listed, ExpectedTvNames(folder.path()));
+        QVERIFY(third.listed != first.listed);
+        QCOMPARE(third.steps, kNormalSteps);
     }
 
     void unreachableServiceKeepsTheStoredCatalogueWithoutABlockingMessage() {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/catalogue/TextFile.h"
 #include "support/TestSupport.h"
@@ -49,6 +52,43 @@ TEST(MappedTextTest, GivesLoadTextFileTextAndMapsOnlyCrLfFiles) {
         EXPECT_EQ(text.bytes(), c.bytes);
         EXPECT_EQ(text.shared(), c.shared);
         EXPECT_EQ(HasOnlyCrLfBreaks(c.bytes), c.shared);
+    }
+}
+
+// Made private, the text stays where it was and as it was while the file is cut short and
+// written over in place (reading a mapping past a shrunk file's end would stop the program),
+// also while another thread reads it during the change.
+TEST(MappedTextTest, PrivateTextOutlivesTheFileChangingInPlace) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::string large;
+    while (large.size() < (std::size_t{6} << 20)) {
+        large += "<Record><ID>" + std::to_string(large.size()) + "</ID></Record>\r\n";
+    }
+    test::TempDir dir;
+    const auto file = dir / "DataTV.xml";
+    for (const std::string& bytes : {large, std::string(page - 1, 'x'), std::string("a\r\nb")}) {
+        SCOPED_TRACE(bytes.size());
+        test::WriteFile(file, bytes);
+        MappedText text(file);
+        ASSERT_TRUE(text.shared());
+        const std::string_view before = text.text();
+        const std::string expected(before);
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            do {
+                EXPECT_EQ(text.text(), expected);
+            } while (!done);
+        });
+        EXPECT_TRUE(text.MakePrivate());
+        done = true;
+        reader.join();
+        std::filesystem::resize_file(file, 0);
+        test::WriteFile(file, "<other/>");
+        EXPECT_EQ(text.text().data(), before.data());
+        EXPECT_EQ(text.text(), expected);
+        EXPECT_EQ(text.bytes(), bytes);
+        EXPECT_TRUE(text.MakePrivate());  // once is enough
+        EXPECT_EQ(text.text(), expected);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/catalogue/CatalogueMerge.h"
+#include "core/catalogue/OutlineCache.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/settings/Settings.h"
@@ -550,6 +551,58 @@ TEST_F(UpdateTest, UpToDateReplyLeavesTheFileAloneAndOthersMergeAsDocuments) {
             client->HelpLinkValue("link"),
             ElementText(FindDataRoot(result).FindChild("HelpLink").FirstChild().FindChild("link")));
     }
+}
+
+// The outline kept from an earlier run serves the very file it was made from, and only it:
+// a run asks with the version it says, and a file written since is outlined again.
+TEST_F(UpdateTest, KeptOutlineServesOnlyTheFileItWasMadeFrom) {
+    const std::string upToDate =
+        ReplyDocument(HeadGroups("7", "4", "8", "", "Help") + "<ADD/><DELETE/><ACTIVITY/>");
+    const std::string stored = MergedByDocument(StoredCatalogue(), upToDate);
+    const auto catalogue = dir_ / "DataTV.xml";
+    const auto kept = dir_ / "cache" / "outline";
+    // Written long ago, as a stored catalogue usually is: a file written a moment ago could
+    // be written again without its time changing, and nothing is kept for it.
+    auto settle = [&] {
+        std::filesystem::last_write_time(
+            catalogue, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    WriteFile(catalogue, stored);
+    auto run = [&] {
+        LoopbackServer server({HttpAnswer(200, "text/xml", upToDate)});
+        PointAt(server.Url());
+        auto client = Client();
+        client->SetOutlineCache(kept);
+        client->Run();
+        EXPECT_TRUE(client->Succeeded()) << client->FailureReason();
+        const std::string request = server.Requests().at(0);
+        const std::size_t from = request.find("<versionID>") + 11;
+        return request.substr(from, request.find("</versionID>") - from);
+    };
+
+    EXPECT_EQ(run(), "7");
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    settle();
+    const ino_t before = FileNumber(catalogue);
+    EXPECT_EQ(run(), "7");
+    EXPECT_EQ(FileNumber(catalogue), before);  // up to date: left as it was
+    const std::optional<CatalogueOutline> outline =
+        LoadOutline(kept, IdentityOf(catalogue), stored);
+    ASSERT_TRUE(outline.has_value());
+    EXPECT_EQ(outline->versionId, "7");
+
+    // What is kept for this file is what a run believes of it.
+    CatalogueOutline forged = OutlineCatalogue(stored);
+    forged.versionId = "3";
+    SaveOutline(kept, IdentityOf(catalogue), stored, forged);
+    EXPECT_EQ(run(), "3");
+
+    // The same bytes written again make another file: it is outlined anew.
+    WriteFile(catalogue, stored);
+    settle();
+    EXPECT_EQ(run(), "7");
+    EXPECT_EQ(LoadOutline(kept, IdentityOf(catalogue), stored)->versionId, "7");
+    EXPECT_EQ(ReadFile(catalogue), stored);
 }
 
 // A catalogue that cannot be saved stays as it was on disk and in memory: the merge is
