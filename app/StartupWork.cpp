@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "core/catalogue/MappedText.h"
+#include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/Manager.h"
 #include "core/channels/StartListsCache.h"
@@ -24,12 +26,21 @@ CStartupWork::~CStartupWork() {
 CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
                                             const std::filesystem::path& listsCache) {
     ReadResult read;
-    read.catalogue.text = SharedText::Load(file);
-    read.identity = read.catalogue.text.identity();
-    if (IdentityOf(file) != read.identity) {
-        read.identity = FileIdentity();  // replaced or written since it was opened
+    // A file written a moment ago may be written again unseen (its times unchanged): it is
+    // copied, so that what its lists are made from cannot change, and they are kept only
+    // once it has settled (KeepWhenSettled). Any other file is mapped.
+    read.identity = IdentityOf(file);
+    const bool mapped = read.identity.Settled();
+    if (mapped) {
+        read.catalogue.text = SharedText::Load(file);
+        read.identity = read.catalogue.text.identity();  // replaced since: this one
+    } else {
+        read.catalogue.text = LoadTextFile(file);
     }
-    const bool settled = read.identity.Settled();
+    read.settled = read.identity.Settled();
+    if (IdentityOf(file) != read.identity) {
+        read.identity = FileIdentity();  // replaced or written while it was read
+    }
     const LocaleCollator collator(UserCollationLocale());
     std::string key;
     if (!listsCache.empty() && read.identity.exists) {
@@ -41,7 +52,8 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     }
     const std::string_view text = read.catalogue.text.view();
     read.catalogue.lists = std::make_unique<StartLists>(PrepareStartLists(text, collator));
-    if (!key.empty() && settled) {
+    // (A mapped file replaced by a fresh one just before it was opened keeps nothing.)
+    if (!key.empty() && (read.settled || !mapped)) {
         read.listsRecord = StartListsRecord(key, text, *read.catalogue.lists);
     }
     return read;
@@ -115,8 +127,10 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
                             std::filesystem::exists(update.catalogueFile(), ec);
         if (update.Succeeded() || stored) {
             // A catalogue the update wrote or merged is known to read as a document; one
-            // it could not reach the service for is checked here.
-            if (!update.Succeeded()) {
+            // it could not reach the service for is checked here, unless the update found
+            // the very file readable.
+            if (!update.Succeeded() &&
+                update.ReadableCatalogue() != IdentityOf(update.catalogueFile())) {
                 CPelnatroManager::CheckCatalogue(folder);
             }
             read = readAhead_.get();
@@ -127,18 +141,19 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
     } catch (...) {
         failure = std::current_exception();
     }
+    // From here on the update may be gone: the program drops it once the window has what
+    // it needed of it.
+    const std::filesystem::path file = update.catalogueFile();
     const SharedText text = read.catalogue.text;
+    const std::shared_ptr<const ListedRecords> records =
+        read.catalogue.lists ? read.catalogue.lists->listedRecords : nullptr;
     Reach(Stage::CatalogueReady, [&] {
         catalogue_ = std::move(read.catalogue);
         failure_ = failure;
     });
     // Lists computed afresh are kept for the next start, once the window has them.
-    if (read.listsRecord) {
-        try {
-            read.listsRecord->Save(listsCache);
-        } catch (const std::exception&) {
-            // Not kept: the next start computes them again, nothing else is lost.
-        }
+    if (read.listsRecord && read.settled) {
+        Keep(*read.listsRecord, listsCache);
     }
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -147,7 +162,44 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
             return;
         }
     }
+    // The first paint asks for the list's records: put together here, it waits for what
+    // is left at most. Then the text stops depending on the file.
+    if (records) {
+        records->Text();
+    }
     text.MakePrivate();
+    if (read.listsRecord && !read.settled) {
+        KeepWhenSettled(file, read.identity, text, *read.listsRecord, listsCache);
+    }
+}
+
+void CStartupWork::Keep(const CacheWriter& record, const std::filesystem::path& listsCache) {
+    try {
+        record.Save(listsCache);
+    } catch (const std::exception&) {
+        // Not kept: the next start computes them again, nothing else is lost.
+    }
+}
+
+void CStartupWork::KeepWhenSettled(const std::filesystem::path& file, const FileIdentity& identity,
+                                   const SharedText& text, const CacheWriter& record,
+                                   const std::filesystem::path& listsCache) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (reached_.wait_until(lock, identity.SettledAt(), [this] { return ending_; })) {
+            return;
+        }
+    }
+    // Settled now, the file is what the lists were made from only if it still holds the
+    // text read; from now on a write shows in its times.
+    try {
+        if (IdentityOf(file) == identity && identity.Settled() &&
+            MappedText(file).text() == text.view()) {
+            Keep(record, listsCache);
+        }
+    } catch (const std::exception&) {
+        // The file went: nothing to keep.
+    }
 }
 
 void CStartupWork::WindowShown() {

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "core/catalogue/CacheFile.h"
+#include "core/catalogue/CacheWriter.h"
 #include "core/catalogue/FileIdentity.h"
 #include "core/catalogue/SharedText.h"
 #include "core/channels/StartLists.h"
@@ -41,11 +41,11 @@ public:
     CStartupWork(const CStartupWork&) = delete;
     CStartupWork& operator=(const CStartupWork&) = delete;
 
-    // Runs update (which must outlive the work) on the worker, then, when a catalogue is
-    // there to show (the update succeeded, or failed with an undamaged stored catalogue
-    // left), reads and checks folder's DataTV.xml and computes the first lists. The lists
-    // are kept in listsCache (empty: not kept) for the next start on the same file, and
-    // taken from it when kept for this one.
+    // Runs update (which must live until the catalogue is ready) on the worker, then, when
+    // a catalogue is there to show (the update succeeded, or failed with an undamaged
+    // stored catalogue left), reads and checks folder's DataTV.xml and computes the first
+    // lists. The lists are kept in listsCache (empty: not kept) for the next start on the
+    // same file, and taken from it when kept for this one.
     void Start(CXMLUpdate& update, const std::filesystem::path& folder,
                const std::filesystem::path& listsCache = {});
 
@@ -70,6 +70,8 @@ private:
     // while it was read) and, when its lists were computed, their record for the cache.
     struct ReadResult {
         FileIdentity identity;
+        // The file was modified long enough before it was read for its lists to be kept.
+        bool settled = false;
         StartCatalogue catalogue;
         std::optional<CacheWriter> listsRecord;
     };
@@ -80,6 +82,12 @@ private:
                                  const std::filesystem::path& listsCache);
     void Work(CXMLUpdate& update, const std::filesystem::path& folder,
               const std::filesystem::path& listsCache);
+    static void Keep(const CacheWriter& record, const std::filesystem::path& listsCache);
+    // Waits until the file read as text (with identity) has settled, then keeps record when
+    // the file still has that identity and holds that text. Returns early when the work ends.
+    void KeepWhenSettled(const std::filesystem::path& file, const FileIdentity& identity,
+                         const SharedText& text, const CacheWriter& record,
+                         const std::filesystem::path& listsCache);
     // Marks stage passed, with record run under the lock, and wakes who waits for it.
     void Reach(Stage stage, const std::function<void()>& record);
 

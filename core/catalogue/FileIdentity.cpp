@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
+#include <algorithm>
 
 namespace pelnatro {
 
@@ -34,13 +34,16 @@ std::string FileIdentity::Key() const {
            std::to_string(modified) + ' ' + std::to_string(changed);
 }
 
+std::chrono::system_clock::time_point FileIdentity::SettledAt() const {
+    // File times are taken from the realtime clock, as the system clock is.
+    const std::chrono::nanoseconds latest(std::max(modified, changed));
+    return std::chrono::system_clock::time_point(
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(latest)) +
+           std::chrono::seconds(2);
+}
+
 bool FileIdentity::Settled() const {
-    timespec now{};
-    if (!exists || ::clock_gettime(CLOCK_REALTIME, &now) != 0) {
-        return false;
-    }
-    constexpr unsigned long long kMargin = 2000000000ULL;
-    return modified + kMargin <= Nanoseconds(now);
+    return exists && std::chrono::system_clock::now() >= SettledAt();
 }
 
 FileIdentity IdentityOf(const std::filesystem::path& file) {

@@ -3,6 +3,7 @@
 // another one. Work derived from a file is kept under its identity and reused only while
 // the file keeps it.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -17,10 +18,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
     // One line naming every field ("" when the file does not exist): a cache key.
     std::string Key() const;
-    // Whether work derived from the file may be kept under this identity: it was modified
+    // Whether work derived from the file may be kept under this identity: it was written
     // far enough in the past (2 s, the coarsest file times) that a later write cannot leave
-    // its modification time as it is. A file written a moment ago is kept at a later start.
+    // its times as they are. The status-change time counts too: unlike the modification
+    // time, no program can set it back.
     bool Settled() const;
+    // When Settled becomes true.
+    std::chrono::system_clock::time_point SettledAt() const;
 };
 
 // The identity of the file at path (exists false when it cannot be stat'ed).

@@ -127,7 +127,8 @@ bool MappedText::MakePrivate() {
     if (copy == nullptr) {
         return false;
     }
-    AdviseHugePages(copy, map_.size);
+    // The whole range, so that it stays one mapping: older kernels move only one at a time.
+    ::madvise(copy, map_.size, MADV_HUGEPAGE);
     std::memcpy(copy, map_.data, std::max(mapText_.size(), bytes_.size()));
     void* moved = ::mremap(copy, map_.size, map_.size, MREMAP_MAYMOVE | MREMAP_FIXED, map_.data);
     if (moved == MAP_FAILED) {

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/ProgramVersion.h"
-#include "core/catalogue/CacheFile.h"
+#include "core/catalogue/CacheReader.h"
+#include "core/catalogue/CacheWriter.h"
 
 namespace pelnatro {
 

@@ -184,6 +184,7 @@ void CXMLUpdate::RunWithReply(std::string reply) {
 
 void CXMLUpdate::ReadCatalogueVersion() {
     catalogueVersion_ = "0";
+    readableCatalogue_ = FileIdentity();
     summary_.versionBefore = catalogueVersion_;
     damagedCatalogue_.clear();
     catalogueDoc_ = XmlDocument();
@@ -197,6 +198,9 @@ void CXMLUpdate::ReadCatalogueVersion() {
     try {
         stored_ = std::make_unique<MappedFile>(catalogueFile_);
         OutlineStored();
+        if (outline_.wellFormed && outline_.hasDataRoot) {
+            readableCatalogue_ = stored_->identity();
+        }
         if (outline_.wellFormed && outline_.versionId) {
             // The usual case: one pass over the text tells the version.
             catalogueVersion_ = *outline_.versionId;

@@ -13,6 +13,7 @@
 
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/CatalogueOutline.h"
+#include "core/catalogue/FileIdentity.h"
 #include "core/catalogue/MappedFile.h"
 #include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/UpdateSummary.h"
@@ -83,6 +84,9 @@ public:
     // After Run: the reason the stored catalogue could not be read, "" when it could (or
     // there was none). A damaged catalogue is replaced by the whole catalogue.
     const std::string& DamagedCatalogue() const { return damagedCatalogue_; }
+    // After Run: the identity of the stored catalogue the run found readable as a document
+    // with its data root (exists false when it found none such).
+    const FileIdentity& ReadableCatalogue() const { return readableCatalogue_; }
     // After Run: what it changed.
     const UpdateSummary& Summary() const { return summary_; }
 
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<MappedFile> stored_;
     CatalogueOutline outline_;
     std::filesystem::path outlineCache_;
+    FileIdentity readableCatalogue_;
     XmlDocument catalogueDoc_;
     // The reply changed nothing: the stored catalogue was left untouched.
     bool catalogueUnchanged_ = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/ProgramVersion.h"
+#include "core/catalogue/CacheReader.h"
 
 namespace pelnatro {
 

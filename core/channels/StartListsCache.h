@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/catalogue/CacheFile.h"
+#include "core/catalogue/CacheWriter.h"
 #include "core/catalogue/FileIdentity.h"
 #include "core/catalogue/SharedText.h"
 #include "core/channels/StartLists.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/StartupSequence.h"
@@ -75,8 +76,11 @@ struct StartResult {
 
 int instanceCount = 0;
 
+// cacheFolder: where start-up work is kept (none when empty); stay: how long the window
+// runs once shown.
 StartResult StartIn(const fs::path& folder, bool acceptUpdate = false,
-                    const QString& addSource = QString(), const fs::path& cacheFolder = {}) {
+                    const QString& addSource = QString(), const fs::path& cacheFolder = {},
+                    std::chrono::milliseconds stay = {}) {
     StartResult result;
     StartupOptions options;
     options.addSource = addSource;
@@ -91,7 +95,10 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false,
         result.messages << text;
     };
     options.openLink = [&result](const QUrl& url) { result.linksOpened << url.toString(); };
-    options.windowShown = [&result](TPelnatroMainForm& window) {
+    options.windowShown = [&result, stay](TPelnatroMainForm& window) {
+        if (stay.count() > 0) {
+            QTest::qWait(static_cast<int>(stay.count()));
+        }
         result.windowShown = true;
         result.listed = window.Browser().Model().Names();
         result.windowToolTip = window.toolTip();
@@ -220,11 +227,10 @@ private slots:
         DemoService demo;
         test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
         const fs::path catalogue = folder / "DataTV.xml";
-        // Lists are kept only for a file that was not written a moment ago.
+        // Lists are kept only for a file that was not written a moment ago: wait for that.
         const auto store = [&](int version) {
             test::WriteFile(catalogue, demo.Version(version));
-            fs::last_write_time(catalogue,
-                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+            std::this_thread::sleep_until(IdentityOf(catalogue).SettledAt());
         };
         store(1);
         const StartResult first = StartIn(folder.path(), false, {}, cache.path());
@@ -251,6 +257,33 @@ private slots:
         QCOMPARE(third.listed, ExpectedTvNames(folder.path()));
         QVERIFY(third.listed != first.listed);
         QCOMPARE(third.steps, kNormalSteps);
+    }
+
+    // A file written a moment before the start could be written again without its times
+    // changing: its lists are kept only once it has settled, while the window runs.
+    void listsOfAFreshCatalogueAreKeptOnceItSettles() {
+        test::TempDir folder;
+        test::TempDir cache;
+        DemoService demo;
+        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
+        const fs::path catalogue = folder / "DataTV.xml";
+        const fs::path kept = cache / "start-lists";
+
+        test::WriteFile(catalogue, demo.Version(1));
+        QVERIFY(StartIn(folder.path(), false, {}, cache.path()).windowShown);
+        QVERIFY(!fs::exists(kept));  // ended before the file settled
+
+        test::WriteFile(catalogue, demo.Version(2));
+        const StartResult result =
+            StartIn(folder.path(), false, {}, cache.path(), std::chrono::milliseconds(2500));
+        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        const LocaleCollator collator(UserCollationLocale());
+        const std::string text = LoadTextFile(catalogue);
+        const std::optional<StartLists> lists =
+            LoadStartLists(kept, StartListsKey(IdentityOf(catalogue), collator), text);
+        QVERIFY(fs::exists(kept));
+        QVERIFY(lists.has_value());
+        QCOMPARE(*lists->names, *PrepareStartLists(text, collator).names);
     }
 
     void unreachableServiceKeepsTheStoredCatalogueWithoutABlockingMessage() {

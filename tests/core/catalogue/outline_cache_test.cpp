@@ -96,19 +96,17 @@ TEST(OutlineCache, RefusesAnotherFileAndADamagedRecord) {
     EXPECT_FALSE(LoadOutline(file, SomeFile(), text.substr(1)).has_value()) << "another text";
     EXPECT_FALSE(LoadOutline(dir / "missing", SomeFile(), text).has_value());
 
-    // Cut at every length, or one byte changed in the fields after the key.
+    // Cut at every length, or any one byte changed.
     for (std::size_t length = 0; length < kept.size(); ++length) {
         WriteFile(file, kept.substr(0, length));
         ASSERT_FALSE(LoadOutline(file, SomeFile(), text).has_value()) << "cut at " << length;
+        std::string changed = kept;
+        changed[length] = static_cast<char>(changed[length] ^ 0x10);
+        WriteFile(file, changed);
+        ASSERT_FALSE(LoadOutline(file, SomeFile(), text).has_value()) << "changed at " << length;
     }
     WriteFile(file, kept + "x");
     EXPECT_FALSE(LoadOutline(file, SomeFile(), text).has_value()) << "a byte too many";
-    // A view reaching past the text's end (the last field is the last section's size).
-    std::string far = kept;
-    far[far.size() - 8] = '\x7f';
-    far[far.size() - 1] = '\x7f';
-    WriteFile(file, far);
-    EXPECT_FALSE(LoadOutline(file, SomeFile(), text).has_value()) << "a view past the end";
 }
 
 }  // namespace

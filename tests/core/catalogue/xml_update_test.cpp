@@ -561,12 +561,9 @@ TEST_F(UpdateTest, KeptOutlineServesOnlyTheFileItWasMadeFrom) {
     const std::string stored = MergedByDocument(StoredCatalogue(), upToDate);
     const auto catalogue = dir_ / "DataTV.xml";
     const auto kept = dir_ / "cache" / "outline";
-    // Written long ago, as a stored catalogue usually is: a file written a moment ago could
-    // be written again without its time changing, and nothing is kept for it.
-    auto settle = [&] {
-        std::filesystem::last_write_time(
-            catalogue, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    };
+    // Nothing is kept for a file written a moment ago (it could be written again without
+    // its times changing): the runs below wait until it has settled.
+    auto settle = [&] { std::this_thread::sleep_until(IdentityOf(catalogue).SettledAt()); };
     WriteFile(catalogue, stored);
     auto run = [&] {
         LoopbackServer server({HttpAnswer(200, "text/xml", upToDate)});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue/CacheWriter.h"
 #include "core/catalogue/TextFile.h"
 #include "core/channels/StartListsCache.h"
 #include "support/TestSupport.h"
@@ -77,13 +78,17 @@ TEST(StartListsCache, RefusesAnotherKeyOrTextAndADamagedRecord) {
     EXPECT_FALSE(LoadStartLists(file, "other key", text).has_value());
     EXPECT_FALSE(LoadStartLists(file, "key", text + "\r\n").has_value());
     EXPECT_FALSE(LoadStartLists(dir / "missing", "key", text).has_value());
-    for (std::size_t length = 0; length < kept.size(); length += length < 256 ? 1 : 97) {
-        WriteFile(file, kept.substr(0, length));
-        ASSERT_FALSE(LoadStartLists(file, "key", text).has_value()) << "cut at " << length;
+    for (std::size_t at = 0; at < kept.size(); at += at < 256 ? 1 : 97) {
+        WriteFile(file, kept.substr(0, at));
+        ASSERT_FALSE(LoadStartLists(file, "key", text).has_value()) << "cut at " << at;
+        std::string changed = kept;
+        changed[at] = static_cast<char>(changed[at] ^ 0x01);
+        WriteFile(file, changed);
+        ASSERT_FALSE(LoadStartLists(file, "key", text).has_value()) << "changed at " << at;
     }
     WriteFile(file, kept + '\0');
     EXPECT_FALSE(LoadStartLists(file, "key", text).has_value()) << "a byte too many";
-    WriteFile(file, "pelnatro cache 1\nsomething else entirely");
+    WriteFile(file, std::string(kCacheMagic) + "something else entirely");
     EXPECT_FALSE(LoadStartLists(file, "key", text).has_value()) << "garbage";
 }
 

@@ -1,63 +1,34 @@
-#include "core/catalogue/CacheFile.h"
+#include "core/catalogue/CacheReader.h"
 
 #include <cstring>
-#include <system_error>
 
+#include "core/catalogue/CacheWriter.h"
 #include "core/catalogue/TextFile.h"
 
 namespace pelnatro {
-
-namespace {
-
-constexpr std::string_view kMagic = "pelnatro cache 1\n";
-
-}  // namespace
-
-CacheWriter::CacheWriter(std::string_view key) {
-    bytes_.append(kMagic);
-    Add(key);
-}
-
-void CacheWriter::Add(std::uint64_t value) {
-    char raw[sizeof value];
-    std::memcpy(raw, &value, sizeof value);
-    bytes_.append(raw, sizeof raw);
-}
-
-void CacheWriter::Add(std::string_view text) {
-    Add(static_cast<std::uint64_t>(text.size()));
-    bytes_.append(text);
-}
-
-void CacheWriter::Add(const std::vector<std::string>& texts) {
-    Add(static_cast<std::uint64_t>(texts.size()));
-    for (const std::string& text : texts) {
-        Add(text);
-    }
-}
-
-void CacheWriter::Save(const std::filesystem::path& file) const {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) {
-        throw FileError(file.parent_path(), ec.message());
-    }
-    WriteFileAtomic(file, bytes_);
-}
 
 std::optional<CacheReader> CacheReader::Open(const std::filesystem::path& file,
                                              std::string_view key) {
     std::string bytes;
     try {
         bytes = ReadFileBytes(file);
-    } catch (const FileError&) {
+    } catch (const std::exception&) {
+        return std::nullopt;  // missing, unreadable, or too large to hold
+    }
+    std::uint64_t check = 0;
+    if (bytes.size() < kCacheMagic.size() + sizeof check ||
+        !std::string_view(bytes).starts_with(kCacheMagic)) {
         return std::nullopt;
     }
-    if (!std::string_view(bytes).starts_with(kMagic)) {
+    const std::size_t end = bytes.size() - sizeof check;
+    std::memcpy(&check, bytes.data() + end, sizeof check);
+    if (CacheCheck(std::string_view(bytes).substr(kCacheMagic.size(), end - kCacheMagic.size())) !=
+        check) {
         return std::nullopt;
     }
     CacheReader reader(std::move(bytes));
-    reader.at_ = kMagic.size();
+    reader.at_ = kCacheMagic.size();
+    reader.end_ = end;
     std::string_view stored;
     if (!reader.Read(stored) || stored != key) {
         return std::nullopt;
@@ -66,7 +37,7 @@ std::optional<CacheReader> CacheReader::Open(const std::filesystem::path& file,
 }
 
 bool CacheReader::Read(std::uint64_t& value) {
-    if (bytes_.size() - at_ < sizeof value) {
+    if (end_ - at_ < sizeof value) {
         return false;
     }
     std::memcpy(&value, bytes_.data() + at_, sizeof value);
@@ -76,7 +47,7 @@ bool CacheReader::Read(std::uint64_t& value) {
 
 bool CacheReader::Read(std::string_view& text) {
     std::uint64_t size = 0;
-    if (!Read(size) || size > bytes_.size() - at_) {
+    if (!Read(size) || size > end_ - at_) {
         return false;
     }
     text = std::string_view(bytes_).substr(at_, size);
@@ -87,7 +58,7 @@ bool CacheReader::Read(std::string_view& text) {
 bool CacheReader::Read(std::vector<std::string>& texts) {
     std::uint64_t count = 0;
     // Each text takes at least its size field: a larger count is damage.
-    if (!Read(count) || count > (bytes_.size() - at_) / sizeof count) {
+    if (!Read(count) || count > (end_ - at_) / sizeof count) {
         return false;
     }
     texts.clear();
