@@ -7,7 +7,9 @@
 # program's resident memory once the list is shown (with the peak). Each run starts the program afresh in a program folder
 # holding the program, its modules and texts, and the catalogue; the program brings the
 # catalogue up to date at start from a local catalogue service that holds the same version,
-# so its reply is an up-to-date one.
+# so its reply is an up-to-date one. The first run merges the fresh catalogue (it is not yet
+# in the form the program saves), the second lists the merged file and keeps its lists, and
+# the runs after it are starts on a catalogue the program has listed before.
 #
 # Usage: bench/startup.sh [build folder] [items] [runs]
 #   build folder  default build/startup-bench; configured as Release when new, and the
