@@ -141,6 +141,29 @@ std::string StoredVersion(const fs::path& folder) {
     return std::string(FieldValue(SectionText(text, "Versions").text, "ID"));
 }
 
+// Starts with a cache folder on a catalogue written here. The service is not reached, so the
+// update leaves the file as written.
+struct CachedStarts {
+    test::TempDir folder;
+    test::TempDir cache;
+    DemoService demo;
+    const fs::path catalogue = folder / "DataTV.xml";
+    const fs::path keptLists = cache / "start-lists";
+
+    CachedStarts() { test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx"); }
+    // Writes the demo's version as the catalogue; settled: waits until it is no longer
+    // "written a moment ago", for which nothing is kept.
+    void Store(int version, bool settled) {
+        test::WriteFile(catalogue, demo.Version(version));
+        if (settled) {
+            std::this_thread::sleep_until(IdentityOf(catalogue).SettledAt());
+        }
+    }
+    StartResult Start(std::chrono::milliseconds stay = {}) {
+        return StartIn(folder.path(), false, {}, cache.path(), stay);
+    }
+};
+
 const std::vector<std::string> kNormalSteps = {
     "single instance checked",
     "update started",
@@ -219,42 +242,32 @@ private slots:
     }
 
     // A start on the very catalogue file an earlier start listed shows the lists that start
-    // kept; a start on a file written since lists it anew. (The service is not reached, so
-    // the update leaves the file as written here.)
+    // kept; a start on a file written since lists it anew.
     void keptListsServeOnlyTheFileTheyWereMadeFrom() {
-        test::TempDir folder;
-        test::TempDir cache;
-        DemoService demo;
-        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
-        const fs::path catalogue = folder / "DataTV.xml";
-        // Lists are kept only for a file that was not written a moment ago: wait for that.
-        const auto store = [&](int version) {
-            test::WriteFile(catalogue, demo.Version(version));
-            std::this_thread::sleep_until(IdentityOf(catalogue).SettledAt());
-        };
-        store(1);
-        const StartResult first = StartIn(folder.path(), false, {}, cache.path());
+        CachedStarts starts;
+        starts.Store(1, true);
+        const StartResult first = starts.Start();
         QVERIFY(first.windowShown);
-        QCOMPARE(first.listed, ExpectedTvNames(folder.path()));
-        QVERIFY(fs::exists(cache / "start-lists"));
-        QVERIFY(fs::exists(cache / "catalogue-outline"));
+        QCOMPARE(first.listed, ExpectedTvNames(starts.folder.path()));
+        QVERIFY(fs::exists(starts.keptLists));
+        QVERIFY(fs::exists(starts.cache / "catalogue-outline"));
 
         // What is kept for this file is what the next start shows.
         const LocaleCollator collator(UserCollationLocale());
-        const std::string text = LoadTextFile(catalogue);
+        const std::string text = LoadTextFile(starts.catalogue);
         StartLists forged = PrepareStartLists(text, collator);
         forged.names = std::make_shared<const std::vector<std::string>>(
             std::vector<std::string>{"Kept 1", "Kept 2"});
-        StartListsRecord(StartListsKey(IdentityOf(catalogue), collator), text, forged)
-            .Save(cache / "start-lists");
-        const StartResult second = StartIn(folder.path(), false, {}, cache.path());
+        StartListsRecord(StartListsKey(IdentityOf(starts.catalogue), collator), text, forged)
+            .Save(starts.keptLists);
+        const StartResult second = starts.Start();
         QCOMPARE(second.listed, (std::vector<std::string>{"Kept 1", "Kept 2"}));
         QCOMPARE(second.helpName, first.helpName);
         QCOMPARE(second.helpLink, first.helpLink);
 
-        store(2);
-        const StartResult third = StartIn(folder.path(), false, {}, cache.path());
-        QCOMPARE(third.listed, ExpectedTvNames(folder.path()));
+        starts.Store(2, true);
+        const StartResult third = starts.Start();
+        QCOMPARE(third.listed, ExpectedTvNames(starts.folder.path()));
         QVERIFY(third.listed != first.listed);
         QCOMPARE(third.steps, kNormalSteps);
     }
@@ -262,26 +275,18 @@ private slots:
     // A file written a moment before the start could be written again without its times
     // changing: its lists are kept only once it has settled, while the window runs.
     void listsOfAFreshCatalogueAreKeptOnceItSettles() {
-        test::TempDir folder;
-        test::TempDir cache;
-        DemoService demo;
-        test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx");
-        const fs::path catalogue = folder / "DataTV.xml";
-        const fs::path kept = cache / "start-lists";
+        CachedStarts starts;
+        starts.Store(1, false);
+        QVERIFY(starts.Start().windowShown);
+        QVERIFY(!fs::exists(starts.keptLists));  // ended before the file settled
 
-        test::WriteFile(catalogue, demo.Version(1));
-        QVERIFY(StartIn(folder.path(), false, {}, cache.path()).windowShown);
-        QVERIFY(!fs::exists(kept));  // ended before the file settled
-
-        test::WriteFile(catalogue, demo.Version(2));
-        const StartResult result =
-            StartIn(folder.path(), false, {}, cache.path(), std::chrono::milliseconds(2500));
-        QCOMPARE(result.listed, ExpectedTvNames(folder.path()));
+        starts.Store(2, false);
+        const StartResult result = starts.Start(std::chrono::milliseconds(2500));
+        QCOMPARE(result.listed, ExpectedTvNames(starts.folder.path()));
         const LocaleCollator collator(UserCollationLocale());
-        const std::string text = LoadTextFile(catalogue);
-        const std::optional<StartLists> lists =
-            LoadStartLists(kept, StartListsKey(IdentityOf(catalogue), collator), text);
-        QVERIFY(fs::exists(kept));
+        const std::string text = LoadTextFile(starts.catalogue);
+        const std::optional<StartLists> lists = LoadStartLists(
+            starts.keptLists, StartListsKey(IdentityOf(starts.catalogue), collator), text);
         QVERIFY(lists.has_value());
         QCOMPARE(*lists->names, *PrepareStartLists(text, collator).names);
     }
