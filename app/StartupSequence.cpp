@@ -138,12 +138,7 @@ void StartupSequence::Begin() {
         settings_.reset();
         return;
     }
-    std::filesystem::path listsCache;
-    if (!options_.cacheFolder.empty()) {
-        update_->SetOutlineCache(options_.cacheFolder / "catalogue-outline");
-        listsCache = options_.cacheFolder / "start-lists";
-    }
-    work_.Start(*update_, options_.folder, listsCache);
+    work_.Start(*update_, options_.folder, options_.cacheFolder);
     Step("update started");
 }
 

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/catalogue/MappedText.h"
+#include "core/catalogue/OutlineCache.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/channels/Manager.h"
@@ -69,16 +70,20 @@ CStartupWork::ReadResult CStartupWork::ReadStored(const std::filesystem::path& f
 }
 
 void CStartupWork::Start(CXMLUpdate& update, const std::filesystem::path& folder,
-                         const std::filesystem::path& listsCache) {
-    readAhead_ = std::async(std::launch::async, [file = update.catalogueFile(), listsCache] {
-        return ReadStored(file, listsCache);
-    });
-    worker_ =
-        std::thread([this, &update, folder, listsCache] { Work(update, folder, listsCache); });
+                         const std::filesystem::path& cacheFolder) {
+    if (!cacheFolder.empty()) {
+        listsCache_ = cacheFolder / "start-lists";
+        outlineCache_ = cacheFolder / "catalogue-outline";
+        update.SetOutlineCache(outlineCache_);
+    }
+    readAhead_ =
+        std::async(std::launch::async, [file = update.catalogueFile(), listsCache = listsCache_] {
+            return ReadStored(file, listsCache);
+        });
+    worker_ = std::thread([this, &update, folder] { Work(update, folder); });
 }
 
-void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
-                        const std::filesystem::path& listsCache) {
+void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder) {
     // With playlists and no catalogue service named, there is no service to ask.
     bool playlistsOnly = false;
     try {
@@ -135,7 +140,7 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
             }
             read = readAhead_.get();
             if (!read.identity.exists || read.identity != IdentityOf(update.catalogueFile())) {
-                read = Read(update.catalogueFile(), listsCache);
+                read = Read(update.catalogueFile(), listsCache_);
             }
         }
     } catch (...) {
@@ -153,7 +158,7 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
     });
     // Lists computed afresh are kept for the next start, once the window has them.
     if (read.listsRecord && read.settled) {
-        Keep(*read.listsRecord, listsCache);
+        KeepLists(*read.listsRecord);
     }
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -169,21 +174,20 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder,
     }
     text.MakePrivate();
     if (read.listsRecord && !read.settled) {
-        KeepWhenSettled(file, read.identity, text, *read.listsRecord, listsCache);
+        KeepWhenSettled(file, read.identity, text, *read.listsRecord);
     }
 }
 
-void CStartupWork::Keep(const CacheWriter& record, const std::filesystem::path& listsCache) {
+void CStartupWork::KeepLists(const CacheWriter& record) const {
     try {
-        record.Save(listsCache);
+        record.Save(listsCache_);
     } catch (const std::exception&) {
         // Not kept: the next start computes them again, nothing else is lost.
     }
 }
 
 void CStartupWork::KeepWhenSettled(const std::filesystem::path& file, const FileIdentity& identity,
-                                   const SharedText& text, const CacheWriter& record,
-                                   const std::filesystem::path& listsCache) {
+                                   const SharedText& text, const CacheWriter& record) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         if (reached_.wait_until(lock, identity.SettledAt(), [this] { return ending_; })) {
@@ -191,14 +195,21 @@ void CStartupWork::KeepWhenSettled(const std::filesystem::path& file, const File
         }
     }
     // Settled now, the file is what the lists were made from only if it still holds the
-    // text read; from now on a write shows in its times.
+    // text read; from now on a write shows in its times. The update kept no outline of a
+    // file this fresh (or outlined the one it then replaced): it is kept here, for the next
+    // start's update.
     try {
-        if (IdentityOf(file) == identity && identity.Settled() &&
-            MappedText(file).text() == text.view()) {
-            Keep(record, listsCache);
+        const MappedText now(file);
+        if (now.identity() != identity || !identity.Settled() || now.text() != text.view()) {
+            return;
+        }
+        KeepLists(record);
+        const CatalogueOutline outline = OutlineCatalogue(now.bytes());
+        if (IdentityOf(file) == identity) {
+            SaveOutline(outlineCache_, identity, now.bytes(), outline);
         }
     } catch (const std::exception&) {
-        // The file went: nothing to keep.
+        // The file went, or the outline could not be kept: the next start makes them.
     }
 }
 

@@ -44,10 +44,11 @@ public:
     // Runs update (which must live until the catalogue is ready) on the worker, then, when
     // a catalogue is there to show (the update succeeded, or failed with an undamaged
     // stored catalogue left), reads and checks folder's DataTV.xml and computes the first
-    // lists. The lists are kept in listsCache (empty: not kept) for the next start on the
-    // same file, and taken from it when kept for this one.
+    // lists. The lists and the update's outline of the stored catalogue are kept in
+    // cacheFolder (empty: not kept) for the next start on the same file, and taken from it
+    // when kept for this one.
     void Start(CXMLUpdate& update, const std::filesystem::path& folder,
-               const std::filesystem::path& listsCache = {});
+               const std::filesystem::path& cacheFolder = {});
 
     // The points the work passes: the update has ended; the catalogue is ready to take.
     enum class Stage { UpdateEnded, CatalogueReady };
@@ -80,14 +81,14 @@ private:
     // Read for the read-ahead: never throws (the read after the update says what failed).
     static ReadResult ReadStored(const std::filesystem::path& file,
                                  const std::filesystem::path& listsCache);
-    void Work(CXMLUpdate& update, const std::filesystem::path& folder,
-              const std::filesystem::path& listsCache);
-    static void Keep(const CacheWriter& record, const std::filesystem::path& listsCache);
-    // Waits until the file read as text (with identity) has settled, then keeps record when
-    // the file still has that identity and holds that text. Returns early when the work ends.
+    void Work(CXMLUpdate& update, const std::filesystem::path& folder);
+    // Saves record as the kept lists; a failure only loses the time it would save.
+    void KeepLists(const CacheWriter& record) const;
+    // Waits until the file read as text (with identity) has settled, then, when the file
+    // still has that identity and holds that text, keeps record and the file's outline.
+    // Returns early when the work ends.
     void KeepWhenSettled(const std::filesystem::path& file, const FileIdentity& identity,
-                         const SharedText& text, const CacheWriter& record,
-                         const std::filesystem::path& listsCache);
+                         const SharedText& text, const CacheWriter& record);
     // Marks stage passed, with record run under the lock, and wakes who waits for it.
     void Reach(Stage stage, const std::function<void()>& record);
 
@@ -104,6 +105,8 @@ private:
     std::array<Milestone, 2> milestones_;
     StartCatalogue catalogue_;
     std::exception_ptr failure_;
+    std::filesystem::path listsCache_;
+    std::filesystem::path outlineCache_;
     std::future<ReadResult> readAhead_;
     std::thread worker_;
 };

@@ -16,6 +16,7 @@
 
 #include "app/StartupSequence.h"
 #include "core/catalogue/CatalogueText.h"
+#include "core/catalogue/OutlineCache.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/Xmllogging.h"
 #include "core/channels/ChannelListBuilder.h"
@@ -289,6 +290,10 @@ private slots:
             starts.keptLists, StartListsKey(IdentityOf(starts.catalogue), collator), text);
         QVERIFY(lists.has_value());
         QCOMPARE(*lists->names, *PrepareStartLists(text, collator).names);
+        // So is the file's outline, for the next start's update.
+        const std::string bytes = test::ReadFile(starts.catalogue);
+        QVERIFY(LoadOutline(starts.cache / "catalogue-outline", IdentityOf(starts.catalogue), bytes)
+                    .has_value());
     }
 
     void unreachableServiceKeepsTheStoredCatalogueWithoutABlockingMessage() {
