@@ -31,12 +31,11 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     // copied, so that what its lists are made from cannot change, and they are kept only
     // once it has settled (KeepWhenSettled). Any other file is mapped.
     read.identity = IdentityOf(file);
-    const bool mapped = read.identity.Settled();
+    read.catalogue.text = read.identity.Settled() ? SharedText::Load(file) : LoadTextFile(file);
+    // Mapped (a file whose breaks are not all CR LF is joined in memory all the same).
+    const bool mapped = read.catalogue.text.identity().exists;
     if (mapped) {
-        read.catalogue.text = SharedText::Load(file);
         read.identity = read.catalogue.text.identity();  // replaced since: this one
-    } else {
-        read.catalogue.text = LoadTextFile(file);
     }
     read.settled = read.identity.Settled();
     if (IdentityOf(file) != read.identity) {

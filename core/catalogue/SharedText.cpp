@@ -11,8 +11,14 @@ SharedText::SharedText(std::string text) {
 }
 
 SharedText SharedText::Load(const std::filesystem::path& file) {
+    auto mapped = std::make_shared<MappedText>(file);
+    if (!mapped->shared()) {
+        // Joined in memory (the file's line breaks are not all CR LF): the text alone is
+        // kept, and the mapping goes.
+        return SharedText(std::string(mapped->text()));
+    }
     SharedText shared;
-    shared.mapped_ = std::make_shared<MappedText>(file);
+    shared.mapped_ = std::move(mapped);
     shared.text_ = shared.mapped_->text();
     shared.owner_ = shared.mapped_;
     return shared;

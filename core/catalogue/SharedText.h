@@ -26,8 +26,8 @@ public:
 
     std::string_view view() const { return text_; }
     bool empty() const { return text_.empty(); }
-    // The identity of the file it was loaded from, as it was when opened (exists false for
-    // a text taken whole).
+    // The identity of the file it was mapped from, as it was when opened (exists false for
+    // a text held in memory, also one loaded from a file that could not be mapped as it is).
     FileIdentity identity() const;
 
     // Makes a mapped text private memory (MappedText::MakePrivate), for every holder at once;

@@ -152,10 +152,11 @@ struct CachedStarts {
     const fs::path keptLists = cache / "start-lists";
 
     CachedStarts() { test::WriteFile(folder / "mod64.dll", "http://127.0.0.1:9/tv/service.asmx"); }
-    // Writes the demo's version as the catalogue; settled: waits until it is no longer
-    // "written a moment ago", for which nothing is kept.
-    void Store(int version, bool settled) {
-        test::WriteFile(catalogue, demo.Version(version));
+    // Writes the demo's version (or text) as the catalogue; settled: waits until it is no
+    // longer "written a moment ago", for which nothing is kept.
+    void Store(int version, bool settled) { Store(demo.Version(version), settled); }
+    void Store(const std::string& text, bool settled) {
+        test::WriteFile(catalogue, text);
         if (settled) {
             std::this_thread::sleep_until(IdentityOf(catalogue).SettledAt());
         }
@@ -271,6 +272,26 @@ private slots:
         QCOMPARE(third.listed, ExpectedTvNames(starts.folder.path()));
         QVERIFY(third.listed != first.listed);
         QCOMPARE(third.steps, kNormalSteps);
+    }
+
+    // A catalogue whose line breaks are not CR LF is read into memory rather than mapped;
+    // its lists are kept and read back all the same.
+    void aCatalogueWithOtherLineBreaksIsListedAndKept() {
+        CachedStarts starts;
+        std::string text = starts.demo.Version(1);
+        for (std::size_t at = 0; (at = text.find("</Record>", at)) != std::string::npos; at += 9) {
+            text.insert(at + 9, "\n");
+        }
+        starts.Store(text, true);
+        const StartResult first = starts.Start();
+        QCOMPARE(first.listed, ExpectedTvNames(starts.folder.path()));
+        const LocaleCollator collator(UserCollationLocale());
+        const std::optional<StartLists> kept =
+            LoadStartLists(starts.keptLists, StartListsKey(IdentityOf(starts.catalogue), collator),
+                           LoadTextFile(starts.catalogue));
+        QVERIFY(kept.has_value());
+        QCOMPARE(*kept->names, first.listed);
+        QCOMPARE(starts.Start().listed, first.listed);
     }
 
     // A file written a moment before the start could be written again without its times
