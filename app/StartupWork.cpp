@@ -30,14 +30,17 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     // A file written a moment ago may be written again unseen (its times unchanged): it is
     // copied, so that what its lists are made from cannot change, and they are kept only
     // once it has settled (KeepWhenSettled). Any other file is mapped.
-    read.identity = IdentityOf(file);
-    read.catalogue.text = read.identity.Settled() ? SharedText::Load(file) : LoadTextFile(file);
+    // Settled is judged before the read: a write during it could leave the times alone.
+    const FileIdentity before = IdentityOf(file);
+    const bool settledBefore = before.Settled();
+    read.identity = before;
+    read.catalogue.text = settledBefore ? SharedText::Load(file) : LoadTextFile(file);
     // Mapped (a file whose breaks are not all CR LF is joined in memory all the same).
     const bool mapped = read.catalogue.text.identity().exists;
     if (mapped) {
         read.identity = read.catalogue.text.identity();  // replaced since: this one
     }
-    read.settled = read.identity.Settled();
+    read.settled = settledBefore && read.identity == before;
     if (IdentityOf(file) != read.identity) {
         read.identity = FileIdentity();  // replaced or written while it was read
     }
@@ -52,7 +55,7 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     }
     const std::string_view text = read.catalogue.text.view();
     read.catalogue.lists = std::make_unique<StartLists>(PrepareStartLists(text, collator));
-    // (A mapped file replaced by a fresh one just before it was opened keeps nothing.)
+    // (A file mapped after it was replaced keeps nothing: it may be fresh.)
     if (!key.empty() && (read.settled || !mapped)) {
         read.listsRecord = StartListsRecord(key, text, *read.catalogue.lists);
     }
@@ -166,8 +169,9 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder)
             return;
         }
     }
-    // The first paint asks for the list's records: put together here, it waits for what
-    // is left at most. Then the text stops depending on the file.
+    // The first paint asks for the list's records: put together here (one copy, tens of
+    // milliseconds at most), the window's thread waits for what is left of it at most.
+    // Then the text stops depending on the file.
     if (records) {
         records->Text();
     }

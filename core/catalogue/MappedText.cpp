@@ -117,6 +117,10 @@ bool MappedText::ShareMapping() {
     return true;
 }
 
+std::string MappedText::TakeJoinedText() {
+    return joined_ ? std::move(joinedText_) : std::string();
+}
+
 bool MappedText::MakePrivate() {
     if (joined_ || map_.data == nullptr || private_) {
         return true;

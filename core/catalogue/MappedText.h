@@ -32,6 +32,8 @@ public:
     std::string_view bytes() const { return bytes_; }
     // Whether text() is the mapping (no copy was made).
     bool shared() const { return !joined_; }
+    // The text joined in memory, moved out (text() is empty after); "" when shared().
+    std::string TakeJoinedText();
     // The identity of the file read, as it was when opened.
     const FileIdentity& identity() const { return identity_; }
 

@@ -15,7 +15,7 @@ SharedText SharedText::Load(const std::filesystem::path& file) {
     if (!mapped->shared()) {
         // Joined in memory (the file's line breaks are not all CR LF): the text alone is
         // kept, and the mapping goes.
-        return SharedText(std::string(mapped->text()));
+        return SharedText(mapped->TakeJoinedText());
     }
     SharedText shared;
     shared.mapped_ = std::move(mapped);

@@ -240,9 +240,11 @@ void CXMLUpdate::OutlineStored() {
             return;
         }
     }
+    // Kept only for a file that was not written just before it was read (judged before the
+    // read: a write during it could leave the times alone), nor while it was read.
+    const bool settled = identity.Settled();
     outline_ = OutlineCatalogue(stored_->bytes());
-    // Kept only for a file that was not written while it was read, nor just before.
-    if (keep && identity.Settled() && IdentityOf(catalogueFile_) == identity) {
+    if (keep && settled && IdentityOf(catalogueFile_) == identity) {
         try {
             SaveOutline(outlineCache_, identity, stored_->bytes(), outline_);
         } catch (const FileError&) {

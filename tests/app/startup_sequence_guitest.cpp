@@ -298,9 +298,13 @@ private slots:
     // changing: its lists are kept only once it has settled, while the window runs.
     void listsOfAFreshCatalogueAreKeptOnceItSettles() {
         CachedStarts starts;
+        // A start that ends before the file settles keeps nothing (the file's time, set
+        // ahead, makes sure it does not settle while this start runs).
         starts.Store(1, false);
+        fs::last_write_time(starts.catalogue,
+                            fs::file_time_type::clock::now() + std::chrono::hours(1));
         QVERIFY(starts.Start().windowShown);
-        QVERIFY(!fs::exists(starts.keptLists));  // ended before the file settled
+        QVERIFY(!fs::exists(starts.keptLists));
 
         starts.Store(2, false);
         const StartResult result = starts.Start(std::chrono::milliseconds(2500));

@@ -107,6 +107,14 @@ TEST(OutlineCache, RefusesAnotherFileAndADamagedRecord) {
     }
     WriteFile(file, kept + "x");
     EXPECT_FALSE(LoadOutline(file, SomeFile(), text).has_value()) << "a byte too many";
+
+    // A whole record whose view reaches past the text's end.
+    const std::string longer = text + "<Versions/>";
+    const std::string_view shorter = std::string_view(longer).substr(0, text.size());
+    CatalogueOutline past = OutlineCatalogue(text);
+    past.versions = std::string_view(longer).substr(text.size());
+    SaveOutline(file, SomeFile(), shorter, past);
+    EXPECT_FALSE(LoadOutline(file, SomeFile(), shorter).has_value()) << "a view past the end";
 }
 
 }  // namespace

@@ -90,6 +90,11 @@ TEST(StartListsCache, RefusesAnotherKeyOrTextAndADamagedRecord) {
     EXPECT_FALSE(LoadStartLists(file, "key", text).has_value()) << "a byte too many";
     WriteFile(file, std::string(kCacheMagic) + "something else entirely");
     EXPECT_FALSE(LoadStartLists(file, "key", text).has_value()) << "garbage";
+    // A whole record whose records reach past the text's end.
+    StartLists past = made;
+    past.recordPieces = {{text.size() - 3, 10}};
+    StartListsRecord("key", text, past).Save(file);
+    EXPECT_FALSE(LoadStartLists(file, "key", text).has_value()) << "a piece past the end";
 }
 
 TEST(StartListsCache, TheKeyNamesTheFileAndTheOrder) {
