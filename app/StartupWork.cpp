@@ -29,8 +29,8 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     ReadResult read;
     // A file written a moment ago may be written again unseen (its times unchanged): it is
     // copied, so that what its lists are made from cannot change, and they are kept only
-    // once it has settled (KeepWhenSettled). Any other file is mapped.
-    // Settled is judged before the read: a write during it could leave the times alone.
+    // once it has settled (KeepWhenSettled). Any other file is mapped. Whether it has
+    // settled is judged before the read: a write during the read could leave its times.
     const FileIdentity before = IdentityOf(file);
     const bool settledBefore = before.Settled();
     read.identity = before;

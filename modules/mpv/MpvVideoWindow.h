@@ -25,10 +25,6 @@ public:
     explicit MpvVideoWindow(mpv_handle* mpv);
     ~MpvVideoWindow() override;
 
-    // Whether libmpv can draw: false where no OpenGL context could be made (then the
-    // window stays black and streams play without their picture).
-    bool CanDraw() const { return render_ != nullptr; }
-
 protected:
     void exposeEvent(QExposeEvent* event) override;
 

@@ -88,9 +88,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    // Chromium's sandbox cannot start as root (CI runs the tests as root); the program
-    // itself never turns it off. Qt WebEngine shares its OpenGL contexts with the
-    // application's, as the program's do.
+    // Chromium's sandbox cannot start as root (CI runs the tests as root); the program turns
+    // it off itself only when it runs as root, which this test does not rely on. Qt
+    // WebEngine shares its OpenGL contexts with the application's, as the program's do.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
