@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/catalogue/CarriageReturnEscaper.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/XmlEncoding.h"
 
@@ -255,22 +256,25 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name) {
 
 std::string XmlNode::Serialize() const {
     StringWriter w;
+    CarriageReturnEscaper escaped(w);
     if (node_) {
-        node_.print(w, "", kFormat, pugi::encoding_utf8);
+        node_.print(escaped, "", kFormat, pugi::encoding_utf8);
     }
     return std::move(w.out);
 }
 
 std::string XmlDocument::Serialize() const {
     StringWriter w;
-    doc_->save(w, "", kFormat, pugi::encoding_utf8);
+    CarriageReturnEscaper escaped(w);
+    doc_->save(escaped, "", kFormat, pugi::encoding_utf8);
     return std::move(w.out);
 }
 
 void XmlDocument::SaveFile(const std::filesystem::path& file) const {
     AtomicFileWriter out(file);
     FileWriter writer(out);
-    doc_->save(writer, "", kFormat, pugi::encoding_utf8);
+    CarriageReturnEscaper escaped(writer);
+    doc_->save(escaped, "", kFormat, pugi::encoding_utf8);
     out.Commit();
 }
 
