@@ -1,5 +1,7 @@
 #include "core/catalogue/CarriageReturnEscaper.h"
 
+#include <string>
+
 namespace pelnatro {
 
 namespace {
@@ -14,6 +16,21 @@ std::size_t Find(const char* bytes, std::size_t from, std::size_t size, char a, 
 }
 
 }  // namespace
+
+CarriageReturnEscaper::CarriageReturnEscaper(pugi::xml_writer& out, pugi::xml_node written)
+    : out_(out) {
+    // A document type is only read at the top of a document.
+    if (written.type() == pugi::node_doctype) {
+        typeLengths_.push_back(std::char_traits<char>::length(written.value()));
+    }
+    for (pugi::xml_node child = written.type() == pugi::node_document ? written.first_child()
+                                                                      : pugi::xml_node();
+         child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_doctype) {
+            typeLengths_.push_back(std::char_traits<char>::length(child.value()));
+        }
+    }
+}
 
 void CarriageReturnEscaper::write(const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -69,7 +86,7 @@ void CarriageReturnEscaper::write(const void* data, std::size_t size) {
                     count_ = 6;  // "CDATA["
                 } else {
                     state_ = State::DocumentType;
-                    count_ = 0;
+                    count_ = 6;  // "OCTYPE"
                 }
                 break;
             case State::CommentOpen:
@@ -100,17 +117,24 @@ void CarriageReturnEscaper::write(const void* data, std::size_t size) {
                 last_ = c == '?';
                 break;
             case State::DocumentType:
-                if (quote_ != 0) {
-                    quote_ = c == quote_ ? 0 : quote_;
-                } else if (c == '"' || c == '\'') {
-                    quote_ = c;
-                } else if (c == '[') {
-                    ++count_;
-                } else if (c == ']') {
-                    --count_;
-                } else if (c == '>' && count_ <= 0) {
-                    state_ = State::Text;
+                if (--count_ == 0) {
+                    state_ = State::TypeSpace;
                 }
+                break;
+            case State::TypeSpace:
+                // pugixml writes "<!DOCTYPE>" when the value is unset, and a space before it
+                // otherwise.
+                count_ = nextType_ < typeLengths_.size() ? typeLengths_[nextType_] : 0;
+                ++nextType_;
+                state_ = c != ' ' ? State::Text : count_ == 0 ? State::TypeEnd : State::TypeValue;
+                break;
+            case State::TypeValue:
+                if (--count_ == 0) {
+                    state_ = State::TypeEnd;
+                }
+                break;
+            case State::TypeEnd:
+                state_ = State::Text;
                 break;
             case State::Text:
             case State::Tag:

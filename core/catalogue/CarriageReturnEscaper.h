@@ -3,18 +3,22 @@
 // into a line feed: a text holding one (from "&#13;") would not read back as it was saved.
 // This writer sits between pugixml and the real one and writes those as "&#13;". It follows
 // the markup pugixml writes (tags with quoted values, comments, CDATA sections, processing
-// instructions, the document type), where everything passes as it is.
+// instructions, the document type), where everything passes as it is. A document type is
+// crossed by the length of its value, which pugixml writes as it was read: brackets and
+// quotes in it need not pair.
 
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <vector>
 
 namespace pelnatro {
 
 class CarriageReturnEscaper : public pugi::xml_writer {
 public:
-    // Passes what pugixml writes on to out, which must outlive this writer.
-    explicit CarriageReturnEscaper(pugi::xml_writer& out) : out_(out) {}
+    // Passes what pugixml writes for written (a document or a node of one) on to out, which
+    // must outlive this writer.
+    CarriageReturnEscaper(pugi::xml_writer& out, pugi::xml_node written);
 
     void write(const void* data, std::size_t size) override;
 
@@ -28,16 +32,21 @@ private:
         CDataOpen,     // after "<![", until "CDATA["
         CData,         // after "<![CDATA["
         Instruction,   // after "<?"
-        DocumentType,  // after "<!" and a letter
+        DocumentType,  // after "<!D", until "OCTYPE" is crossed
+        TypeSpace,     // after "<!DOCTYPE"
+        TypeValue,     // after "<!DOCTYPE ", until the value is crossed
+        TypeEnd,       // before the document type's ">"
         Tag,           // after "<" and a name's first letter, or "/"
     };
 
     pugi::xml_writer& out_;
     State state_ = State::Text;
+    std::vector<std::size_t> typeLengths_;  // the document types' values, in the order written
+    std::size_t nextType_ = 0;
     // Comment: dashes just before; CDATA: "]" just before, or letters of "CDATA[" left;
-    // document type: "[" depth.
-    int count_ = 0;
-    char quote_ = 0;     // the quote a tag's value or the document type is inside
+    // document type: bytes of "OCTYPE" or of the value left.
+    std::size_t count_ = 0;
+    char quote_ = 0;     // the quote a tag's value is inside
     bool last_ = false;  // Instruction: a "?" just before
 };
 

@@ -256,7 +256,7 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name) {
 
 std::string XmlNode::Serialize() const {
     StringWriter w;
-    CarriageReturnEscaper escaped(w);
+    CarriageReturnEscaper escaped(w, node_);
     if (node_) {
         node_.print(escaped, "", kFormat, pugi::encoding_utf8);
     }
@@ -265,7 +265,7 @@ std::string XmlNode::Serialize() const {
 
 std::string XmlDocument::Serialize() const {
     StringWriter w;
-    CarriageReturnEscaper escaped(w);
+    CarriageReturnEscaper escaped(w, *doc_);
     doc_->save(escaped, "", kFormat, pugi::encoding_utf8);
     return std::move(w.out);
 }
@@ -273,7 +273,7 @@ std::string XmlDocument::Serialize() const {
 void XmlDocument::SaveFile(const std::filesystem::path& file) const {
     AtomicFileWriter out(file);
     FileWriter writer(out);
-    CarriageReturnEscaper escaped(writer);
+    CarriageReturnEscaper escaped(writer, *doc_);
     doc_->save(escaped, "", kFormat, pugi::encoding_utf8);
     out.Commit();
 }

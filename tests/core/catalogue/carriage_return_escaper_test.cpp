@@ -20,10 +20,10 @@ struct Collected : pugi::xml_writer {
     }
 };
 
-// Passes text through an escaper in pieces of step bytes.
-std::string Escaped(const std::string& text, std::size_t step) {
+// Passes text, written for the node written, through an escaper in pieces of step bytes.
+std::string Escaped(const std::string& text, std::size_t step, pugi::xml_node written = {}) {
     Collected collected;
-    CarriageReturnEscaper escaper(collected);
+    CarriageReturnEscaper escaper(collected, written);
     for (std::size_t at = 0; at < text.size(); at += step) {
         escaper.write(text.data() + at, std::min(step, text.size() - at));
     }
@@ -44,8 +44,6 @@ TEST(CarriageReturnEscaper, EscapesCharacterDataOnly) {
         {"a comment's end needs two dashes", "<!-- a->\r b -->\r", "<!-- a->\r b -->&#13;"},
         {"a section's end needs two brackets", "<![CDATA[a]>\r]]>\r", "<![CDATA[a]>\r]]>&#13;"},
         {"an instruction's end needs its question mark", "<?p a>\r?>\r", "<?p a>\r?>&#13;"},
-        {"the document type with its inner part", "<!DOCTYPE a [<!ENTITY e \"x>\r\">]>\r<a/>",
-         "<!DOCTYPE a [<!ENTITY e \"x>\r\">]>&#13;<a/>"},
         {"single quotes in a tag", "<a b='>\r'>\r</a>", "<a b='>\r'>&#13;</a>"},
         {"no carriage return", "<a>b\nc</a>", "<a>b\nc</a>"},
     };
@@ -56,15 +54,37 @@ TEST(CarriageReturnEscaper, EscapesCharacterDataOnly) {
     }
 }
 
+// A document type is crossed by its value's length, whatever the value holds: pugixml reads
+// brackets and quotes that do not pair.
+TEST(CarriageReturnEscaper, CrossesDocumentTypesByTheirLength) {
+    const std::vector<std::string> values = {"a [<!ENTITY e \"x>\r\">]", "[", "a ]>'\r", "\"", ""};
+    for (const std::string& value : values) {
+        pugi::xml_document doc;
+        doc.append_child(pugi::node_doctype).set_value(value.c_str());
+        doc.append_child(pugi::node_doctype);  // unset: written without a space
+        doc.append_child("a").text().set("x\ry");
+        const std::string written = "<!DOCTYPE " + value + "><!DOCTYPE><a>x\ry</a>";
+        for (std::size_t step : {std::size_t{1}, std::size_t{3}, written.size()}) {
+            EXPECT_EQ(Escaped(written, step, doc),
+                      "<!DOCTYPE " + value + "><!DOCTYPE><a>x&#13;y</a>")
+                << value << ", pieces of " << step;
+        }
+    }
+}
+
 // A text holding a carriage return (which only a reference can carry) reads back as it was
 // saved, also as a whole file.
 TEST(CarriageReturnEscaper, SavedTextReadsBackTheSame) {
-    const XmlDocument doc = XmlDocument::Parse("<a><b>x&#13;y&#xD;&#10;z</b><?p q?></a>", "doc");
-    ASSERT_EQ(doc.DocumentElement().FindChild("b").Text(), "x\ry\r\nz");
-    const std::string saved = doc.Serialize();
-    const XmlDocument again = XmlDocument::Parse(saved, "saved");
-    EXPECT_EQ(again.DocumentElement().FindChild("b").Text(), "x\ry\r\nz");
-    EXPECT_EQ(again.Serialize(), saved);
+    for (const char* text :
+         {"<a><b>x&#13;y&#xD;&#10;z</b><?p q?></a>", "<!DOCTYPE[><a><b>x&#13;y&#xD;&#10;z</b></a>",
+          "<!DOCTYPE a [<!ENTITY e \"]>\">]><a><b>x&#13;y&#xD;&#10;z</b></a>"}) {
+        const XmlDocument doc = XmlDocument::Parse(text, "doc");
+        ASSERT_EQ(doc.DocumentElement().FindChild("b").Text(), "x\ry\r\nz") << text;
+        const std::string saved = doc.Serialize();
+        const XmlDocument again = XmlDocument::Parse(saved, "saved");
+        EXPECT_EQ(again.DocumentElement().FindChild("b").Text(), "x\ry\r\nz") << text;
+        EXPECT_EQ(again.Serialize(), saved) << text;
+    }
 }
 
 }  // namespace
