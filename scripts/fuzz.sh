@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, address + undefined sanitizers) in build/fuzz and runs
-# each on a copy of its committed corpus for SECONDS seconds (default 10), so that the
-# committed corpus does not grow. Any crash, leak, broken promise or hang fails the run.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]
+# each on a copy of its committed corpus, so that the committed corpus does not grow. Any
+# crash, leak, broken promise or hang fails the run.
+#   scripts/fuzz.sh [SECONDS] [TARGET...]   explores for SECONDS seconds a target (default 10)
+#   scripts/fuzz.sh --runs N [TARGET...]    N inputs a target, mutated from a fixed seed, as
+#                                           the check that gates a change
 # The targets are fuzz/<target>_fuzz.cpp (all of them when none is named); a line
 # "// Dictionary: fuzz/<file>.dict" in a target's source names its dictionary.
 # Findings land in build/fuzz/findings/<target>/; keep each as fuzz/corpus/<target>/crash-<what>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-10}
-shift || true
+if [[ ${1:-} == --runs ]]; then
+    limit=(-runs="$2" -seed=1)
+    shift 2
+else
+    limit=(-max_total_time="${1:-10}")
+    shift || true
+fi
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     for source in fuzz/*_fuzz.cpp; do
@@ -45,7 +52,7 @@ for t in "${targets[@]}"; do
     fi
     log=$build/findings/$t/last.log
     # Every committed input (regression seeds included) runs before the new ones.
-    if "$build/bin/${t}_fuzz" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+    if "$build/bin/${t}_fuzz" "$corpus" "${dict[@]}" "${limit[@]}" -timeout=10 \
         -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 \
         -artifact_prefix="$build/findings/$t/" >"$log" 2>&1; then
         printf '%-16s ok  %9s runs %6s/s  %s\n' "$t" \

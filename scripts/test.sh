@@ -59,8 +59,10 @@ stage "configure (Release)" \
 stage "build (Release)" cmake --build build/release --parallel 2
 stage "tests (Release)" run_tests build/release
 
-# Every parser under libFuzzer for a few seconds each, on its corpus and regression inputs.
-stage "fuzz (libFuzzer, 10 s per target)" bash scripts/fuzz.sh 10
+# Every parser under libFuzzer, on its corpus and regression inputs, then on a fixed number of
+# inputs mutated from a fixed seed: a gate, not a search. Exploring (scripts/fuzz.sh SECONDS)
+# finds new faults, which join the corpus once mended.
+stage "fuzz (libFuzzer, 100,000 inputs per target)" bash scripts/fuzz.sh --runs 100000
 
 echo "== times"
 printf '%s\n' "${stage_times[@]}"
