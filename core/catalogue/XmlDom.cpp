@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/catalogue/CarriageReturnEscaper.h"
+#include "core/catalogue/CharacterDataEscaper.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/XmlEncoding.h"
 
@@ -256,25 +256,28 @@ XmlNode XmlDocument::CreateDocumentElement(std::string_view name) {
 
 std::string XmlNode::Serialize() const {
     StringWriter w;
-    CarriageReturnEscaper escaped(w, node_);
+    CharacterDataEscaper escaped(w, node_);
     if (node_) {
         node_.print(escaped, "", kFormat, pugi::encoding_utf8);
+        escaped.Finish();
     }
     return std::move(w.out);
 }
 
 std::string XmlDocument::Serialize() const {
     StringWriter w;
-    CarriageReturnEscaper escaped(w, *doc_);
+    CharacterDataEscaper escaped(w, *doc_);
     doc_->save(escaped, "", kFormat, pugi::encoding_utf8);
+    escaped.Finish();
     return std::move(w.out);
 }
 
 void XmlDocument::SaveFile(const std::filesystem::path& file) const {
     AtomicFileWriter out(file);
     FileWriter writer(out);
-    CarriageReturnEscaper escaped(writer, *doc_);
+    CharacterDataEscaper escaped(writer, *doc_);
     doc_->save(escaped, "", kFormat, pugi::encoding_utf8);
+    escaped.Finish();
     out.Commit();
 }
 

@@ -1,4 +1,4 @@
-#include "core/catalogue/CarriageReturnEscaper.h"
+#include "core/catalogue/CharacterDataEscaper.h"
 
 #include <string>
 
@@ -15,9 +15,13 @@ std::size_t Find(const char* bytes, std::size_t from, std::size_t size, char a, 
     return from;
 }
 
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
 }  // namespace
 
-CarriageReturnEscaper::CarriageReturnEscaper(pugi::xml_writer& out, pugi::xml_node written)
+CharacterDataEscaper::CharacterDataEscaper(pugi::xml_writer& out, pugi::xml_node written)
     : out_(out) {
     // A document type is only read at the top of a document.
     if (written.type() == pugi::node_doctype) {
@@ -32,19 +36,36 @@ CarriageReturnEscaper::CarriageReturnEscaper(pugi::xml_writer& out, pugi::xml_no
     }
 }
 
-void CarriageReturnEscaper::write(const void* data, std::size_t size) {
+void CharacterDataEscaper::write(const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
     std::size_t run = 0;  // where the bytes not yet passed on begin
     std::size_t i = 0;
     while (i < size) {
         // Most bytes are text or a tag's: those are crossed in a loop of their own.
         if (state_ == State::Text) {
+            if (textStart_) {
+                if (i > run) {
+                    out_.write(bytes + run, i - run);
+                }
+                run = i;
+                while (i < size && IsSpace(bytes[i])) {
+                    ++i;
+                }
+                held_.append(bytes + run, i - run);
+                run = i;
+                if (i == size) {
+                    break;
+                }
+                WriteHeld(bytes[i] == '<');
+                textStart_ = bytes[i] == '<';
+            }
             i = Find(bytes, i, size, '<', '\r');
             if (i == size) {
                 break;
             }
             if (bytes[i] == '<') {
                 state_ = State::Open;
+                textStart_ = true;  // for the text after this markup
             } else {
                 if (i > run) {
                     out_.write(bytes + run, i - run);
@@ -144,6 +165,24 @@ void CarriageReturnEscaper::write(const void* data, std::size_t size) {
     if (run < size) {
         out_.write(bytes + run, size - run);
     }
+}
+
+void CharacterDataEscaper::WriteHeld(bool wholeText) {
+    if (held_.empty()) {
+        return;
+    }
+    std::size_t from = 0;
+    if (wholeText) {
+        const char* reference = held_[0] == ' ' ? "&#32;" : held_[0] == '\t' ? "&#9;" : "&#10;";
+        out_.write(reference, std::char_traits<char>::length(reference));
+        from = 1;
+    }
+    out_.write(held_.data() + from, held_.size() - from);
+    held_.clear();
+}
+
+void CharacterDataEscaper::Finish() {
+    WriteHeld(state_ == State::Text);
 }
 
 }  // namespace pelnatro

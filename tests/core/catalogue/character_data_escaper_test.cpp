@@ -1,13 +1,13 @@
-// What pugixml writes, with carriage returns in character data written as references: a
-// saved text holding one reads back as it was, and nothing else changes, however the
-// writing is cut into pieces.
+// What pugixml writes, with carriage returns in character data and the first character of a
+// text of only whitespace written as references: a saved text holding either reads back as
+// it was, and nothing else changes, however the writing is cut into pieces.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/catalogue/CarriageReturnEscaper.h"
+#include "core/catalogue/CharacterDataEscaper.h"
 #include "core/catalogue/XmlDom.h"
 
 namespace pelnatro {
@@ -23,14 +23,15 @@ struct Collected : pugi::xml_writer {
 // Passes text, written for the node written, through an escaper in pieces of step bytes.
 std::string Escaped(const std::string& text, std::size_t step, pugi::xml_node written = {}) {
     Collected collected;
-    CarriageReturnEscaper escaper(collected, written);
+    CharacterDataEscaper escaper(collected, written);
     for (std::size_t at = 0; at < text.size(); at += step) {
         escaper.write(text.data() + at, std::min(step, text.size() - at));
     }
+    escaper.Finish();
     return collected.out;
 }
 
-TEST(CarriageReturnEscaper, EscapesCharacterDataOnly) {
+TEST(CharacterDataEscaper, EscapesCharacterDataOnly) {
     struct Case {
         const char* what;
         std::string written;
@@ -46,6 +47,13 @@ TEST(CarriageReturnEscaper, EscapesCharacterDataOnly) {
         {"an instruction's end needs its question mark", "<?p a>\r?>\r", "<?p a>\r?>&#13;"},
         {"single quotes in a tag", "<a b='>\r'>\r</a>", "<a b='>\r'>&#13;</a>"},
         {"no carriage return", "<a>b\nc</a>", "<a>b\nc</a>"},
+        {"a text of only whitespace", "<a> </a><b>\n\t </b><c>\t</c>",
+         "<a>&#32;</a><b>&#10;\t </b><c>&#9;</c>"},
+        {"whitespace between elements", "<a><b/> \n<c/></a>", "<a><b/>&#32;\n<c/></a>"},
+        {"whitespace at the end of what is written", "<a/> ", "<a/>&#32;"},
+        {"whitespace before other text", "<a> \nb </a><c> \r</c>", "<a> \nb </a><c> &#13;</c>"},
+        {"whitespace inside markup", "<a b=\" \"><!-- --><![CDATA[ ]]><?p  ?></a>",
+         "<a b=\" \"><!-- --><![CDATA[ ]]><?p  ?></a>"},
     };
     for (const Case& c : cases) {
         for (std::size_t step : {std::size_t{1}, std::size_t{3}, c.written.size()}) {
@@ -56,7 +64,7 @@ TEST(CarriageReturnEscaper, EscapesCharacterDataOnly) {
 
 // A document type is crossed by its value's length, whatever the value holds: pugixml reads
 // brackets and quotes that do not pair.
-TEST(CarriageReturnEscaper, CrossesDocumentTypesByTheirLength) {
+TEST(CharacterDataEscaper, CrossesDocumentTypesByTheirLength) {
     const std::vector<std::string> values = {"a [<!ENTITY e \"x>\r\">]", "[", "a ]>'\r", "\"", ""};
     for (const std::string& value : values) {
         pugi::xml_document doc;
@@ -74,16 +82,25 @@ TEST(CarriageReturnEscaper, CrossesDocumentTypesByTheirLength) {
 
 // A text holding a carriage return (which only a reference can carry) reads back as it was
 // saved, also as a whole file.
-TEST(CarriageReturnEscaper, SavedTextReadsBackTheSame) {
-    for (const char* text :
-         {"<a><b>x&#13;y&#xD;&#10;z</b><?p q?></a>", "<!DOCTYPE[><a><b>x&#13;y&#xD;&#10;z</b></a>",
-          "<!DOCTYPE a [<!ENTITY e \"]>\">]><a><b>x&#13;y&#xD;&#10;z</b></a>"}) {
-        const XmlDocument doc = XmlDocument::Parse(text, "doc");
-        ASSERT_EQ(doc.DocumentElement().FindChild("b").Text(), "x\ry\r\nz") << text;
+TEST(CharacterDataEscaper, SavedTextReadsBackTheSame) {
+    struct Case {
+        const char* document;
+        const char* text;  // of b
+    };
+    const std::vector<Case> cases = {
+        {"<a><b>x&#13;y&#xD;&#10;z</b><?p q?></a>", "x\ry\r\nz"},
+        {"<!DOCTYPE[><a><b>x&#13;y&#xD;&#10;z</b></a>", "x\ry\r\nz"},
+        {"<!DOCTYPE a [<!ENTITY e \"]>\">]><a><b>x&#13;y&#xD;&#10;z</b></a>", "x\ry\r\nz"},
+        {"<a><b>&#xA;</b></a>", "\n"},
+        {"<a><b>&#32; &#9;</b></a>", "  \t"},
+    };
+    for (const Case& c : cases) {
+        const XmlDocument doc = XmlDocument::Parse(c.document, "doc");
+        ASSERT_EQ(doc.DocumentElement().FindChild("b").Text(), c.text) << c.document;
         const std::string saved = doc.Serialize();
         const XmlDocument again = XmlDocument::Parse(saved, "saved");
-        EXPECT_EQ(again.DocumentElement().FindChild("b").Text(), "x\ry\r\nz") << text;
-        EXPECT_EQ(again.Serialize(), saved) << text;
+        EXPECT_EQ(again.DocumentElement().FindChild("b").Text(), c.text) << c.document;
+        EXPECT_EQ(again.Serialize(), saved) << c.document;
     }
 }
 
