@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
+#include <ctime>
 
 #include "gui/guide/GuideController.h"
 #include "gui/guide/ScheduleDialog.h"
@@ -82,15 +83,29 @@ private slots:
         auto* dialog = form->findChild<ScheduleDialog*>("ScheduleDialog");
         QVERIFY(dialog != nullptr);
         QTreeWidget* list = dialog->List();
-        QString titles;
+        // The programme rows, without the rows naming a day. The schedule begins at the start
+        // of the local day, so the last hour's programme is there unless it ended by then.
+        QList<QTreeWidgetItem*> programmes;
+        QStringList titles;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            titles += list->topLevelItem(i)->text(1) + "|";
+            if (!list->topLevelItem(i)->isFirstColumnSpanned()) {
+                programmes << list->topLevelItem(i);
+                titles << list->topLevelItem(i)->text(1);
+            }
         }
-        QVERIFY2(titles.contains("Morning News|Grand Film|Late Show|"), qPrintable(titles));
+        const std::time_t hour = std::time(nullptr) / 3600 * 3600;
+        std::tm today{};
+        localtime_r(&hour, &today);
+        today.tm_hour = today.tm_min = today.tm_sec = 0;
+        today.tm_isdst = -1;
+        QStringList expected{"Grand Film", "Late Show"};
+        if (hour > std::mktime(&today)) {
+            expected.prepend("Morning News");
+        }
+        QCOMPARE(titles, expected);
         // The programme on now is selected; the next one is recorded.
         QCOMPARE(list->currentItem()->text(1), QString("Grand Film"));
-        list->setCurrentItem(
-            list->topLevelItem(list->indexOfTopLevelItem(list->currentItem()) + 1));
+        list->setCurrentItem(programmes[programmes.indexOf(list->currentItem()) + 1]);
         dialog->RecordSelected();
         ScheduledRecorder* recorder = form->Guide().Recorder();
         QVERIFY(recorder != nullptr);
