@@ -183,8 +183,13 @@ private:
             return {QStringLiteral("the schedule: not shown")};
         }
         QTreeWidget* list = dialog->List();
-        list->setCurrentItem(
-            list->topLevelItem(list->indexOfTopLevelItem(list->currentItem()) + 1));
+        // The next programme, past a row naming the next day.
+        int next = list->indexOfTopLevelItem(list->currentItem()) + 1;
+        while (next < list->topLevelItemCount() &&
+               list->topLevelItem(next)->isFirstColumnSpanned()) {
+            ++next;
+        }
+        list->setCurrentItem(list->topLevelItem(next));
         dialog->RecordSelected();
         dialog->RecordSelected();  // the same again: the longest line, that it is set already
         QApplication::processEvents();
