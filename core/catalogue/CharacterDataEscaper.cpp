@@ -114,23 +114,21 @@ void CharacterDataEscaper::write(const void* data, std::size_t size) {
                 state_ = State::Comment;
                 count_ = 0;
                 break;
-            case State::Comment:
-                if (c == '>' && count_ >= 2) {
-                    state_ = State::Text;
-                }
-                count_ = c == '-' ? count_ + 1 : 0;
-                break;
             case State::CDataOpen:
                 if (--count_ == 0) {
                     state_ = State::CData;
                 }
                 break;
-            case State::CData:
+            case State::Comment:
+            case State::CData: {
+                // Each ends at ">" after two of its closing character: "-->", "]]>".
+                const char closing = state_ == State::Comment ? '-' : ']';
                 if (c == '>' && count_ >= 2) {
                     state_ = State::Text;
                 }
-                count_ = c == ']' ? count_ + 1 : 0;
+                count_ = c == closing ? count_ + 1 : 0;
                 break;
+            }
             case State::Instruction:
                 if (c == '>' && last_) {
                     state_ = State::Text;
