@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  cmake g++ ninja-build pkg-config clang-format git ca-certificates
+  cmake g++ ninja-build pkg-config clang-format git ca-certificates lld ccache
   # core library
   libpugixml-dev libcurl4-openssl-dev libicu-dev libexpat1-dev zlib1g-dev xdg-user-dirs locales
   # tests and benchmarks

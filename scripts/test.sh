@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: style check; a sanitizer build (address + undefined) and CTest; then a
-# Release build without sanitizers and CTest again, for the code the sanitizers replace
-# (the huge-page allocator of the GUI programs) and for the optimised build. A skipped
+# Release build without sanitizers of what the sanitizers replace (the huge-page allocator
+# of the GUI programs) and of the Debian package, with their tests. A skipped
 # test fails the run, as does a build that registers no test. Last, each fuzz target runs
 # briefly (scripts/fuzz.sh). Each stage's time is shown.
 set -euo pipefail
@@ -52,12 +52,15 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 stage "tests (address + undefined sanitizers)" run_tests build/asan
 
-# The benchmarks built above already; here only the programs and their tests.
+# The optimised build only for what the sanitizer build cannot stand in for: the huge-page
+# allocator that the sanitizers replace, and the Debian package as users get it (its test
+# builds the programs it packs). Every other test ran above, on the same code.
+release_only='^(app/huge_pages_guitest|app/package)$'
 stage "configure (Release)" \
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_TESTS=ON \
     -DPELNATRO_BENCHMARKS=OFF
-stage "build (Release)" cmake --build build/release --parallel 2
-stage "tests (Release)" run_tests build/release
+stage "build (Release)" cmake --build build/release --parallel 2 --target huge_pages_guitest
+stage "tests (Release)" run_tests build/release -R "$release_only"
 
 # Every parser under libFuzzer, on its corpus and regression inputs, then on a fixed number of
 # inputs mutated from a fixed seed: a gate, not a search. Exploring (scripts/fuzz.sh SECONDS)

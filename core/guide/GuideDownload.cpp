@@ -9,20 +9,14 @@
 
 #include <unistd.h>
 
-#include "core/catalogue/CurlLibrary.h"
 #include "core/catalogue/TextFile.h"
+#include "core/guide/GuideCompleteness.h"
 #include "core/guide/XmltvReader.h"
+#include "core/net/HttpRequest.h"
 
 namespace pelnatro {
 
 namespace {
-
-struct CurlDeleter {
-    void operator()(CURL* curl) const { CurlLibrary::Get().easy_cleanup(curl); }
-};
-struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { CurlLibrary::Get().slist_free_all(list); }
-};
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {
@@ -47,50 +41,34 @@ std::string_view TrimmedLine(std::string_view text) {
     return text;
 }
 
-// The answer as it arrives: its status line's validators, the body into a temporary file.
-struct Transfer {
-    std::filesystem::path file;
+// The body as it arrives: into a temporary file beside the kept guide, and through the
+// check that it is whole.
+struct Received {
+    std::string what;
     std::uint64_t limit = 0;
-    std::uint64_t received = 0;
-    bool tooLarge = false;
+    std::filesystem::path file;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out{nullptr, &std::fclose};
-    GuideValidators validators;
-    std::string writeError;
+    GuideCompleteness completeness;
+    std::uint64_t bytes = 0;
 
-    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
-        auto* t = static_cast<Transfer*>(user);
-        std::string_view line(data, size * count);
-        if (StartsWithNoCase(line, "HTTP/")) {
-            // A new answer (after a redirect): its own headers count.
-            t->validators = {};
-        } else if (StartsWithNoCase(line, "etag:")) {
-            t->validators.etag = std::string(TrimmedLine(line.substr(5)));
-        } else if (StartsWithNoCase(line, "last-modified:")) {
-            t->validators.lastModified = std::string(TrimmedLine(line.substr(14)));
-        }
-        return size * count;
-    }
-
-    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-        auto* t = static_cast<Transfer*>(user);
-        const std::size_t n = size * count;
-        t->received += n;
-        if (t->received > t->limit) {
-            t->tooLarge = true;
-            return 0;
-        }
-        if (!t->out) {
-            t->out.reset(std::fopen(t->file.c_str(), "wb"));
-            if (!t->out) {
-                t->writeError = t->file.string() + ": " + std::strerror(errno);
-                return 0;
+    void Write(std::string_view piece) {
+        if (!out) {
+            out.reset(std::fopen(file.c_str(), "wb"));
+            if (!out) {
+                throw FileError(file, std::strerror(errno));
             }
         }
-        if (std::fwrite(data, 1, n, t->out.get()) != n) {
-            t->writeError = t->file.string() + ": " + std::strerror(errno);
-            return 0;
+        if (std::fwrite(piece.data(), 1, piece.size(), out.get()) != piece.size()) {
+            throw FileError(file, std::strerror(errno));
         }
-        return n;
+        bytes += piece.size();
+        completeness.Feed(piece);
+        // A compressed guide too: one that would pass the limit once read is refused now,
+        // not kept and refused again at every read.
+        if (completeness.Uncompressed() > limit) {
+            throw GuideError(what + " is larger than " + SizeLimitText(limit) +
+                             " uncompressed and is refused");
+        }
     }
 };
 
@@ -142,109 +120,82 @@ GuideDownload::GuideDownload(std::string link, std::filesystem::path file,
 
 GuideFetchResult GuideDownload::Run() {
     const std::string what = "the guide at " + link_;
-    const CurlLibrary& lib = CurlLibrary::Get();
-    std::unique_ptr<CURL, CurlDeleter> curl(lib.easy_init());
-    if (!curl) {
-        throw GuideError("cannot fetch " + what + ": libcurl could not be initialised");
-    }
-    CURL* h = curl.get();
     const bool kept = std::filesystem::exists(file_);
     const GuideValidators old = kept ? ReadGuideValidators(validatorsFile_) : GuideValidators{};
-    curl_slist* list = nullptr;
-    auto add = [&](const std::string& header) {
-        curl_slist* grown = lib.slist_append(list, header.c_str());
-        if (grown == nullptr) {
-            lib.slist_free_all(list);
-            throw std::bad_alloc();
-        }
-        list = grown;
-    };
-    if (!old.etag.empty()) {
-        add("If-None-Match: " + old.etag);
-    }
-    if (!old.lastModified.empty()) {
-        add("If-Modified-Since: " + old.lastModified);
-    }
-    std::unique_ptr<curl_slist, HeaderListDeleter> headers(list);
+    HttpRequest request(link_);
+    HttpLimits limits;
+    limits.connectTimeout = connectTimeout_;
+    limits.stallTimeout = stallTimeout_;
+    limits.totalTimeout = totalTimeout_;
+    // What is received is counted as it comes; a compressed guide is measured once read.
+    limits.maxBytes = sizeLimit_;
+    request.SetLimits(limits);
+    request.SetValidators(old.etag, old.lastModified);
 
-    Transfer transfer;
     // The answer goes to a file beside the kept guide and takes its place only once whole
     // and checked.
-    transfer.file = file_;
-    transfer.file += ".part";
+    Received received;
+    received.what = what;
+    received.limit = sizeLimit_;
+    received.file = file_;
+    received.file += ".part";
     struct PartRemover {
         const std::filesystem::path& part;
         ~PartRemover() {
             std::error_code ec;
             std::filesystem::remove(part, ec);
         }
-    } remover{transfer.file};
-    transfer.limit = sizeLimit_;
-    char error[CURL_ERROR_SIZE] = {};
-    lib.easy_setopt(h, CURLOPT_URL, link_.c_str());
-    if (lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-        lib.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
-        throw GuideError("cannot fetch " + what +
-                         ": this libcurl cannot be limited to http and https");
-    }
-    lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    lib.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    lib.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    if (headers) {
-        lib.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    }
-    lib.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    lib.easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    lib.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    lib.easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    lib.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout_.count()));
-    lib.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    lib.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stallTimeout_.count()));
+    } remover{received.file};
 
-    const CURLcode rc = lib.easy_perform(h);
-    if (transfer.tooLarge) {
-        throw GuideError(what + " is larger than " + std::to_string(sizeLimit_ >> 20) +
-                         " MB and is refused");
+    HttpResponse answer;
+    try {
+        answer = request.Perform([&received](std::string_view piece) { received.Write(piece); });
+    } catch (const FileError& e) {
+        throw GuideError("cannot keep " + what + ": " + e.what());
+    } catch (const ContentCodingError& e) {
+        throw GuideError("cannot fetch " + what + ": " + e.what());
+    } catch (const HttpError& e) {
+        if (e.Kind() == HttpFailure::TooLarge) {
+            throw GuideError(what + " is larger than " + SizeLimitText(sizeLimit_) +
+                             " and is refused");
+        }
+        throw GuideError("cannot fetch " + what + ": " + e.what());
     }
-    if (!transfer.writeError.empty()) {
-        throw GuideError("cannot keep " + what + ": " + transfer.writeError);
-    }
-    if (rc != CURLE_OK) {
-        throw GuideError("cannot fetch " + what + ": " +
-                         (error[0] != '\0' ? std::string(error) : lib.easy_strerror(rc)));
-    }
-    long status = 0;
-    lib.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (status == 304 && kept) {
+    if (answer.status == 304 && kept) {
         return GuideFetchResult::NotModified;
     }
-    if (status < 200 || status > 299) {
-        throw GuideError(what + " answered HTTP " + std::to_string(status));
+    if (answer.status < 200 || answer.status > 299) {
+        throw GuideError(what + " answered HTTP " + std::to_string(answer.status));
     }
-    if (!transfer.out || transfer.received == 0) {
+    if (!received.out || received.bytes == 0) {
         throw GuideError(what + " sent an empty guide");
     }
-    if (std::fflush(transfer.out.get()) != 0 || fsync(fileno(transfer.out.get())) != 0) {
-        throw GuideError("cannot keep " + what + ": " + transfer.file.string() + ": " +
+    if (std::fflush(received.out.get()) != 0 || fsync(fileno(received.out.get())) != 0) {
+        throw GuideError("cannot keep " + what + ": " + received.file.string() + ": " +
                          std::strerror(errno));
     }
-    transfer.out.reset();
+    received.out.reset();
     {
         // A page that is not a guide (a portal's login page, an error text) never replaces
         // the kept guide.
-        GuideInput received = GuideInput::FromFile(transfer.file);
-        if (!StartsAsXmltv(received)) {
+        GuideInput input = GuideInput::FromFile(received.file);
+        if (!StartsAsXmltv(input)) {
             throw GuideError(what + " is not an XMLTV guide");
         }
     }
+    // Nor does a guide that stops short: a server that closes the connection early without
+    // having declared a length leaves no other trace.
+    if (std::string cut = received.completeness.CutOffReason(); !cut.empty()) {
+        throw GuideError("cannot fetch " + what + ": the download was cut off after " +
+                         std::to_string(answer.received) + " bytes (" + cut + ")");
+    }
     std::error_code ec;
-    std::filesystem::rename(transfer.file, file_, ec);
+    std::filesystem::rename(received.file, file_, ec);
     if (ec) {
         throw GuideError("cannot keep " + what + ": " + file_.string() + ": " + ec.message());
     }
     try {
-        WriteGuideValidators(validatorsFile_, transfer.validators);
+        WriteGuideValidators(validatorsFile_, {answer.etag, answer.lastModified});
     } catch (const FileError&) {
         // Without its validators the guide is asked for whole next time.
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Fetching a guide over HTTP or HTTPS (libcurl) into a file, asking the server only for a
+// Fetching a guide over HTTP or HTTPS (HttpRequest) into a file, asking the server only for a
 // guide newer than the one kept (ETag and Last-Modified).
 
 #include <chrono>
@@ -41,12 +41,15 @@ public:
     // Time allowed to connect (10 s) and to stall (30 s).
     void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
     void SetStallTimeout(std::chrono::seconds timeout) { stallTimeout_ = timeout; }
+    // Time allowed for the whole transfer (0, the default: no limit).
+    void SetTotalTimeout(std::chrono::seconds timeout) { totalTimeout_ = timeout; }
     // Largest guide accepted as received (kGuideSizeLimit).
     void SetSizeLimit(std::uint64_t bytes) { sizeLimit_ = bytes; }
 
     // Asks for the guide, conditionally when one is kept. Throws GuideError naming the
     // link and the cause when it is not an http or https link, the server cannot be
-    // reached, answers another status, sends nothing or too much; the kept guide is then
+    // reached, answers another status, sends nothing, too much, or a guide cut off (short
+    // of its length or its gzip end, or before its closing </tv>); the kept guide is then
     // left as it was.
     GuideFetchResult Run();
 
@@ -56,6 +59,7 @@ private:
     std::filesystem::path validatorsFile_;
     std::chrono::milliseconds connectTimeout_{10000};
     std::chrono::seconds stallTimeout_{30};
+    std::chrono::seconds totalTimeout_{0};
     std::uint64_t sizeLimit_ = kGuideSizeLimit;
 };
 

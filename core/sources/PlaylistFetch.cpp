@@ -7,80 +7,12 @@
 #include <memory>
 #include <system_error>
 
-#include "core/catalogue/CurlLibrary.h"
-#include "core/catalogue/SoapTransport.h"
 #include "core/catalogue/TextFile.h"
+#include "core/net/HttpRequest.h"
 
 namespace pelnatro {
 
 namespace {
-
-struct Transfer {
-    std::string body;
-    std::string etag;
-    std::string lastModified;
-    std::size_t maxBytes = 0;
-    bool tooLarge = false;
-};
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-bool HeaderIs(std::string_view line, std::string_view name) {
-    if (line.size() <= name.size() || line[name.size()] != ':') {
-        return false;
-    }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = line[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != name[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::size_t Header(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        // A new answer (after a redirect): its own headers only.
-        t->etag.clear();
-        t->lastModified.clear();
-    } else if (HeaderIs(line, "etag")) {
-        t->etag = std::string(Trim(line.substr(5)));
-    } else if (HeaderIs(line, "last-modified")) {
-        t->lastModified = std::string(Trim(line.substr(14)));
-    }
-    return size * count;
-}
-
-std::size_t Body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    if (t->body.size() + size * count > t->maxBytes) {
-        t->tooLarge = true;
-        return 0;  // ends the transfer
-    }
-    t->body.append(data, size * count);
-    return size * count;
-}
-
-struct CurlDeleter {
-    void operator()(CURL* curl) const { CurlLibrary::Get().easy_cleanup(curl); }
-};
-struct HeaderListDeleter {
-    void operator()(curl_slist* list) const { CurlLibrary::Get().slist_free_all(list); }
-};
 
 std::string SizeText(std::size_t bytes) {
     return std::to_string(bytes >> 20) + " MB";
@@ -103,117 +35,53 @@ std::string StatusText(long status) {
 
 PlaylistEdition FetchLink(const PlaylistSource& source, bool conditional, const FetchLimits& limits,
                           const std::string& what) {
-    const CurlLibrary& lib = [&]() -> const CurlLibrary& {
-        try {
-            return CurlLibrary::Get();
-        } catch (const std::exception& e) {
-            throw SourceError(what + ": " + e.what());
-        }
-    }();
-    std::unique_ptr<CURL, CurlDeleter> curl(lib.easy_init());
-    if (!curl) {
-        throw SourceError(what + ": libcurl could not be initialised");
+    HttpRequest request(source.location);
+    HttpLimits http;
+    http.connectTimeout = limits.connectTimeout;
+    http.stallTimeout = limits.stallTimeout;
+    http.totalTimeout = limits.totalTimeout;
+    http.maxBytes = limits.maxBytes;
+    request.SetLimits(http);
+    if (conditional) {
+        request.SetValidators(source.etag, source.lastModified);
     }
-    CURL* h = curl.get();
-    curl_slist* list = nullptr;
-    auto add = [&](const std::string& header) {
-        curl_slist* grown = lib.slist_append(list, header.c_str());
-        if (grown == nullptr) {
-            throw std::bad_alloc();
-        }
-        list = grown;
-    };
-    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
-    if (conditional && !source.etag.empty()) {
-        add("If-None-Match: " + source.etag);
-    }
-    if (conditional && !source.lastModified.empty()) {
-        add("If-Modified-Since: " + source.lastModified);
-    }
-    headers.reset(list);
-
-    Transfer t;
-    t.maxBytes = limits.maxBytes;
-    char error[CURL_ERROR_SIZE] = {};
-    lib.easy_setopt(h, CURLOPT_URL, source.location.c_str());
-    // A playlist's own address and every redirect stay on the web.
-    if (lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-        lib.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
-        throw SourceError(what + ": this libcurl cannot be limited to http and https");
-    }
-    lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    lib.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    lib.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    lib.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    lib.easy_setopt(h, CURLOPT_USERAGENT, "Pelnatro");
-    if (headers) {
-        lib.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    }
-    lib.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    lib.easy_setopt(h, CURLOPT_HEADERFUNCTION, &Header);
-    lib.easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    lib.easy_setopt(h, CURLOPT_WRITEFUNCTION, &Body);
-    lib.easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    lib.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count()));
-    lib.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    lib.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stallTimeout.count()));
-    if (limits.totalTimeout.count() > 0) {
-        lib.easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(limits.totalTimeout.count()));
-    }
-
-    const CURLcode rc = lib.easy_perform(h);
-    if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
-        throw SourceError(what + ": the playlist is larger than " + SizeText(limits.maxBytes));
-    }
-    if (rc != CURLE_OK) {
-        const std::string detail = error[0] != '\0' ? error : lib.easy_strerror(rc);
-        long osError = 0;
-        lib.easy_getinfo(h, CURLINFO_OS_ERRNO, &osError);
-        curl_off_t connectTime = 0;
-        lib.easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
-        switch (rc) {
-            case CURLE_COULDNT_RESOLVE_HOST:
-            case CURLE_COULDNT_RESOLVE_PROXY:
-            case CURLE_COULDNT_CONNECT:
-                throw SourceError(what + ": cannot reach the server: " +
-                                  (osError != 0
-                                       ? std::system_category().message(static_cast<int>(osError))
-                                       : detail));
-            case CURLE_OPERATION_TIMEDOUT:
-                if (connectTime == 0) {
-                    throw SourceError(what + ": the server did not answer within " +
-                                      std::to_string(limits.connectTimeout.count()) + " ms");
-                }
-                if (limits.totalTimeout.count() > 0) {
-                    throw SourceError(what + ": the playlist did not arrive within " +
-                                      std::to_string(limits.totalTimeout.count()) +
-                                      " s, or nothing arrived for " +
-                                      std::to_string(limits.stallTimeout.count()) + " s");
-                }
-                throw SourceError(what + ": the transfer stalled (nothing arrived for " +
-                                  std::to_string(limits.stallTimeout.count()) + " s)");
-            case CURLE_TOO_MANY_REDIRECTS:
-                throw SourceError(what + ": the link redirects too often");
+    std::string body;
+    HttpResponse answer;
+    try {
+        answer = request.Perform(body);
+    } catch (const HttpError& e) {
+        switch (e.Kind()) {
+            case HttpFailure::TooLarge:
+                throw SourceError(what + ": the playlist is larger than " +
+                                  SizeText(limits.maxBytes));
+            case HttpFailure::TimedOut:
+                throw SourceError(what + ": the playlist did not arrive within " +
+                                  std::to_string(limits.totalTimeout.count()) + " s");
             default:
-                throw SourceError(what + ": the transfer failed: " + detail);
+                throw SourceError(what + ": " + e.what());
         }
     }
-    long status = 0;
-    lib.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     PlaylistEdition edition;
-    if (status == 304 && conditional) {
+    if (answer.status == 304 && conditional) {
         edition.unchanged = true;
-        edition.etag = t.etag.empty() ? source.etag : t.etag;
-        edition.lastModified = t.lastModified.empty() ? source.lastModified : t.lastModified;
+        edition.etag = answer.etag.empty() ? source.etag : answer.etag;
+        edition.lastModified =
+            answer.lastModified.empty() ? source.lastModified : answer.lastModified;
         return edition;
     }
-    if (status < 200 || status > 299) {
-        throw SourceError(what + ": " + StatusText(status));
+    if (answer.status < 200 || answer.status > 299) {
+        throw SourceError(what + ": " + StatusText(answer.status));
     }
-    edition.body = std::move(t.body);
-    edition.etag = std::move(t.etag);
-    edition.lastModified = std::move(t.lastModified);
+    if (!body.empty()) {
+        if (std::string cut = PlaylistCutOffReason(body); !cut.empty()) {
+            throw SourceError(what + ": the download was cut off after " +
+                              std::to_string(answer.received) + " bytes (" + cut + ")");
+        }
+    }
+    edition.body = std::move(body);
+    edition.etag = std::move(answer.etag);
+    edition.lastModified = std::move(answer.lastModified);
+    edition.link = std::move(answer.link);
     return edition;
 }
 
@@ -246,7 +114,42 @@ PlaylistEdition FetchFile(const PlaylistSource& source, bool conditional, const 
 
 }  // namespace
 
+std::string PlaylistCutOffReason(std::string_view body) {
+    // From the end back to the last link line: an #EXTINF met first is an entry whose link
+    // never came (the text stops inside it or right after it).
+    std::size_t end = body.size();
+    while (end > 0) {
+        std::size_t start = body.rfind('\n', end - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::string_view line = body.substr(start, end - start);
+        end = start == 0 ? 0 : start - 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+        }
+        while (!line.empty() &&
+               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (line.front() != '#') {
+            return "";
+        }
+        if (line.size() >= 7 &&
+            (line.substr(0, 7) == "#EXTINF" || line.substr(0, 7) == "#extinf")) {
+            return "it ends inside an #EXTINF entry";
+        }
+    }
+    return "";
+}
+
 std::string NotAPlaylistReason(std::string_view body) {
+    // A text playlist never holds a NUL, wherever it comes.
+    if (const std::size_t nul = body.find('\0'); nul != std::string_view::npos) {
+        return "it holds binary data (a NUL byte at byte " + std::to_string(nul + 1) +
+               "), not a playlist";
+    }
     std::string_view head = body.substr(0, 4096);
     if (head.starts_with("\xEF\xBB\xBF")) {
         head.remove_prefix(3);
@@ -254,9 +157,6 @@ std::string NotAPlaylistReason(std::string_view body) {
     std::size_t controls = 0;
     for (char ch : head) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == 0) {
-            return "it holds binary data, not a playlist";
-        }
         controls += c < 0x20 && c != '\n' && c != '\r' && c != '\t' ? 1 : 0;
     }
     if (controls * 20 > head.size()) {

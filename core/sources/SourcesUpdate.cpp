@@ -261,6 +261,15 @@ void SourcesUpdate::MergeEditions(XmlNode root) {
             s.shrunkTo = after;
             s.error.clear();
             s.checked = now;
+        if (after == 0 && o.channelsBefore == 0) {
+            // Nothing to keep and nothing to lose: an edition without a playable entry is
+            // refused, and no file is written for it.
+            o.result = SourceOutcome::Result::Failed;
+            o.message = "source \"" + s.name + "\" (" + s.location +
+                        "): the playlist holds no playable entry";
+            s.error = o.message;
+            continue;
+        }
             continue;
         }
         std::vector<std::string> guides = std::move(f.playlist.guideLinks);
@@ -408,19 +417,29 @@ SourceOutcome SourcesUpdate::Add(std::string_view location, std::string_view nam
         list.Save();
     }
     std::vector<SourceOutcome> outcomes;
+    // A source that cannot be added leaves sources.xml as it was, or absent.
+    const std::filesystem::path listFile = folder_ / "sources.xml";
+    std::optional<std::string> listBefore;
+    if (std::error_code ec; std::filesystem::exists(listFile, ec)) {
+        listBefore = ReadFileBytes(listFile);
+    }
+    const auto restoreList = [&] {
+        if (listBefore) {
+            WriteFileAtomic(listFile, *listBefore);
+        } else {
+            std::error_code ec;
+            std::filesystem::remove(listFile, ec);
+        }
+    };
     try {
         outcomes = Refresh({added});
     } catch (...) {
-        SourceList list(folder_);
-        list.Remove(added);
-        list.Save();
+        restoreList();
         throw;
     }
     SourceOutcome& o = outcomes.front();
     if (o.result == SourceOutcome::Result::Failed || o.changes.channels == 0) {
-        SourceList list(folder_);
-        list.Remove(added);
-        list.Save();
+        restoreList();
         throw SourceError(o.result == SourceOutcome::Result::Failed
                               ? o.message
                               : "source \"" + added + "\": the playlist holds no playable entry");

@@ -3,33 +3,60 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
+#include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <vector>
 
 #include "core/catalogue/StreamLink.h"
 #include "core/catalogue/TextFile.h"
+#include "core/net/HttpRequest.h"
 #include "core/settings/UserFolders.h"
 
 namespace pelnatro {
 
 namespace {
-constexpr int kFetchTimeoutMs = 20000;
+
+// Pictures fetched at once: a list of channels from thousands of hosts opens no more
+// connections than this, each closed when its picture is in.
+constexpr int kFetchesAtOnce = 4;
+
+// The picture at link, or "" when it cannot be had whole within the limits.
+std::string FetchPicture(const std::string& link, const std::atomic<bool>& cancel) {
+    HttpRequest request(link);
+    request.SetCancelFlag(&cancel);
+    HttpLimits limits;
+    limits.connectTimeout = std::chrono::milliseconds(5000);
+    limits.stallTimeout = std::chrono::seconds(10);
+    limits.totalTimeout = std::chrono::seconds(20);
+    limits.maxBytes = LogoCache::kMaxPictureBytes;
+    request.SetLimits(limits);
+    std::string bytes;
+    try {
+        const HttpResponse answer = request.Perform(bytes);
+        if (answer.status < 200 || answer.status > 299) {
+            return {};
+        }
+    } catch (const std::exception&) {
+        return {};  // unreachable, cut off, too large: the place stays empty
+    }
+    return bytes;
 }
+
+}  // namespace
 
 LogoCache::LogoCache(std::filesystem::path folder, int height, QObject* parent)
-    : QObject(parent),
-      folder_(std::move(folder)),
-      height_(height),
-      network_(new QNetworkAccessManager(this)) {
-    // Redirects are followed only to http or https, never from https down to http.
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    : QObject(parent), folder_(std::move(folder)), height_(height), fetches_(new QThreadPool) {
+    fetches_->setMaxThreadCount(kFetchesAtOnce);
+    fetches_->setExpiryTimeout(5000);
 }
 
-LogoCache::~LogoCache() = default;
+LogoCache::~LogoCache() {
+    // Pictures not yet asked for are dropped; those under way end within their limits.
+    fetches_->clear();
+    cancel_->store(true);
+    fetches_->waitForDone();
+}
 
 std::filesystem::path LogoCache::DefaultFolder() {
     return UserCacheFolder() / "logos";
@@ -64,35 +91,34 @@ QPixmap LogoCache::Logo(const QString& link) {
     if (!IsWebLink(bytes)) {
         return {};
     }
-    QNetworkRequest request{QUrl(link)};
-    request.setTransferTimeout(kFetchTimeoutMs);
-    QNetworkReply* reply = network_->get(request);
-    // A picture larger than the limit is abandoned as soon as it says so or sends more.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxPictureBytes || total > kMaxPictureBytes) {
-            reply->abort();
-        }
+    // Fetched on a worker; the answer comes back to this thread, unless the cache is gone.
+    QPointer<LogoCache> self(this);
+    fetches_->start([self, link, bytes, cancel = cancel_] {
+        std::string picture = FetchPicture(bytes, *cancel);
+        QMetaObject::invokeMethod(
+            self,
+            [self, link, picture = std::move(picture)] {
+                if (self) {
+                    self->Arrived(link, picture);
+                }
+            },
+            Qt::QueuedConnection);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, link] { Finished(reply, link); });
     return {};
 }
 
-void LogoCache::Finished(QNetworkReply* reply, const QString& link) {
-    reply->deleteLater();
-    const QUrl finalUrl = reply->url();
-    if (reply->error() != QNetworkReply::NoError || (finalUrl.scheme() != QLatin1String("http") &&
-                                                     finalUrl.scheme() != QLatin1String("https"))) {
-        return;
-    }
-    const QByteArray bytes = reply->readAll();
+void LogoCache::Arrived(const QString& link, const std::string& bytes) {
     QImage image;
-    if (bytes.size() > kMaxPictureBytes || !image.loadFromData(bytes) || image.isNull()) {
-        return;  // broken: the place stays empty
+    if (bytes.empty() ||
+        !image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(bytes.size())) ||
+        image.isNull()) {
+        return;  // broken or missing: the place stays empty
     }
     try {
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
-        WriteFileAtomic(FileOf(link), std::string_view(bytes.constData(), bytes.size()));
+        WriteFileAtomic(FileOf(link), bytes);
         Prune();
     } catch (const FileError&) {
         // Kept in memory only.

@@ -1,8 +1,8 @@
 #pragma once
-// Channel pictures: fetched over http or https when a row that shows one is painted, kept on
-// disk in the user's cache folder (the oldest dropped past a size limit) and in memory,
-// scaled small. A broken or missing picture is asked for once per run and leaves its place
-// empty.
+// Channel pictures: fetched over http or https (a few at a time, on workers) when a row that
+// shows one is painted, kept on disk in the user's cache folder (the oldest dropped past a
+// size limit) and in memory, scaled small. A broken or missing picture is asked for once per
+// run and leaves its place empty.
 
 #include <QHash>
 #include <QObject>
@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <filesystem>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <atomic>
+#include <memory>
+#include <string>
+
+class QThreadPool;
 
 namespace pelnatro {
 
@@ -47,13 +50,16 @@ signals:
     void LogoReady(const QString& link);
 
 private:
-    void Finished(QNetworkReply* reply, const QString& link);
+    // A fetch's picture (its bytes, "" when there is none) is in.
+    void Arrived(const QString& link, const std::string& bytes);
     void Prune();
 
     std::filesystem::path folder_;
     int height_;
     std::int64_t diskLimit_ = kDefaultDiskLimit;
-    QNetworkAccessManager* network_;
+    std::unique_ptr<QThreadPool> fetches_;  // a few fetches at once, on workers
+    // Raised when the cache goes: fetches under way end at once.
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     QHash<QString, QPixmap> pictures_;
     // Links asked for in this run (fetching, fetched or broken).
     QSet<QString> asked_;

@@ -74,6 +74,18 @@ inline constexpr UiText kReasonNotPlaylist{
     "ReasonNotPlaylist", "it is not a playlist (no #EXTM3U line and no playable entry)"};
 // What cannot be added, renamed or found.
 inline constexpr UiText kErrorNotFileLink{"ErrorNotFileLink", "\"%1\" is not a local file link"};
+inline constexpr UiText kReasonCutOff{"ReasonCutOff", "the download was cut off after %1 bytes"};
+inline constexpr UiText kReasonCutOffEntry{
+    "ReasonCutOffEntry",
+    "the download was cut off after %1 bytes (it ends inside an #EXTINF entry)"};
+inline constexpr UiText kReasonCutOffCompressed{
+    "ReasonCutOffCompressed",
+    "the download was cut off after %1 bytes (its compressed data ends early)"};
+inline constexpr UiText kReasonCutOffGuide{
+    "ReasonCutOffGuide",
+    "the download was cut off after %1 bytes (it ends before its closing </tv>)"};
+inline constexpr UiText kReasonCutOffGzip{
+    "ReasonCutOffGzip", "the download was cut off after %1 bytes (its gzip data ends early)"};
 inline constexpr UiText kErrorNotLink{"ErrorNotLink",
                                       "\"%1\" is neither an http or https link nor a file"};
 inline constexpr UiText kErrorNoPlaylist{"ErrorNoPlaylist", "no playlist given"};

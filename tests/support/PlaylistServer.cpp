@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 #include "support/LoopbackServer.h"
@@ -103,6 +104,11 @@ std::size_t PlaylistServer::NotModifiedCount() const {
     return notModified_;
 }
 
+std::size_t PlaylistServer::MostAtOnce() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mostAtOnce_;
+}
+
 std::size_t PlaylistServer::GzipCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return gzipped_;
@@ -165,6 +171,17 @@ void PlaylistServer::Answer(int fd) {
         }
     }
     const PlaylistAnswer& answer = *held;
+    struct UnderWay {
+        PlaylistServer& server;
+        explicit UnderWay(PlaylistServer& s) : server(s) {
+            std::lock_guard<std::mutex> lock(server.mutex_);
+            server.mostAtOnce_ = std::max(server.mostAtOnce_, ++server.atOnce_);
+        }
+        ~UnderWay() {
+            std::lock_guard<std::mutex> lock(server.mutex_);
+            --server.atOnce_;
+        }
+    } underWay(*this);
     for (int waited = 0; waited < answer.delayMs; waited += 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::lock_guard<std::mutex> lock(mutex_);
@@ -202,11 +219,29 @@ void PlaylistServer::Answer(int fd) {
         ++notModified_;
     } else {
         out += "Content-Type: " + answer.contentType + "\r\n";
-        out += "Content-Length: " + std::to_string(body->size()) + "\r\n";
+        if (answer.framing == PlaylistAnswer::Framing::Length) {
+            out += "Content-Length: " + std::to_string(body->size()) + "\r\n";
+        } else if (answer.framing == PlaylistAnswer::Framing::Chunked) {
+            out += "Transfer-Encoding: chunked\r\n";
+        }
     }
     out += "\r\n";
     SendAll(fd, out);
-    SendAll(fd, *body);
+    const std::string sent = body->substr(0, std::min(body->size(), answer.sentBytes));
+    if (answer.framing != PlaylistAnswer::Framing::Chunked || notModified) {
+        SendAll(fd, sent);
+        return;
+    }
+    constexpr std::size_t kChunk = 1000;
+    for (std::size_t at = 0; at < sent.size(); at += kChunk) {
+        const std::string chunk = sent.substr(at, kChunk);
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        SendAll(fd, size + chunk + "\r\n");
+    }
+    if (sent.size() == body->size()) {
+        SendAll(fd, "0\r\n\r\n");
+    }
 }
 
 }  // namespace pelnatro::test

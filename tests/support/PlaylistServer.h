@@ -23,6 +23,11 @@ struct PlaylistAnswer {
     std::string lastModified;  // sent, and compared with If-Modified-Since ("" for none)
     bool gzip = false;         // compress when the request accepts gzip
     int delayMs = 0;           // wait this long before answering
+    // How the body goes out: its length declared (the default), or the end told by closing
+    // the connection, or in chunks; sentBytes cuts it after that many bytes as coded (a
+    // chunked body then lacks its last chunk).
+    enum class Framing { Length, Close, Chunked } framing = Framing::Length;
+    std::size_t sentBytes = static_cast<std::size_t>(-1);
 };
 
 class PlaylistServer {
@@ -41,6 +46,8 @@ public:
     // How many answers were 304 and how many carried a gzip body.
     std::size_t NotModifiedCount() const;
     std::size_t GzipCount() const;
+    // The most answers under way at once so far.
+    std::size_t MostAtOnce() const;
 
 private:
     void Serve();
@@ -54,6 +61,8 @@ private:
     std::vector<std::string> requests_;
     std::size_t notModified_ = 0;
     std::size_t gzipped_ = 0;
+    std::size_t atOnce_ = 0;
+    std::size_t mostAtOnce_ = 0;
     std::vector<std::thread> workers_;
     std::thread thread_;
 };

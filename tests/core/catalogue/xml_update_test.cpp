@@ -278,7 +278,7 @@ TEST_F(UpdateTest, FailuresLeaveEverythingAsItWas) {
         {"cut off, with length",
          {HttpAnswer(200, "text/xml", fullReply).substr(0, 400), false},
          "",
-         " was cut off: transfer closed with "},
+         " was cut off: the download was cut off after "},
         {"cut off, without length",
          {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" +
               fullReply.substr(0, 300),

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/catalogue/Xmllogging.h"
+#include "core/guide/GuideCompleteness.h"
 #include "core/guide/GuideDownload.h"
 #include "core/guide/GuideInput.h"
 #include "core/guide/GuideUpdate.h"
@@ -84,7 +85,26 @@ TEST(GuideDownload, FailuresLeaveTheKeptGuide) {
          "not an XMLTV guide"},
         {"a cut-off answer",
          "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\nshort", "",
-         "cannot fetch"},
+         "the download was cut off after 5 bytes"},
+        // Closed early by a server that declared no length: only the guide's own end tells.
+        {"half a guide",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kGuide.substr(0, kGuide.size() / 2), "",
+         "bytes (it ends before its closing </tv>)"},
+        {"a guide short of its closing tag",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kGuide.substr(0, kGuide.size() - 2), "",
+         "bytes (it ends before its closing </tv>)"},
+        {"half a gzip file",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
+             GzipBytes(kGuide).substr(0, GzipBytes(kGuide).size() / 2),
+         "", "cut off"},
+        {"a gzip file without its trailer",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
+             GzipBytes(kGuide).substr(0, GzipBytes(kGuide).size() - 4),
+         "", "bytes (its gzip data ends early)"},
+        {"half a gzip-coded answer",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n" +
+             GzipBytes(kGuide).substr(0, GzipBytes(kGuide).size() / 2),
+         "", "bytes (its compressed data ends early)"},
     };
     for (const Case& c : cases) {
         test::LoopbackServer server({c.answer});
@@ -114,6 +134,56 @@ TEST(GuideDownload, TheGuideLogContinuesTheUpdateLog) {
     test::WriteFile(folder / "Log.xml", "not xml");
     CXMLLog::Continued(folder.path()).AddRecord("afresh");
     EXPECT_EQ(test::ReadFile(folder / "Log.xml").find("not xml"), std::string::npos);
+}
+
+// A whole guide may end with comments and instructions after its root; anything else
+// after </tv>, or no </tv> at all, is a guide that stopped short.
+TEST(GuideDownload, AGuideEndsWithItsClosingTag) {
+    struct Case {
+        const char* text;
+        bool whole;
+    } cases[] = {
+        {"<tv></tv>", true},
+        {"<tv></tv >\r\n", true},
+        {"<tv></tv><!-- made by hand --> <?end?>\n", true},
+        {"<tv><tv></tv></tv>", true},
+        {"<tv></tv><!-- cut", false},
+        {"<tv></tv><x/>", false},
+        {"<tv><programme>", false},
+        {"<tv></t", false},
+        {"<tv></tv", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EndsAsXmltv(c.text), c.whole) << c.text;
+        GuideCompleteness fed;
+        for (char ch : std::string(c.text)) {
+            fed.Feed(std::string_view(&ch, 1));
+        }
+        EXPECT_EQ(fed.CutOffReason().empty(), c.whole) << c.text;
+        GuideCompleteness zipped;
+        zipped.Feed(GzipBytes(c.text));
+        EXPECT_EQ(zipped.CutOffReason().empty(), c.whole) << c.text;
+    }
+}
+
+// A small gzip file that inflates past the limit is refused when it arrives, not kept to
+// be refused at every read.
+TEST(GuideDownload, RefusesACompressedGuideThatInflatesPastItsLimit) {
+    test::TempDir folder;
+    const std::string big = "<tv>" + std::string(1 << 20, ' ') + "</tv>";
+    test::LoopbackServer server({GuideAnswer(GzipBytes(big), "\"bomb\"")});
+    GuideDownload download(server.Url("/guide.xml.gz"), folder / "guide", folder / "validators");
+    download.SetSizeLimit(512 * 1024);
+    try {
+        download.Run();
+        FAIL() << "no error";
+    } catch (const GuideError& e) {
+        EXPECT_NE(std::string(e.what()).find("larger than 512 KB uncompressed and is refused"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(GuideDownload, RefusesAGuidePastItsLimit) {

@@ -17,6 +17,7 @@
 #include "core/channels/FavouritesStore.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsKeys.h"
+#include "core/sources/PlaylistFetch.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
 #include "support/LoopbackServer.h"
@@ -72,6 +73,8 @@ std::string ServiceRecords(const std::filesystem::path& folder) {
     return out;
 }
 
+using Framing = PlaylistAnswer::Framing;
+
 // A path's answer, said field by field.
 struct Answer : PlaylistAnswer {
     Answer& Body(std::string v) {
@@ -92,6 +95,12 @@ struct Answer : PlaylistAnswer {
     }
     Answer& Gzip(bool v) {
         gzip = v;
+        return *this;
+    }
+    // Sent framed so, and only its first sent bytes as coded.
+    Answer& Cut(Framing how, std::size_t sent) {
+        framing = how;
+        sentBytes = sent;
         return *this;
     }
     Answer& DelayMs(int v) {
@@ -121,6 +130,8 @@ TEST(PlaylistSourcesTest, AFailingSourceNamesItselfAndTheCauseAndChangesNothingS
     for (std::size_t i = 0; i < junk.size(); ++i) {
         junk[i] = static_cast<char>(i * 7919 % 256);
     }
+    const std::size_t zipHalf = Gzip(Playlist(30)).size() / 2;
+    const std::size_t insideEntry = Playlist(30).rfind("#EXTINF") + 20;
     struct Case {
         const char* what;
         PlaylistAnswer answer;
@@ -136,6 +147,17 @@ TEST(PlaylistSourcesTest, AFailingSourceNamesItselfAndTheCauseAndChangesNothingS
         {"text that is no playlist", Answer().Body("hello\nworld\n"), "not a playlist"},
         {"an empty answer", Answer().Body(""), "empty"},
         {"a slow server", Answer().Body(Playlist(6)).DelayMs(2500), "stalled"},
+        // Cut off: only what arrived whole counts, however the server ended the answer.
+        {"short of its length", Answer().Body(Playlist(30)).Cut(Framing::Length, 1000),
+         "the download was cut off after 1000 bytes"},
+        {"without its last chunk", Answer().Body(Playlist(30)).Cut(Framing::Chunked, 2000),
+         "the download was cut off after 2000 bytes"},
+        {"gzip closed at half", Answer().Body(Playlist(30)).Gzip(true).Cut(Framing::Close, zipHalf),
+         "the download was cut off after " + std::to_string(zipHalf) +
+             " bytes (its compressed data ends early)"},
+        {"closed inside an entry", Answer().Body(Playlist(30)).Cut(Framing::Close, insideEntry),
+         "the download was cut off after " + std::to_string(insideEntry) +
+             " bytes (it ends inside an #EXTINF entry)"},
     };
     const std::string catalogue = ReadFile(folder.path() / "DataTV.xml");
     const std::string favourites = "";
@@ -168,6 +190,62 @@ TEST(PlaylistSourcesTest, AFailingSourceNamesItselfAndTheCauseAndChangesNothingS
     EXPECT_EQ(ReadFile(folder.path() / "DataTV.xml"), catalogue);
     EXPECT_NE(ReadFile(folder.path() / "Log.xml").find("no such playlist (HTTP 404)"),
               std::string::npos);
+}
+
+// A playlist with nothing to play is refused as a new source, and leaves no file behind: not
+// an empty catalogue, not a sources.xml, not a line that it added 0 channels.
+TEST(PlaylistSourcesTest, APlaylistWithoutEntriesCreatesNoFile) {
+    PlaylistServer server;
+    server.Set("/empty.m3u", Answer().Body("#EXTM3U url-tvg=\"http://h/g.xml\"\n"));
+    TempDir empty;
+    {
+        CXMLLog log(empty.path());
+        SourcesUpdate update(empty.path(), log);
+        try {
+            update.Add(server.Url("/empty.m3u"), "Nothing");
+            ADD_FAILURE() << "a playlist without entries was added";
+        } catch (const SourceError& e) {
+            EXPECT_NE(std::string(e.what()).find("the playlist holds no playable entry"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(empty / "DataTV.xml"));
+    EXPECT_FALSE(std::filesystem::exists(empty / "sources.xml"));
+    if (std::filesystem::exists(empty / "Log.xml")) {
+        EXPECT_EQ(ReadFile(empty / "Log.xml").find("0 channels"), std::string::npos);
+    }
+
+    Folder folder;
+    server.Set("/list.m3u", Answer().Body(Playlist(3)));
+    folder.update.Add(server.Url("/list.m3u"), "News");
+    const std::string catalogue = ReadFile(folder.path() / "DataTV.xml");
+    const std::string sources = ReadFile(folder.path() / "sources.xml");
+    EXPECT_THROW(folder.update.Add(server.Url("/empty.m3u"), "Nothing"), SourceError);
+    EXPECT_EQ(ReadFile(folder.path() / "DataTV.xml"), catalogue);
+    EXPECT_EQ(ReadFile(folder.path() / "sources.xml"), sources);
+}
+
+// A playlist whose last entry lacks its link stopped inside that entry.
+TEST(PlaylistSourcesTest, APlaylistEndingInsideAnEntryLooksCutOff) {
+    const std::string entry = "#EXTM3U\n#EXTINF:-1,A\nhttp://a\n";
+    struct Case {
+        std::string text;
+        bool cut;
+    } cases[] = {
+        {entry, false},
+        {"#EXTM3U\r\n#EXTINF:-1,A\r\nhttp://a", false},
+        {entry + "#EXTGRP:News\r\n\r\n", false},
+        {"#EXTM3U\n", false},
+        {"", false},
+        {entry + "#EXTINF:-1,B", true},
+        {entry + "#EXTINF:-1 tvg-name=\"B", true},
+        {entry + "#EXTINF:-1,B\n#EXTVLCOPT:http-user-agent=x\n\n  \n", true},
+        {"#extinf:-1,B\n", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!PlaylistCutOffReason(c.text).empty(), c.cut) << c.text;
+    }
 }
 
 TEST(PlaylistSourcesTest, AnUnchangedEditionCostsNeitherADownloadNorASave) {

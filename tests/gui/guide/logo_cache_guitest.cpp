@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -13,6 +14,7 @@
 
 #include "gui/guide/LogoCache.h"
 #include "support/LoopbackServer.h"
+#include "support/PlaylistServer.h"
 #include "support/TestSupport.h"
 
 using namespace pelnatro;
@@ -81,6 +83,46 @@ TEST(LogoCache, BrokenPicturesAndOtherLinksLeaveThePlaceEmpty) {
     EXPECT_TRUE(cache.Logo(QStringLiteral("ftp://127.0.0.1/x.png")).isNull());
     QTest::qWait(100);
     EXPECT_FALSE(std::filesystem::exists(dir / "logos"));
+}
+
+// A list of many channels with pictures on many hosts opens a few connections at a time,
+// not one per picture: every picture still arrives.
+TEST(LogoCache, FetchesAFewPicturesAtATime) {
+    TempDir dir;
+    PlaylistServer server;
+    PlaylistAnswer picture;
+    picture.body = PngBytes(32, 32, Qt::yellow);
+    picture.contentType = "image/png";
+    picture.delayMs = 150;
+    constexpr int kLogos = 24;
+    for (int i = 0; i < kLogos; ++i) {
+        server.Set("/" + std::to_string(i) + ".png", picture);
+    }
+    LogoCache cache(dir / "logos", 16);
+    QSignalSpy ready(&cache, &LogoCache::LogoReady);
+    for (int i = 0; i < kLogos; ++i) {
+        cache.Logo(QString::fromStdString(server.Url("/" + std::to_string(i) + ".png")));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), kLogos, 30000);
+    EXPECT_GE(server.MostAtOnce(), 2u);
+    EXPECT_LE(server.MostAtOnce(), 4u);
+}
+
+// A cache that goes while pictures are under way (the program ending) does not wait for
+// them to time out.
+TEST(LogoCache, GoesWithoutWaitingForFetchesUnderWay) {
+    TempDir dir;
+    LoopbackServer silent({"", true});  // accepts, then never answers
+    QElapsedTimer timer;
+    {
+        LogoCache cache(dir / "logos", 16);
+        for (int i = 0; i < 8; ++i) {
+            cache.Logo(QString::fromStdString(silent.Url("/" + std::to_string(i) + ".png")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!silent.Requests().empty(), 10000);
+        timer.start();
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST(LogoCache, KeepsTheDiskCacheWithinItsLimit) {

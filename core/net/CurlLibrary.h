@@ -1,13 +1,13 @@
 #pragma once
 // libcurl's easy interface, loaded when the first transfer starts. A program that never
-// calls the catalogue service (the command line listing channels, say) then does not load
+// fetches anything (the command line listing channels, say) then does not load
 // libcurl and the thirty libraries it brings, which cost more than the listing itself.
 
 #include <curl/curl.h>
 
 namespace pelnatro {
 
-// The entry points of libcurl that the transport uses.
+// The entry points of libcurl that HttpRequest uses.
 struct CurlLibrary {
     CURL* (*easy_init)();
     void (*easy_cleanup)(CURL*);
@@ -18,8 +18,8 @@ struct CurlLibrary {
     curl_slist* (*slist_append)(curl_slist*, const char*);
     void (*slist_free_all)(curl_slist*);
 
-    // The library, loaded on the first call (from any thread). Throws UpdateError naming
-    // the library and the cause when it cannot be loaded.
+    // The library, loaded on the first call (from any thread). Throws HttpError (Local)
+    // naming the library and the cause when it cannot be loaded.
     static const CurlLibrary& Get();
 };
 

@@ -1,10 +1,10 @@
-#include "core/catalogue/CurlLibrary.h"
+#include "core/net/CurlLibrary.h"
 
 #include <dlfcn.h>
 
 #include <string>
 
-#include "core/catalogue/SoapTransport.h"
+#include "core/net/HttpRequest.h"
 
 namespace pelnatro {
 
@@ -54,9 +54,8 @@ Loaded Load() {
 const CurlLibrary& CurlLibrary::Get() {
     static const Loaded loaded = Load();
     if (!loaded.error.empty()) {
-        throw UpdateError("cannot call the catalogue service: libcurl cannot be loaded (" +
-                              loaded.error + "); install the libcurl4 package",
-                          UpdateFailure::Local);
+        throw HttpError(HttpFailure::Local, "libcurl cannot be loaded (" + loaded.error +
+                                                "); install the libcurl4 package");
     }
     return loaded.library;
 }
