@@ -10,6 +10,7 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/DisplayText.h"
 #include "core/sources/PlaylistRecords.h"
+#include "core/sources/RegionNames.h"
 
 namespace pelnatro {
 
@@ -220,6 +221,8 @@ std::vector<std::string> SourceChangeReply(std::string_view key, const M3uPlayli
         tables[t].prefix = kSharedPrefixes[t];
         tables[t].Read(add.FindChild(kCatalogueSections[t + 2]));
     }
+    RegionNames countries(RegionKind::Country, add.FindChild(kCatalogueSections[2]));
+    RegionNames languages(RegionKind::Language, add.FindChild(kCatalogueSections[3]));
 
     const std::vector<M3uEntry>& entries = playlist.entries;
     std::vector<std::string> links(entries.size());
@@ -240,8 +243,9 @@ std::vector<std::string> SourceChangeReply(std::string_view key, const M3uPlayli
         if (!kept) {
             ids[i] = prefix + std::to_string(nextChannel++);
         }
-        const std::string countryId = tables[0].IdOf(CountryName(FirstItem(e.tvgCountry)));
-        const std::string languageId = tables[1].IdOf(LanguageName(FirstItem(e.tvgLanguage)));
+        const std::string countryId = tables[0].IdOf(countries.RecordName(FirstItem(e.tvgCountry)));
+        const std::string languageId =
+            tables[1].IdOf(languages.RecordName(FirstItem(e.tvgLanguage)));
         refs.insert(countryId);
         refs.insert(languageId);
         Fields fields = {
