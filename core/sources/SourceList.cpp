@@ -66,8 +66,13 @@ std::string SourceLocation(std::string_view given) {
     }
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    if (ec || !std::filesystem::is_regular_file(absolute, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(absolute, ec);
+    if (ec || !std::filesystem::exists(status)) {
         throw SourceError("the playlist file \"" + path + "\" does not exist");
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        // A folder, a device such as /dev/zero, a pipe: nothing that holds a playlist.
+        throw SourceError("\"" + path + "\" is not a playlist file (a folder, a device or a pipe)");
     }
     return absolute.lexically_normal().string();
 }

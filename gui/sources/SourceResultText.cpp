@@ -21,18 +21,18 @@ QString Text(const SourceTextFn& text, const texts::UiText& t) {
 
 // The reasons a fetch or a read gives, as English patterns (%1, %2: the varying parts).
 constexpr std::array kReasons{
-    texts::kReasonLogin,       texts::kReasonForbidden,   texts::kReasonNotFound,
-    texts::kReasonGone,        texts::kReasonStatus,      texts::kReasonTooLarge,
-    texts::kReasonUnreached,   texts::kReasonNoAnswer,    texts::kReasonTooSlow,
-    texts::kReasonStalled,     texts::kReasonRedirects,   texts::kReasonTransfer,
-    texts::kReasonCutOff,      texts::kReasonCutOffEntry, texts::kReasonCutOffCompressed,
-    texts::kReasonCutOffGuide, texts::kReasonCutOffGzip,  texts::kReasonEmpty,
-    texts::kReasonBinary,      texts::kReasonWebPage,     texts::kReasonNoEntry,
-    texts::kReasonNotAFile,    texts::kReasonRefused,     texts::kReasonNoSuchFile,
-    texts::kReasonNoAccess,    texts::kReasonNoHost,      texts::kReasonNotPlaylist,
-    texts::kErrorNotFileLink,  texts::kErrorNotLink,      texts::kErrorNoPlaylist,
-    texts::kErrorNoFile,       texts::kErrorListed,       texts::kErrorNameTaken,
-    texts::kErrorNoSource,     texts::kErrorNoName,
+    texts::kReasonLogin,       texts::kReasonForbidden,      texts::kReasonNotFound,
+    texts::kReasonGone,        texts::kReasonStatus,         texts::kReasonTooLarge,
+    texts::kReasonUnreached,   texts::kReasonNoAnswer,       texts::kReasonTooSlow,
+    texts::kReasonStalled,     texts::kReasonRedirects,      texts::kReasonTransfer,
+    texts::kReasonCutOff,      texts::kReasonCutOffEntry,    texts::kReasonCutOffCompressed,
+    texts::kReasonCutOffGuide, texts::kReasonCutOffGzip,     texts::kReasonEmpty,
+    texts::kReasonBinary,      texts::kReasonWebPage,        texts::kReasonNoEntry,
+    texts::kReasonNotAFile,    texts::kReasonRefused,        texts::kReasonNoSuchFile,
+    texts::kReasonNoAccess,    texts::kReasonNoHost,         texts::kReasonNotPlaylist,
+    texts::kErrorNotFileLink,  texts::kErrorNotLink,         texts::kErrorNoPlaylist,
+    texts::kErrorNoFile,       texts::kErrorNotPlaylistFile, texts::kErrorListed,
+    texts::kErrorNameTaken,    texts::kErrorNoSource,        texts::kErrorNoName,
 };
 
 // Each English pattern as a whole-text expression capturing its varying parts.

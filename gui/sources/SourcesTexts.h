@@ -90,6 +90,8 @@ inline constexpr UiText kErrorNotLink{"ErrorNotLink",
                                       "\"%1\" is neither an http or https link nor a file"};
 inline constexpr UiText kErrorNoPlaylist{"ErrorNoPlaylist", "no playlist given"};
 inline constexpr UiText kErrorNoFile{"ErrorNoFile", "the playlist file \"%1\" does not exist"};
+inline constexpr UiText kErrorNotPlaylistFile{
+    "ErrorNotPlaylistFile", "\"%1\" is not a playlist file (a folder, a device or a pipe)"};
 inline constexpr UiText kErrorListed{"ErrorListed", "\"%1\" is already the source \"%2\""};
 inline constexpr UiText kErrorNameTaken{"ErrorNameTaken", "there is already a source named \"%1\""};
 inline constexpr UiText kErrorNoSource{"ErrorNoSource", "there is no source named \"%1\""};

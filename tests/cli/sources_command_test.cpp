@@ -113,6 +113,13 @@ TEST(SourcesCommand, AFileSourceAndAServiceCatalogueSideBySide) {
     ProgramResult missing = Cli(dir->path(), {"sources", "add", "/nowhere/list.m3u"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
+    // A device or a folder exists but holds no playlist, and is not read.
+    for (const std::string& odd : {std::string("/dev/zero"), dir->path().string()}) {
+        ProgramResult refused = Cli(dir->path(), {"sources", "add", odd});
+        EXPECT_EQ(refused.exitCode, 1) << odd;
+        EXPECT_NE(refused.err.find("\"" + odd + "\" is not a playlist file"), std::string::npos)
+            << refused.err;
+    }
 
     EXPECT_EQ(Cli(dir->path(), {"sources", "remove", "Mine"}).exitCode, 0);
     EXPECT_EQ(Cli(dir->path(), {"channels"}).out, before);
