@@ -69,7 +69,8 @@ std::string ChannelPlayback::LookUpChannelLink(const std::string& name) {
     state_.playingRadio = found.radio;
     state_.playingUserAgent = DisplayForm(found.userAgent);
     state_.playingReferrer = DisplayForm(found.referrer);
-    if (found.radio && !state_.recordingActive) {
+    // A web page has nothing to record either.
+    if ((found.radio || found.webPage) && !state_.recordingActive) {
         window_.SetRecordButtonEnabled(false);
     }
     return found.link;
@@ -128,7 +129,7 @@ void ChannelPlayback::WMPBuffering(bool start) {
         return;
     }
     window_.SetRecordButtonEnabled(true);
-    if (state_.playingRadio && !state_.recordingActive) {
+    if ((state_.playingRadio || state_.playingInBrowser) && !state_.recordingActive) {
         window_.SetRecordButtonEnabled(false);
     }
     window_.HideLoadingPanel();

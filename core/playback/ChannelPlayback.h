@@ -37,7 +37,7 @@ public:
 
     // The link (stored form) of the named channel, or "". Sends the browser to
     // "about:blank", sets the caption and the two flags, and disables the record button
-    // for a radio station unless a recording runs.
+    // for a radio station or a web page unless a recording runs.
     std::string LookUpChannelLink(const std::string& name);
     // Starts the list's selected row (a double-click, Enter, the tray or the bus).
     void PlaySelected();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <utility>
 
 #include "core/catalogue/DisplayText.h"
 
@@ -80,6 +81,34 @@ std::string BuildRecordFilePath(std::string_view recordFolder, std::string_view 
     path += Replaced(locale.Format("%X", start), ':', '.');
     path += ".wmv";
     return path;
+}
+
+std::string RecordPartPath(std::string_view path, int part) {
+    if (part <= 1) {
+        return std::string(path);
+    }
+    const std::size_t nameStart = path.rfind('/') + 1;  // npos + 1 is 0
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot <= nameStart) {
+        dot = path.size();
+    }
+    std::string named(path.substr(0, dot));
+    named += " (part ";
+    named += std::to_string(part);
+    named += ')';
+    named += path.substr(dot);
+    return named;
+}
+
+RecordPart FirstFreeRecordPart(std::string_view path,
+                               const std::function<bool(const std::string&)>& taken) {
+    for (int part = 1; part <= kMaxRecordParts; ++part) {
+        std::string candidate = RecordPartPath(path, part);
+        if (!taken(candidate)) {
+            return RecordPart{std::move(candidate), part};
+        }
+    }
+    return {};
 }
 
 }  // namespace pelnatro

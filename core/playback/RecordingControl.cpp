@@ -20,6 +20,10 @@ void RecordingControl::SB5Click() {
         return;
     }
     if (!state_.recordingActive) {
+        if (state_.playingInBrowser) {
+            window_.SetRecordButtonEnabled(false);
+            return;
+        }
         Start();
         return;
     }
@@ -47,6 +51,9 @@ void RecordingControl::ShowIdle() {
     RefreshMarkedRows();
     button_.ShowRecordButtonState(false);
     state_.recordingActive = false;
+    if (state_.playingInBrowser) {
+        window_.SetRecordButtonEnabled(false);
+    }
 }
 
 void RecordingControl::WMPCurrentItemChange(const std::string& url) {

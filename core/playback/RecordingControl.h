@@ -24,7 +24,8 @@ public:
                      std::string timeLocale = "");
 
     // The record button's click: starts a recording of the playing channel into a new file
-    // of the record folder, or stops the one running. Nothing when there is no recorder.
+    // of the record folder, or stops the one running. Nothing when there is no recorder, and
+    // no start while a web page shows (it has no stream; the button is disabled again).
     void SB5Click();
 
     // The player's current item changed to url: the next recording takes it; while idle

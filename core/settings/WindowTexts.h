@@ -198,6 +198,11 @@ inline constexpr UiText kScheduledWhen{"ScheduledWhen", "When"};
 inline constexpr UiText kScheduledChannel{"ScheduledChannel", "Channel"};
 inline constexpr UiText kScheduledProgramme{"ScheduledProgramme", "Programme"};
 inline constexpr UiText kScheduledRunning{"ScheduledRunning", "(recording)"};
+inline constexpr UiText kRecordPartsTaken{"RecordPartsTaken",
+                                          "Cannot record: \"%1\" and all its parts exist already."};
+inline constexpr UiText kScheduledContinued{"ScheduledContinued",
+                                            "\"%1\" exists already and is kept: the recording "
+                                            "of \"%2\" on %3 goes on in \"%4\"."};
 inline constexpr UiText kKeyShowSchedule{"KeyShowSchedule",
                                          "show the selected channel's programme guide"};
 
@@ -316,6 +321,8 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kScheduledChannel,
     kScheduledProgramme,
     kScheduledRunning,
+    kRecordPartsTaken,
+    kScheduledContinued,
     kKeyShowSchedule,
     kRecordHint,
 });

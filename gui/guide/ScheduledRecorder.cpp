@@ -1,5 +1,6 @@
 #include "gui/guide/ScheduledRecorder.h"
 
+#include <QFileInfo>
 #include <ctime>
 
 #include "core/playback/RecordFilePath.h"
@@ -99,10 +100,40 @@ void ScheduledRecorder::Begin(const ScheduledRecording& recording) {
         }
     });
     raw->SetMediaItem(recording.link);
-    raw->SetOutputFile(namer_(recording));
+    const std::string file = namer_(recording);
+    raw->SetOutputFile(file);
     running_[id] = std::move(recorder);
     raw->StartRecording();
-    emit Reported(tr("Recording \"%1\" on %2.").arg(title, channel));
+    if (raw->IsRecording() && raw->RecordingPart() > 1) {
+        // The recorder names its parts after the absolute form of the file asked for.
+        const QString asked = QFileInfo(QString::fromStdString(file)).absoluteFilePath();
+        const QString earlier =
+            QString::fromStdString(RecordPartPath(asked.toStdString(), raw->RecordingPart() - 1));
+        emit Reported(tr("\"%1\" exists already and is kept: the recording of \"%2\" on %3 goes "
+                         "on in \"%4\".")
+                          .arg(earlier, title, channel, raw->RecordingFile()));
+    } else {
+        emit Reported(tr("Recording \"%1\" on %2.").arg(title, channel));
+    }
+}
+
+std::vector<ScheduledRecording> ScheduledRecorder::RunningRecordings() const {
+    std::vector<ScheduledRecording> running;
+    for (const ScheduledRecording& r : schedule_.Items()) {
+        if (running_.count(r.id) != 0) {
+            running.push_back(r);
+        }
+    }
+    return running;
+}
+
+bool ScheduledRecorder::RecordsChannel(std::string_view channel) const {
+    for (const ScheduledRecording& r : schedule_.Items()) {
+        if (r.channel == channel && running_.count(r.id) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ScheduledRecorder::End(std::uint32_t id) {

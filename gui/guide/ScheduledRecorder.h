@@ -1,7 +1,9 @@
 #pragma once
 // Carries out the recordings of programmes set for later while the program runs: each
 // starts its own recorder process a minute before its programme and stops it a minute
-// after; a missed or failed one is reported. The schedule is kept in settings.xml.
+// after; a missed or failed one is reported. The schedule is kept in settings.xml. A
+// recording that resumes (the program ended during it) goes on into a new part of its file,
+// and the user is told that the earlier part is kept.
 
 #include <QObject>
 #include <QString>
@@ -10,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/playback/RecordingSchedule.h"
 
@@ -47,6 +51,10 @@ public:
     const RecordingSchedule& Schedule() const { return schedule_; }
     // Recordings running now.
     std::size_t RunningCount() const { return running_.size(); }
+    // The recordings running now, by start.
+    std::vector<ScheduledRecording> RunningRecordings() const;
+    // A recording of the channel (its name as shown) runs now.
+    bool RecordsChannel(std::string_view channel) const;
 
     // Runs what is due at the clock's time (the timer calls it).
     void Tick();

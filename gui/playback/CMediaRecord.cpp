@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/playback/RecordFilePath.h"
+
 namespace pelnatro {
 
 namespace {
@@ -105,11 +107,24 @@ void CMediaRecord::StartRecording() {
                       QString::fromStdString(error.message())));
         return;
     }
+    // What was recorded before (a recording that resumes after the program ended) is kept:
+    // a name is taken by anything found there, a dangling link included, and by what
+    // cannot be looked at.
+    const RecordPart part = FirstFreeRecordPart(file.toStdString(), [](const std::string& path) {
+        std::error_code statusError;
+        return std::filesystem::symlink_status(path, statusError).type() !=
+               std::filesystem::file_type::not_found;
+    });
+    if (part.part == 0) {
+        Fail(tr("Cannot record: \"%1\" and all its parts exist already.").arg(file));
+        return;
+    }
 
     // A live stream arrives in real time: probing it for the default 5 s would leave a short
-    // recording empty.
+    // recording empty. "-n": a file that appeared since the name was chosen is not replaced
+    // (the recording fails instead).
     QStringList arguments{"-hide_banner", "-loglevel",        "error",
-                          "-y",           "-analyzeduration", "1000000"};
+                          "-n",           "-analyzeduration", "1000000"};
     // The headers the channel's playlist names for its stream (input options of ffmpeg's
     // http protocol); arguments of their own, never read by a shell.
     if (!userAgent_.isEmpty()) {
@@ -130,11 +145,13 @@ void CMediaRecord::StartRecording() {
         arguments << "-f"
                   << "asf";
     }
-    arguments << file;
+    const QString partFile = QString::fromStdString(part.path);
+    arguments << partFile;
 
     process_ = new QProcess(this);
     recordingItem_ = mediaItem_;
-    recordingFile_ = file;
+    recordingFile_ = partFile;
+    recordingPart_ = part.part;
     errors_.clear();
     stopping_ = false;
     QProcess* process = process_;

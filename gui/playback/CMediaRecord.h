@@ -2,7 +2,8 @@
 // CMediaRecord: the recorder. It records the media item it was last given into a file
 // through the ffmpeg program, copying the streams as they come; a ".wmv" file is written
 // as ASF, any other name in the container its extension stands for. A recording keeps the
-// item it started with whatever the player plays next.
+// item it started with whatever the player plays next. No file is ever replaced: where the
+// file asked for exists, the recording goes into its first free part ("NAME (part 2).wmv").
 
 #include <QByteArray>
 #include <QObject>
@@ -38,7 +39,8 @@ public:
     void SetMediaItem(const std::string& url) override;
     // The User-Agent and Referer the next recording requests its stream with.
     void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override;
-    // The file the next recording writes (replaced when it exists); its folder is created.
+    // The file the next recording writes, or its first free part when it exists (see
+    // RecordPartPath); its folder is created.
     void SetOutputFile(const std::string& path) override;
     // Starts recording without waiting for the program; a running recording is stopped
     // first. Failed reports, after this returns, what keeps it from starting.
@@ -49,6 +51,10 @@ public:
 
     // A recording runs.
     bool IsRecording() const;
+    // The file of the recording running or last started (absolute; "" before the first),
+    // and its part number: 1 when it is the file asked for, above when that one existed.
+    const QString& RecordingFile() const { return recordingFile_; }
+    int RecordingPart() const { return recordingPart_; }
     // The program Setup found ("" when none).
     const QString& ProgramPath() const { return programPath_; }
 
@@ -78,6 +84,7 @@ private:
     QProcess* process_ = nullptr;
     QString recordingItem_;
     QString recordingFile_;
+    int recordingPart_ = 0;
     QByteArray errors_;
     bool stopping_ = false;
 };

@@ -1,16 +1,24 @@
 #include "gui/playback/TrayIcon.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QIcon>
+#include <utility>
 
 #include "resources/Pictures.h"
 
 namespace pelnatro {
 
-TrayIconData BuildTrayIconData(bool blackSkin) {
+TrayIconData BuildTrayIconData(bool blackSkin, const std::vector<ScheduledRecording>& recordings) {
     pictures::Register();
+    QString tip = QStringLiteral("Pelnatro");
+    for (const ScheduledRecording& r : recordings) {
+        tip += u'\n';
+        tip += QCoreApplication::translate("pelnatro::CTrayIcon", "Recording \"%1\" on %2.")
+                   .arg(QString::fromStdString(r.title), QString::fromStdString(r.channel));
+    }
     return TrayIconData{
-        "Pelnatro",
+        tip,
         QString::fromLatin1(blackSkin ? pictures::kIconBlack : pictures::kIconBlue),
     };
 }
@@ -41,6 +49,11 @@ void CTrayIcon::UpdateTrayIcon(bool blackSkin) {
     Send(blackSkin);
 }
 
+void CTrayIcon::SetRecordings(std::vector<ScheduledRecording> recordings) {
+    recordings_ = std::move(recordings);
+    Send(blackSkin_);
+}
+
 void CTrayIcon::RemoveTrayIcon() {
     if (icon_ != nullptr) {
         icon_->hide();
@@ -64,7 +77,8 @@ void CTrayIcon::HandleTrayMessage(QSystemTrayIcon::ActivationReason reason, cons
 }
 
 void CTrayIcon::Send(bool blackSkin) {
-    data_ = BuildTrayIconData(blackSkin);
+    blackSkin_ = blackSkin;
+    data_ = BuildTrayIconData(blackSkin, recordings_);
     if (icon_ != nullptr) {
         icon_->setIcon(QIcon(data_.iconResource));
         icon_->setToolTip(data_.toolTip);

@@ -1,13 +1,16 @@
 #pragma once
-// CTrayIcon: the program's icon in the desktop's notification area, tip "Pelnatro".
-// A click or a double-click asks for the main window; a right click asks for the tray
-// menu at the pointer. Where the desktop has no tray, every call is accepted and nothing
-// is shown.
+// CTrayIcon: the program's icon in the desktop's notification area, tip "Pelnatro" and a
+// line for each scheduled recording running. A click or a double-click asks for the main
+// window; a right click asks for the tray menu at the pointer. Where the desktop has no
+// tray, every call is accepted and nothing is shown.
 
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <vector>
+
+#include "core/playback/RecordingSchedule.h"
 
 namespace pelnatro {
 
@@ -17,8 +20,10 @@ struct TrayIconData {
     QString iconResource;
 };
 
-// The record for the active skin: the blue icon (Image1) or the black one (Image8).
-TrayIconData BuildTrayIconData(bool blackSkin);
+// The record for the active skin: the blue icon (Image1) or the black one (Image8); the
+// tip names each recording running (in the current language) on a line of its own.
+TrayIconData BuildTrayIconData(bool blackSkin,
+                               const std::vector<ScheduledRecording>& recordings = {});
 
 class CTrayIcon : public QObject {
     Q_OBJECT
@@ -31,8 +36,10 @@ public:
 
     // Shows the icon with the picture of the given skin.
     void AddTrayIcon(bool blackSkin = false);
-    // Replaces the picture after a skin switch; the tip stays "Pelnatro".
+    // Replaces the picture after a skin switch, and puts the tip in the current language.
     void UpdateTrayIcon(bool blackSkin);
+    // The scheduled recordings running now, which the tip names.
+    void SetRecordings(std::vector<ScheduledRecording> recordings);
     // Takes the icon away; safe to call when it was never added.
     void RemoveTrayIcon();
 
@@ -58,6 +65,8 @@ private:
     QSystemTrayIcon* icon_ = nullptr;
     TrayIconData data_;
     bool added_ = false;
+    bool blackSkin_ = false;
+    std::vector<ScheduledRecording> recordings_;
 };
 
 }  // namespace pelnatro

@@ -38,6 +38,7 @@
 #include "gui/dialogs/Options.h"
 #include "gui/dialogs/StripAnimation.h"
 #include "gui/guide/GuideController.h"
+#include "gui/guide/ScheduledRecorder.h"
 #include "gui/guide/ScheduledRecordingsPanel.h"
 #include "gui/guide/WindowGuide.h"
 #include "gui/playback/TrayIcon.h"
@@ -185,6 +186,13 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     guide.playingChanged = [this] { controls_->Mpris().Changed(); };
     guide.report = [this](const QString& text) { ShowGuideReport(text); };
     guide_ = new WindowGuide(std::move(guide), folder_, recorderAvailable, this);
+    if (ScheduledRecorder* scheduled = guide_->Recorder()) {
+        // The scheduled recordings running show in the tray's tip and as the list's marks.
+        connect(scheduled, &ScheduledRecorder::Changed, this, [this, scheduled] {
+            trayIcon_->SetRecordings(scheduled->RunningRecordings());
+            ui_.ChannelList->viewport()->update();
+        });
+    }
     // Playlists as channel sources; the list shows the catalogue again after a change.
     sources_ = new SourcesMenuItem(
         ui_.SettingsPopupMenu, this, folder_,
@@ -573,8 +581,17 @@ void TPelnatroMainForm::LngCbClick() {
 
 int TPelnatroMainForm::MarkOf(int row) const {
     const PlaybackState& state = playback_->State();
-    return MarkForRow(row, MarkState{state.currentMode, state.playMode, state.playingRow,
-                                     state.recordingRow, CurrentSkin() == Skin::Black ? 1 : 0});
+    const int skin = CurrentSkin() == Skin::Black ? 1 : 0;
+    const int mark = MarkForRow(row, MarkState{state.currentMode, state.playMode, state.playingRow,
+                                               state.recordingRow, skin});
+    // A channel a scheduled recording records is marked as one the record button records.
+    const ScheduledRecorder* scheduled = guide_ != nullptr ? guide_->Recorder() : nullptr;
+    if (scheduled == nullptr || scheduled->RunningCount() == 0 || row < 0 ||
+        (mark != kMarkNone && mark != kMarkPlaying + skin) ||
+        !scheduled->RecordsChannel(DisplayForm(browser_->Model().NameAt(row)))) {
+        return mark;
+    }
+    return mark == kMarkNone ? kMarkRecording : kMarkPlayingRecording + skin;
 }
 
 // ---------------------------------------------------------------- playback
@@ -672,7 +689,9 @@ void TPelnatroMainForm::ShowMode(int mode) {
     ui_.AddtoFavourites1->setVisible(lists);
     ui_.DeletefromFavourites1->setVisible(!lists);
     ui_.DeleteALLfromFavourites1->setVisible(!lists);
-    ui_.SB5->setEnabled(true);
+    // A web page shown has nothing to record.
+    const PlaybackState& state = playback_->State();
+    ui_.SB5->setEnabled(!state.playingInBrowser || state.recordingActive);
 }
 
 void TPelnatroMainForm::Timer1Timer() {
@@ -736,6 +755,7 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
     controls_->ApplyTexts();
     guide_->ApplyTexts();
     ApplyWindowTexts(*this, ui_, *localizer_, aboutBox_, controls_->ShortcutsBox());
+    UpdateTrayIcon();  // its tip names the recordings running, through the translator
     sources_->ApplyTexts([this](std::string_view key) {
         return localizer_->Loaded() ? localizer_->GetText(key) : std::string();
     });

@@ -1,10 +1,12 @@
-// The name of a recording's file: forbidden characters, the folder as stored, and the date
-// and time in the formats of real installed locales.
+// The name of a recording's file: forbidden characters, the folder as stored, the date
+// and time in the formats of real installed locales, and the names of a recording's parts.
 
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/playback/RecordFilePath.h"
 #include "support/TestSupport.h"
@@ -107,4 +109,56 @@ TEST(BuildRecordFilePath, LocalTimeOfAMoment) {
     // 2007-12-11 21:05:09 UTC.
     const std::tm t = LocalTime(1197407109);
     EXPECT_EQ(BuildRecordFilePath("/v", "N", t, "C"), "/v/N - 12-11-07 - 21.05.09.wmv");
+}
+
+TEST(RecordPartPath, PartNumberBeforeTheExtensionOfTheFileName) {
+    struct Case {
+        std::string path;
+        int part;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/v/News - 11.12.2007 - 21.05.09.wmv", 1, "/v/News - 11.12.2007 - 21.05.09.wmv"},
+        {"/v/News - 11.12.2007 - 21.05.09.wmv", 2, "/v/News - 11.12.2007 - 21.05.09 (part 2).wmv"},
+        {"/v/News.ts", 12, "/v/News (part 12).ts"},
+        // A dot in a folder's name, or leading the file's name, is no extension.
+        {"/v.d/News", 2, "/v.d/News (part 2)"},
+        {"/v/.ts", 2, "/v/.ts (part 2)"},
+        {"News.tar.gz", 3, "News.tar (part 3).gz"},
+        {"", 2, " (part 2)"},
+        {"/v/a.ts", 0, "/v/a.ts"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RecordPartPath(c.path, c.part), c.expected) << c.path << " | " << c.part;
+    }
+}
+
+TEST(FirstFreeRecordPart, SkipsEveryTakenName) {
+    struct Case {
+        std::vector<std::string> taken;
+        std::string expectedPath;
+        int expectedPart;
+    };
+    const Case cases[] = {
+        {{}, "/v/a.ts", 1},
+        {{"/v/a.ts"}, "/v/a (part 2).ts", 2},
+        {{"/v/a.ts", "/v/a (part 2).ts"}, "/v/a (part 3).ts", 3},
+        // A gap is filled: a later part left from before stays as it is.
+        {{"/v/a.ts", "/v/a (part 3).ts"}, "/v/a (part 2).ts", 2},
+    };
+    for (const Case& c : cases) {
+        const RecordPart part = FirstFreeRecordPart("/v/a.ts", [&c](const std::string& path) {
+            return std::find(c.taken.begin(), c.taken.end(), path) != c.taken.end();
+        });
+        EXPECT_EQ(part.path, c.expectedPath);
+        EXPECT_EQ(part.part, c.expectedPart);
+    }
+    int asked = 0;
+    const RecordPart none = FirstFreeRecordPart("/v/a.ts", [&asked](const std::string&) {
+        ++asked;
+        return true;
+    });
+    EXPECT_EQ(none.part, 0);
+    EXPECT_EQ(none.path, "");
+    EXPECT_EQ(asked, kMaxRecordParts);
 }

@@ -279,3 +279,49 @@ TEST_F(RecordingControlTest, RadioStartWhileIdleOrRecording) {
     control.SB5Click();
     EXPECT_FALSE(state.recordingActive);
 }
+
+// A web page after a TV channel: the record button goes off and stays off whatever ends
+// buffering late, the record action starts nothing (no stream, no row marked, no file
+// named after the page), and a recording that runs still stops.
+TEST_F(RecordingControlTest, AWebPageHasNothingToRecord) {
+    window.records =
+        "<Record><name>Tv One</name><link>http://tv</link><typeChannel>0</typeChannel>"
+        "</Record><Record><name>Web Page</name><link>http://page</link>"
+        "<typeChannel>2</typeChannel></Record>";
+    list.names = {"Tv One", "Web Page"};
+    FakePlayer player;
+    FakeBrowser browser;
+    ChannelPlayback playback(state, list, window, player, browser);
+    player.onItem = [this](const std::string& link) { control.WMPCurrentItemChange(link); };
+    auto start = [&](int row) {
+        list.selected = row;
+        playback.PlaySelected();
+    };
+
+    start(0);
+    playback.WMPBuffering(false);
+    EXPECT_TRUE(window.recordEnabled);
+    start(1);
+    EXPECT_FALSE(window.recordEnabled);
+    playback.WMPBuffering(false);  // the TV channel's, arriving late
+    EXPECT_FALSE(window.recordEnabled);
+    calls.clear();
+    window.recordEnabled = true;  // enabled by something else
+    control.SB5Click();
+    EXPECT_FALSE(window.recordEnabled);
+    EXPECT_FALSE(state.recordingActive);
+    EXPECT_EQ(state.recordingRow, -1);
+    EXPECT_TRUE(calls.empty()) << calls.front();
+
+    // Recording the TV channel, then the page: the button stays to stop, and is off after.
+    start(0);
+    playback.WMPBuffering(false);
+    control.SB5Click();
+    ASSERT_TRUE(state.recordingActive);
+    start(1);
+    EXPECT_TRUE(window.recordEnabled);
+    control.SB5Click();
+    EXPECT_FALSE(state.recordingActive);
+    EXPECT_EQ(calls.back(), "stop");
+    EXPECT_FALSE(window.recordEnabled);
+}

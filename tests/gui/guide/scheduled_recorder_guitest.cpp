@@ -1,9 +1,15 @@
 // Scheduled recordings carried out against a clock the test moves (minutes pass in
 // milliseconds): each starts its own recorder a minute early and stops it a minute late, two
 // channels record at once, a missed one is reported, the schedule survives in settings.xml;
-// and one real short recording of a live stream, checked with ffprobe.
+// one real short recording of a live stream, checked with ffprobe; and a real recording
+// whose program is killed and started again, which goes on into a second part.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,6 +40,53 @@ ScheduledRecording Programme(const std::string& channel, const std::string& link
     r.start = start;
     r.stop = stop;
     return r;
+}
+
+// The argument that makes this executable a program that carries out the schedule kept in
+// a folder's settings.xml until it is killed.
+constexpr char kScheduleRole[] = "--schedule-until-killed";
+
+int ScheduleUntilKilled(const char* folder) {
+    CSettings settings(folder);
+    ScheduledRecorder recorder(settings);
+    recorder.Start();
+    return QCoreApplication::exec();
+}
+
+// The recorder processes (ffmpeg) whose command line names a file in folder.
+std::vector<pid_t> RecordersIn(const std::filesystem::path& folder) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string line;
+        try {
+            line = ReadFile(entry.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue;  // the process ended meanwhile
+        }
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find("ffmpeg") != std::string::npos &&
+            line.find(folder.string() + "/") != std::string::npos) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+// The files of folder that end with extension.
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder,
+                                           const std::string& extension) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == extension) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 class ScheduledRecorderTest : public ::testing::Test {
@@ -171,10 +224,90 @@ TEST_F(ScheduledRecorderTest, RecordsALiveStreamForReal) {
     EXPECT_LT(seconds, 8.0);
 }
 
+// The program is killed (SIGKILL) while a scheduled recording runs and starts again within
+// the programme's time: the recording resumes into a part of its own, what was recorded
+// before stays as it was, and the user is told which file holds what.
+TEST_F(ScheduledRecorderTest, AResumedRecordingGoesOnIntoANewPartAndKeepsTheFirst) {
+    LiveMediaService service;
+    const std::filesystem::path folder = dir_ / "recordings";
+    std::filesystem::create_directory(folder);
+    const ScheduleSeconds now = std::time(nullptr);
+    {
+        CSettings settings(dir_.path());
+        settings.WriteValue(kRecorderKey, folder.string());
+        RecordingSchedule schedule;
+        ASSERT_EQ(schedule.Add(Programme("TV", service.Url("tv.ts"), now + 30, now + 3600), now),
+                  RecordingSchedule::AddResult::Added);
+        settings.WriteValue(kScheduledRecordingsKey, schedule.Serialize());
+    }
+    const pid_t program = StartChild(std::filesystem::read_symlink("/proc/self/exe"),
+                                     {kScheduleRole, dir_.path().string()});
+    QElapsedTimer clock;
+    clock.start();
+    // A file holding a good part of a recording.
+    auto recorded = [](const std::filesystem::path& file) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        return !error && size >= 64 * 1024;
+    };
+    std::vector<std::filesystem::path> files;
+    while ((files = FilesIn(folder, ".wmv")).size() != 1 || !recorded(files[0])) {
+        ASSERT_LT(clock.elapsed(), 20000) << "the recording did not start";
+        QTest::qWait(100);
+    }
+    ::kill(program, SIGKILL);
+    EXPECT_EQ(WaitForChild(program), 128 + SIGKILL);
+    clock.restart();
+    while (!RecordersIn(folder).empty()) {
+        ASSERT_LT(clock.elapsed(), 10000) << "the recorder outlived the program";
+        QTest::qWait(100);
+    }
+    const std::vector<std::filesystem::path> before = FilesIn(folder, ".wmv");
+    ASSERT_EQ(before.size(), 1u);
+    const std::string firstPart = ReadFile(before[0]);
+    const std::filesystem::path secondPart =
+        before[0].string().substr(0, before[0].string().size() - 4) + " (part 2).wmv";
+
+    {
+        CSettings settings(dir_.path());
+        ScheduledRecorder recorder(settings);
+        QSignalSpy reported(&recorder, &ScheduledRecorder::Reported);
+        recorder.Start();
+        ASSERT_EQ(recorder.RunningCount(), 1u);
+        clock.restart();
+        while (!recorded(secondPart)) {
+            ASSERT_LT(clock.elapsed(), 20000) << "the recording did not resume";
+            QTest::qWait(100);
+        }
+        ASSERT_GE(reported.count(), 1);
+        const std::string told = reported[0][0].toString().toStdString();
+        EXPECT_NE(told.find("\"" + before[0].string() + "\" exists already and is kept"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(told.find("goes on in \"" + secondPart.string() + "\""), std::string::npos)
+            << told;
+    }
+    const std::vector<std::filesystem::path> after = FilesIn(folder, ".wmv");
+    std::vector<std::filesystem::path> expected{before[0], secondPart};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+    EXPECT_TRUE(ReadFile(before[0]) == firstPart) << "the first part was changed";
+    for (const std::filesystem::path& file : after) {
+        const ProgramResult probe =
+            RunProgram(MediaTool("ffprobe"), {"-v", "error", "-show_entries", "format=format_name",
+                                              "-of", "default=noprint_wrappers=1", file.string()});
+        EXPECT_EQ(probe.exitCode, 0) << file << probe.err;
+        EXPECT_NE(probe.out.find("format_name=asf"), std::string::npos) << file << probe.out;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == kScheduleRole) {
+        return ScheduleUntilKilled(argv[2]);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

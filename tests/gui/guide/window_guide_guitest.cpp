@@ -1,6 +1,7 @@
 // The programme guide in the main window over the sample catalogue and a kept guide: now and
 // next in the hint and on the line under the list, the schedule of the selected channel
-// with Record, the search finding programmes, and nothing of it while no guide is known.
+// with Record, the search finding programmes, nothing of it while no guide is known, and a
+// scheduled recording running as the list's mark and in the tray's tip.
 
 #include <QApplication>
 #include <QLabel>
@@ -9,10 +10,14 @@
 #include <QTreeWidget>
 #include <ctime>
 
+#include "core/channels/RowMarks.h"
 #include "gui/guide/GuideController.h"
 #include "gui/guide/ScheduleDialog.h"
 #include "gui/guide/ScheduledRecorder.h"
 #include "gui/guide/WindowGuide.h"
+#include "gui/playback/CMediaRecord.h"
+#include "gui/playback/TrayIcon.h"
+#include "gui/skins/Skin.h"
 #include "gui/window/ChannelFinder.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
@@ -132,6 +137,65 @@ private slots:
         QVERIFY(proxy.rowCount() >= 1);
         proxy.SetSearchText("Morning News");  // ended: neither now nor next
         QCOMPARE(proxy.rowCount(), 0);
+    }
+
+    void aRunningScheduledRecordingShowsInTheListAndTheTray() {
+        auto dir = Folder();
+        auto form = StartedMainForm(dir->path());
+        form->show();
+        ScheduledRecorder* recorder = form->Guide().Recorder();
+        QVERIFY(recorder != nullptr);
+        // A stand-in recorder that runs until it is stopped, on the test's clock.
+        const std::filesystem::path program = dir->path() / "recorder";
+        WriteFile(program, "#!/bin/sh\nwhile :; do sleep 0.05; done\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        ScheduleSeconds now = 100000;
+        recorder->SetClock([&now] { return now; });
+        recorder->SetTickInterval(10);
+        recorder->SetRecorderFactory([&program] {
+            return std::make_unique<CMediaRecord>(QString::fromStdString(program.string()));
+        });
+        recorder->SetFileNamer([&dir](const ScheduledRecording& r) {
+            return (dir->path() / (r.title + ".ts")).string();
+        });
+        recorder->Start();
+        const int row = RowOf(*form, "Cinéma Étoile");
+        const int other = RowOf(*form, "Alpen TV");
+        QVERIFY(row >= 0 && other >= 0);
+        QCOMPARE(form->MarkOf(row), int(kMarkNone));
+        QCOMPARE(form->TrayIcon()->data().toolTip, QString("Pelnatro"));
+
+        ScheduledRecording late;
+        late.channel = "Cinéma Étoile";
+        late.link = "http://127.0.0.1:9/cinema";
+        late.title = "Late Show";
+        late.start = now + 30;
+        late.stop = now + 600;
+        QCOMPARE(recorder->Add(late), RecordingSchedule::AddResult::Added);
+        QCOMPARE(recorder->RunningCount(), std::size_t{1});
+        QCOMPARE(form->MarkOf(row), int(kMarkRecording));
+        QCOMPARE(form->MarkOf(other), int(kMarkNone));
+        QCOMPARE(form->TrayIcon()->data().toolTip,
+                 QString("Pelnatro\nRecording \"Late Show\" on Cinéma Étoile."));
+        // Playing it as well: the playing and recording mark of each skin.
+        PlaybackState& state = form->Playback().State();
+        state.playingRow = row;
+        state.playMode = state.currentMode;
+        QCOMPARE(form->MarkOf(row), int(kMarkPlayingRecording));
+        ApplySkin(Skin::Black);
+        QCOMPARE(form->MarkOf(row), int(kMarkPlayingRecording) + 1);
+        ApplySkin(Skin::Blue);
+        // The tip follows the language.
+        form->ApplyStartupLanguage("French");
+        QCOMPARE(form->TrayIcon()->data().toolTip,
+                 QString("Pelnatro\nEnregistrement de « Late Show » sur Cinéma Étoile."));
+        form->ApplyStartupLanguage("English");
+
+        // Once it ends, neither shows it.
+        now = late.RecordUntil();
+        QTRY_COMPARE(recorder->RunningCount(), std::size_t{0});
+        QCOMPARE(form->MarkOf(row), int(kMarkPlaying));
+        QCOMPARE(form->TrayIcon()->data().toolTip, QString("Pelnatro"));
     }
 };
 

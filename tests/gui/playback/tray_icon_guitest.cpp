@@ -1,4 +1,5 @@
-// The tray icon's record, its picture per skin, and the events it passes on.
+// The tray icon's record, its picture per skin, the recordings its tip names, and the events
+// it passes on.
 
 #include <QIcon>
 #include <QImage>
@@ -55,6 +56,29 @@ private slots:
         tray.RemoveTrayIcon();
         QVERIFY(!tray.isAdded());
         QVERIFY(!tray.systemTrayIcon()->isVisible());
+    }
+
+    void tipNamesTheRecordingsRunning() {
+        CTrayIcon tray(nullptr, true);
+        tray.AddTrayIcon(true);
+        ScheduledRecording news;
+        news.title = "News";
+        news.channel = "Alpen TV";
+        ScheduledRecording film = news;
+        film.title = "Grand Film";
+        film.channel = "Cinéma Étoile";
+        tray.SetRecordings({news, film});
+        const QString tip(
+            "Pelnatro\nRecording \"News\" on Alpen TV.\nRecording \"Grand Film\" on Cinéma "
+            "Étoile.");
+        QCOMPARE(tray.systemTrayIcon()->toolTip(), tip);
+        // The skin's picture stays, and a skin switch keeps the recordings.
+        QCOMPARE(IconImage(tray.systemTrayIcon()->icon()), ResourceImage(pictures::kIconBlack));
+        tray.UpdateTrayIcon(false);
+        QCOMPARE(tray.systemTrayIcon()->toolTip(), tip);
+        QCOMPARE(IconImage(tray.systemTrayIcon()->icon()), ResourceImage(pictures::kIconBlue));
+        tray.SetRecordings({});
+        QCOMPARE(tray.systemTrayIcon()->toolTip(), QString("Pelnatro"));
     }
 
     void worksWithoutTray() {
