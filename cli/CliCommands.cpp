@@ -11,6 +11,7 @@
 #include "core/catalogue/CatalogueText.h"
 #include "core/catalogue/DisplayText.h"
 #include "core/catalogue/MappedText.h"
+#include "core/catalogue/PlainText.h"
 #include "core/catalogue/TextFile.h"
 #include "core/catalogue/XmlDom.h"
 #include "core/channels/ChannelListBuilder.h"
@@ -71,11 +72,13 @@ std::vector<std::string> SectionNames(std::string_view catalogue, std::string_vi
     return names;
 }
 
+// The stored texts as the terminal shows them (and as they are typed): their display forms
+// without control characters.
 std::vector<std::string> DisplayForms(const std::vector<std::string>& stored) {
     std::vector<std::string> shown;
     shown.reserve(stored.size());
     for (const std::string& item : stored) {
-        shown.push_back(DisplayForm(item));
+        shown.push_back(PlainDisplayForm(item));
     }
     return shown;
 }
@@ -108,7 +111,7 @@ std::string FilterText(const ParsedOptions& options, std::string_view catalogue,
 
 void PrintItems(std::ostream& out, const std::vector<std::string>& items) {
     for (const std::string& item : items) {
-        out << DisplayForm(item) << '\n';
+        out << PlainDisplayForm(item) << '\n';
     }
 }
 
@@ -142,7 +145,7 @@ std::vector<std::string> RecordsNamed(std::string_view catalogue, ChannelKind ki
     std::vector<std::string> records;
     RecordScanner scanner(list.listedRecords);
     for (std::string_view record; scanner.Next(record);) {
-        if (DisplayForm(FieldValue(record, "name")) == typed) {
+        if (PlainDisplayForm(FieldValue(record, "name")) == typed) {
             records.emplace_back(record);
         }
     }
@@ -153,11 +156,11 @@ std::vector<std::string> RecordsNamed(std::string_view catalogue, ChannelKind ki
 std::string Described(std::string_view catalogue, std::string_view record) {
     const std::string_view id = FieldValue(record, "ID");
     const std::string_view country = FieldValue(record, "countryID");
-    std::string text = "ID " + DisplayForm(id);
+    std::string text = "ID " + PlainDisplayForm(id);
     RecordScanner countries(SectionText(catalogue, "Countries").text);
     for (std::string_view entry; countries.Next(entry);) {
         if (FieldValue(entry, "ID") == country) {
-            text += " (" + DisplayForm(FieldValue(entry, "name")) + ")";
+            text += " (" + PlainDisplayForm(FieldValue(entry, "name")) + ")";
             break;
         }
     }
@@ -173,7 +176,7 @@ std::string ChooseRecord(std::string_view catalogue, const std::vector<std::stri
     }
     std::string ids;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (id && DisplayForm(FieldValue(records[i], "ID")) == *id) {
+        if (id && PlainDisplayForm(FieldValue(records[i], "ID")) == *id) {
             return records[i];
         }
         if (i > 0) {
@@ -268,7 +271,7 @@ int RunChannels(const CliContext& context, const std::vector<std::string>& args)
     }
     std::string shown;
     for (std::size_t i = 0; i < names->size(); ++i) {
-        AppendDisplayForm(shown, names->Name(i));
+        shown += PlainDisplayForm(names->Name(i));
         shown.push_back('\n');
     }
     context.out << shown;

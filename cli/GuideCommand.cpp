@@ -6,8 +6,8 @@
 #include "cli/CliArguments.h"
 #include "cli/NameSuggestions.h"
 #include "core/catalogue/CatalogueText.h"
-#include "core/catalogue/DisplayText.h"
 #include "core/catalogue/MappedText.h"
+#include "core/catalogue/PlainText.h"
 #include "core/channels/Collation.h"
 #include "core/channels/Manager.h"
 #include "core/guide/ChannelGuide.h"
@@ -52,7 +52,7 @@ int RunGuide(const CliContext& context, const std::vector<std::string>& args) {
     std::string record;
     RecordScanner scanner(list.listedRecords);
     for (std::string_view r; scanner.Next(r);) {
-        if (DisplayForm(FieldValue(r, "name")) == typed) {
+        if (PlainDisplayForm(FieldValue(r, "name")) == typed) {
             record = std::string(r);
             break;
         }
@@ -60,7 +60,7 @@ int RunGuide(const CliContext& context, const std::vector<std::string>& args) {
     if (record.empty()) {
         std::vector<std::string> shown;
         for (const std::string& name : list.names) {
-            shown.push_back(DisplayForm(name));
+            shown.push_back(PlainDisplayForm(name));
         }
         throw CommandError("\"" + typed + "\" is not in the " +
                            (kind == ChannelKind::Radio ? "radio" : "TV") + " list" +
@@ -79,7 +79,7 @@ int RunGuide(const CliContext& context, const std::vector<std::string>& args) {
     for (const GuideProgramme& p : guide.ProgrammesBetween(*channel, now, now + days * 86400)) {
         text += LocalTimeText(p.start, "%Y-%m-%d %H:%M") + "  " +
                 (p.HasEnd() ? LocalTimeText(p.stop, "%H:%M") : std::string("--:--")) + "  " +
-                std::string(guide.Text(p.title)) + "\n";
+                PlainText(guide.Text(p.title)) + "\n";
     }
     context.out << text;
     return 0;
@@ -96,13 +96,13 @@ void PrintChannelsWithNow(const CliContext& context, const ChannelList& list) {
     }
     std::string text;
     for (const std::string& name : list.names) {
-        AppendDisplayForm(text, name);
+        text += PlainDisplayForm(name);
         auto found = recordOfName.find(name);
         if (found != recordOfName.end()) {
             if (std::optional<std::size_t> channel = GuideChannelOfRecord(guide, found->second)) {
                 if (const GuideProgramme* on = guide.NowAndNextOf(*channel, now).now) {
                     text += "\t";
-                    text += guide.Text(on->title);
+                    text += PlainText(guide.Text(on->title));
                 }
             }
         }

@@ -4,6 +4,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "core/catalogue/PlainText.h"
 #include "core/catalogue/Xmllogging.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
@@ -15,7 +16,8 @@ namespace {
 void PrintList(const std::filesystem::path& folder, std::ostream& out) {
     const SourceList list(folder);
     for (const PlaylistSource& s : list.Sources()) {
-        out << s.name << "\t" << s.location << "\t" << s.channels << " channels";
+        out << PlainText(s.name) << "\t" << PlainText(s.location) << "\t" << s.channels
+            << " channels";
         if (!s.checked.empty()) {
             out << ", refreshed " << s.checked << " UTC";
         }
@@ -24,7 +26,7 @@ void PrintList(const std::filesystem::path& folder, std::ostream& out) {
                 << " channels waits for confirmation (sources refresh NAME --accept-shrink)";
         }
         if (!s.error.empty()) {
-            out << ", last refresh failed: " << s.error;
+            out << ", last refresh failed: " << PlainText(s.error);
         }
         out << "\n";
     }
@@ -35,10 +37,10 @@ bool Report(const std::vector<SourceOutcome>& outcomes, std::ostream& out, std::
     bool ok = true;
     for (const SourceOutcome& o : outcomes) {
         if (o.result == SourceOutcome::Result::Failed) {
-            err << "pelnatro-cli sources: " << o.message << "\n";
+            err << "pelnatro-cli sources: " << PlainText(o.message) << "\n";
             ok = false;
         } else {
-            out << DescribeOutcome(o) << "\n";
+            out << PlainText(DescribeOutcome(o)) << "\n";
         }
     }
     return ok;

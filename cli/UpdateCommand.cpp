@@ -5,6 +5,7 @@
 #include "cli/CliArguments.h"
 #include "cli/SourcesCommand.h"
 #include "core/ProgramVersion.h"
+#include "core/catalogue/PlainText.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/guide/GuideUpdate.h"
 #include "core/settings/Settings.h"
@@ -98,10 +99,10 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
         if (haveSources) {
             for (const SourceOutcome& o : sources.Complete(update.Succeeded())) {
                 if (o.result == SourceOutcome::Result::Failed) {
-                    err << "pelnatro-cli update: " << o.message << "\n";
+                    err << "pelnatro-cli update: " << PlainText(o.message) << "\n";
                     ok = false;
                 } else {
-                    out << DescribeOutcome(o) << "\n";
+                    out << PlainText(DescribeOutcome(o)) << "\n";
                 }
             }
         }

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "core/catalogue/PercentDecoding.h"
+#include "core/catalogue/PlainText.h"
 #include "core/catalogue/StreamLink.h"
+#include "core/sources/LinkReference.h"
 
 namespace pelnatro {
 
@@ -91,6 +93,12 @@ void SetAttribute(M3uEntry& e, std::string_view key, std::string value) {
         e.groupTitle = std::move(value);
     } else if (k == "radio") {
         e.radio = Lower(value) == "true";
+    } else if (k == "user-agent" || k == "http-user-agent") {
+        e.userAgent = std::move(value);
+    } else if (k == "referrer" || k == "http-referrer" || k == "referer" || k == "http-referer") {
+        e.referrer = std::move(value);
+    } else if (k == "http-origin") {
+        e.origin = std::move(value);
     }
 }
 
@@ -141,17 +149,16 @@ std::optional<M3uEntry> ReadExtinf(std::string_view s, std::string& reason) {
     }
 }
 
-// A header value as a request may carry it: control characters (a CR LF decoded from
-// "%0D%0A" would start a header of the playlist's choosing) are left out.
-std::string HeaderValue(std::string value) {
-    std::erase_if(value, [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x20 || b == 0x7F;
-    });
-    return value;
-}
+// The request headers of #EXTVLCOPT lines.
+struct RequestHeaders {
+    std::string userAgent;
+    std::string referrer;
+    std::string origin;
+};
 
-// Splits "link|User-Agent=A&Referer=B" into the link and its request headers.
+// Splits "link|User-Agent=A&Referer=B" into the link and its request headers. Their values
+// are percent-decoded: a CR LF decoded from "%0D%0A" is left out with the entry's other
+// control characters (MakePlain).
 void TakeLinkOptions(M3uEntry& e) {
     std::size_t bar = e.link.find('|');
     if (bar == std::string::npos) {
@@ -167,11 +174,13 @@ void TakeLinkOptions(M3uEntry& e) {
             continue;
         }
         const std::string key = Lower(Trim(option.substr(0, eq)));
-        std::string value = HeaderValue(PercentDecoded(Trim(option.substr(eq + 1))));
+        std::string value = PercentDecoded(Trim(option.substr(eq + 1)));
         if (key == "user-agent") {
             e.userAgent = std::move(value);
         } else if (key == "referer" || key == "referrer") {
             e.referrer = std::move(value);
+        } else if (key == "origin") {
+            e.origin = std::move(value);
         }
     }
     e.link.erase(bar);
@@ -179,20 +188,37 @@ void TakeLinkOptions(M3uEntry& e) {
 }
 
 // Takes the request header an "#EXTVLCOPT:" line sets, if it sets one.
-void ReadVlcOption(std::string_view option, std::string& userAgent, std::string& referrer) {
+void ReadVlcOption(std::string_view option, RequestHeaders& headers) {
     std::size_t eq = option.find('=');
     if (eq == std::string_view::npos) {
         return;
     }
     const std::string key = Lower(Trim(option.substr(0, eq)));
-    std::string value = HeaderValue(std::string(Trim(option.substr(eq + 1))));
+    std::string value(Trim(option.substr(eq + 1)));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     }
     if (key == "http-user-agent") {
-        userAgent = std::move(value);
+        headers.userAgent = std::move(value);
     } else if (key == "http-referrer" || key == "http-referer") {
-        referrer = std::move(value);
+        headers.referrer = std::move(value);
+    } else if (key == "http-origin") {
+        headers.origin = std::move(value);
+    }
+}
+
+void MakePlain(std::string& text) {
+    if (!IsPlainText(text)) {
+        text = PlainText(text);
+    }
+}
+
+// Every text of the entry made plain.
+void MakePlain(M3uEntry& e) {
+    for (std::string* text :
+         {&e.title, &e.tvgId, &e.tvgName, &e.tvgCountry, &e.tvgLanguage, &e.tvgLogo, &e.groupTitle,
+          &e.link, &e.userAgent, &e.referrer, &e.origin}) {
+        MakePlain(*text);
     }
 }
 
@@ -240,7 +266,7 @@ std::string Windows1252ToUtf8(std::string_view text) {
     return out;
 }
 
-M3uPlaylist ParseM3uPlaylist(std::string_view text) {
+M3uPlaylist ParseM3uPlaylist(std::string_view text, std::string_view base) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
@@ -255,13 +281,15 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
     const std::string_view firstLine = Trim(text.substr(0, text.find('\n')));
     out.hasHeader = StartsWithNoCase(firstLine, "#EXTM3U");
     if (out.hasHeader) {
-        out.guideLinks = PlaylistGuideLinks(firstLine);
+        out.guideLinks = PlaylistGuideLinks(PlainText(firstLine));
     }
+    // Only a text that says it is a playlist has relative links: in any other text, each
+    // line would be one.
+    const bool resolve = !base.empty() && out.hasHeader;
     std::optional<M3uEntry> pending;
     bool skipNextLink = false;  // the link of a broken #EXTINF goes with it
     std::string groupLine;      // an #EXTGRP for the pending entry
-    std::string userAgent;      // #EXTVLCOPT lines since the last link
-    std::string referrer;
+    RequestHeaders vlcOptions;  // #EXTVLCOPT lines since the last link
     std::size_t lineNo = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -294,7 +322,7 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
             continue;
         }
         if (StartsWithNoCase(line, "#EXTVLCOPT:")) {
-            ReadVlcOption(line.substr(11), userAgent, referrer);
+            ReadVlcOption(line.substr(11), vlcOptions);
             continue;
         }
         if (line.front() == '#') {
@@ -302,8 +330,7 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
         }
         if (skipNextLink) {
             skipNextLink = false;
-            userAgent.clear();
-            referrer.clear();
+            vlcOptions = RequestHeaders();
             continue;
         }
         M3uEntry e;
@@ -317,12 +344,20 @@ M3uPlaylist ParseM3uPlaylist(std::string_view text) {
             e.groupTitle = std::move(groupLine);
         }
         groupLine.clear();
-        e.userAgent = std::move(userAgent);
-        e.referrer = std::move(referrer);
-        userAgent.clear();
-        referrer.clear();
+        for (auto [option, header] : {std::pair{&vlcOptions.userAgent, &e.userAgent},
+                                      {&vlcOptions.referrer, &e.referrer},
+                                      {&vlcOptions.origin, &e.origin}}) {
+            if (!option->empty()) {
+                *header = std::move(*option);
+            }
+        }
+        vlcOptions = RequestHeaders();
         e.link = std::string(line);
         TakeLinkOptions(e);
+        MakePlain(e);
+        if (resolve && !e.link.empty() && !HasScheme(e.link)) {
+            e.link = ResolveReference(base, e.link);
+        }
         if (!IsNetworkStreamLink(e.link)) {
             out.skipped.push_back(
                 {e.line, "the link \"" + e.link.substr(0, 80) + "\" is not a network stream"});

@@ -2,7 +2,8 @@
 // Extended M3U playlists as IPTV sources publish them: "#EXTINF:<duration> key="value" ...,
 // title" followed by the stream's link, with "#EXTVLCOPT", "#EXTGRP" and other "#" lines in
 // between. Reads UTF-8 with or without a byte-order mark; a playlist that is not UTF-8 is
-// read as Windows-1252 (which covers Latin-1). LF or CR LF line ends.
+// read as Windows-1252 (which covers Latin-1). LF or CR LF line ends. Every text taken from it
+// is plain (PlainText): control characters never reach the catalogue, a request or a screen.
 
 #include <cstddef>
 #include <string>
@@ -23,10 +24,13 @@ struct M3uEntry {
     std::string groupTitle;  // group-title, else the #EXTGRP before the link
     bool radio = false;      // radio="true"
     std::string link;        // without a "|Key=value" suffix
-    // What the stream asks of the request: from #EXTVLCOPT:http-user-agent= and
-    // http-referrer=, or from the link's "|User-Agent=...&Referer=..." suffix (which wins).
+    // What the stream asks of the request: from the #EXTINF attributes user-agent,
+    // http-user-agent, referrer and http-referrer (and http-origin), from
+    // #EXTVLCOPT:http-user-agent=, http-referrer= and http-origin= (which win over those), or
+    // from the link's "|User-Agent=...&Referer=...&Origin=..." suffix (which wins over both).
     std::string userAgent;
     std::string referrer;
+    std::string origin;
 };
 
 // A line or entry the reader left out, and why.
@@ -54,7 +58,10 @@ std::string Windows1252ToUtf8(std::string_view text);
 bool IsUtf8Text(std::string_view text);
 
 // Reads a playlist. Never fails: entries without a link, with a broken #EXTINF or with a
-// link that is not a network stream are left out and listed in skipped.
-M3uPlaylist ParseM3uPlaylist(std::string_view text);
+// link that is not a network stream are left out and listed in skipped. base is the
+// playlist's own link when it came over http or https: a relative link (one without a
+// scheme) in a text that starts with #EXTM3U is then resolved against it (RFC 3986), as
+// players do; without a base ("", a playlist file) or that line, such a link is left out.
+M3uPlaylist ParseM3uPlaylist(std::string_view text, std::string_view base = {});
 
 }  // namespace pelnatro

@@ -9,6 +9,7 @@
 
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/DisplayText.h"
+#include "core/catalogue/PlainText.h"
 #include "core/sources/PlaylistRecords.h"
 #include "core/sources/RegionNames.h"
 
@@ -28,6 +29,8 @@ constexpr std::array<std::string_view, 3> kSharedPrefixes = {"p:c:", "p:l:", "p:
 
 using Fields = std::vector<std::pair<std::string_view, std::string>>;
 
+// Appends <name>value</name>. The names are this file's own; a value is made plain first, so
+// that no byte of a playlist can make the document one XML cannot read.
 void AppendElement(std::string& out, std::string_view name, std::string_view value) {
     out += '<';
     out += name;
@@ -36,7 +39,11 @@ void AppendElement(std::string& out, std::string_view name, std::string_view val
         return;
     }
     out += '>';
-    AppendEscapedText(out, value);
+    if (IsPlainText(value)) {
+        AppendEscapedText(out, value);
+    } else {
+        AppendEscapedText(out, PlainText(value));
+    }
     out += "</";
     out += name;
     out += '>';
@@ -263,7 +270,8 @@ std::vector<std::string> SourceChangeReply(std::string_view key, const M3uPlayli
              {std::pair<std::string_view, const std::string*>{"tvgID", &e.tvgId},
               {"logo", &e.tvgLogo},
               {"userAgent", &e.userAgent},
-              {"referrer", &e.referrer}}) {
+              {"referrer", &e.referrer},
+              {"origin", &e.origin}}) {
             if (!value->empty()) {
                 fields.emplace_back(name, *value);
             }

@@ -32,7 +32,9 @@ bool IsSourceRecordId(std::string_view id, std::string_view key);
 // The change reply that turns the source's records in the catalogue into the playlist's: a
 // series of catalogue documents with ADD and DELETE groups, each of a bounded number of
 // records, applied in order. IDs stay: an entry keeps the ID of the channel with its link,
-// else of the one channel with its name. changes tells what it does.
+// else of the one channel with its name. changes tells what it does. Every text is made
+// plain (PlainText) as it is written, so each document reads as XML whatever the playlist
+// held.
 std::vector<std::string> SourceChangeReply(std::string_view key, const M3uPlaylist& playlist,
                                            XmlNode catalogueRoot, SourceChanges& changes);
 

@@ -104,7 +104,8 @@ void FetchInto(const PlaylistSource& source, const FetchLimits& limits, Fetched&
     try {
         f.edition = FetchPlaylist(source, f.conditional, limits);
         if (!f.edition->unchanged) {
-            f.playlist = ParseM3uPlaylist(f.edition->body);
+            // A playlist from the web may give links relative to its own.
+            f.playlist = ParseM3uPlaylist(f.edition->body, f.edition->link);
             f.edition->body = std::string();
             if (f.playlist.entries.empty() && !f.playlist.hasHeader) {
                 throw SourceError("source \"" + source.name + "\" (" + source.location +

@@ -125,5 +125,43 @@ TEST(SourcesCommand, AFileSourceAndAServiceCatalogueSideBySide) {
     EXPECT_EQ(Cli(dir->path(), {"channels"}).out, before);
 }
 
+TEST(SourcesCommand, ABinarySourceFailsAloneAndNoControlCharacterReachesTheTerminal) {
+    PlaylistServer server;
+    server.Set("/a.m3u", Edition(Playlist({"Alpha", "Beta"}), "\"1\""));
+    std::vector<std::string> many;
+    for (int i = 0; i < 100; ++i) {
+        many.push_back("Radio " + std::to_string(i));
+    }
+    server.Set("/b.m3u", Edition(Playlist(many), "\"1\""));
+    TempDir dir;
+    ASSERT_EQ(Cli(dir.path(), {"sources", "add", server.Url("/a.m3u")}).exitCode, 0);
+    ASSERT_EQ(Cli(dir.path(), {"sources", "add", server.Url("/b.m3u")}).exitCode, 0);
+
+    // b's next edition holds a NUL past its first 4 KB; a's a name that drives a terminal.
+    std::string binary = Playlist(many);
+    binary.insert(binary.find("Radio 90"), 1, '\0');
+    server.Set("/b.m3u", Edition(binary, "\"2\""));
+    server.Set("/a.m3u", Edition(Playlist({"Alpha", "Beta", "\x1B[2JDelta\x07"}), "\"2\""));
+    ProgramResult update = Cli(dir.path(), {"update"});
+    EXPECT_EQ(update.exitCode, 1);
+    EXPECT_EQ(update.out, "Source \"a\": 3 channels (1 added, 0 changed, 0 removed)\n");
+    EXPECT_NE(update.err.find("source \"b\""), std::string::npos) << update.err;
+    EXPECT_NE(update.err.find("NUL byte"), std::string::npos) << update.err;
+    const std::string channels = "\n" + Cli(dir.path(), {"channels"}).out;
+    EXPECT_NE(channels.find("\n[2JDelta\n"), std::string::npos) << channels;
+    EXPECT_NE(channels.find("\nRadio 99\n"), std::string::npos) << channels;
+    EXPECT_EQ(ReadFile(dir / "DataTV.xml").find("&#"), std::string::npos);
+
+    // A catalogue an earlier version wrote, with controls as references: shown without them.
+    std::string stored = ReadFile(dir / "DataTV.xml");
+    stored.replace(stored.find("<name>Beta</name>"), 17, "<name>Be&#27;[2Jta&#7;</name>");
+    WriteFile(dir / "DataTV.xml", stored);
+    const std::string shown = "\n" + Cli(dir.path(), {"channels"}).out;
+    EXPECT_NE(shown.find("\nBe[2Jta\n"), std::string::npos) << shown;
+    for (const std::string& out : {channels, shown, Cli(dir.path(), {"sources", "list"}).out}) {
+        EXPECT_EQ(out.find_first_of("\x1B\x07"), std::string::npos) << out;
+    }
+}
+
 }  // namespace
 }  // namespace pelnatro

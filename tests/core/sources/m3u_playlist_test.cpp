@@ -15,7 +15,7 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         std::string text;
         std::string title, name, country, language, group, link;
         bool radio;
-        std::string userAgent = {}, referrer = {};
+        std::string userAgent = {}, referrer = {}, origin = {};
     };
     const std::string attrs =
         "tvg-id=\"A.b\" tvg-name=\"Alpha\" tvg-country=\"Spain\" tvg-language=\"Spanish\" "
@@ -41,6 +41,19 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         {"a header value that would add a header of its own",
          "#EXTINF:-1,Zed\nhttp://h/z|User-Agent=Box%0D%0ACookie:%20x=1&Referer=a%0Ab\n", "Zed", "",
          "", "", "", "http://h/z", false, "BoxCookie: x=1", "ab"},
+        {"request headers as #EXTINF attributes",
+         "#EXTINF:-1 user-agent=\"Box/1\" referrer=\"http://r/\" http-origin=\"http://o\",Hd\n"
+         "http://h/hd\n",
+         "Hd", "", "", "", "", "http://h/hd", false, "Box/1", "http://r/", "http://o"},
+        {"the http- attributes, #EXTVLCOPT winning over them, the link's suffix over both",
+         "#EXTINF:-1 http-user-agent=\"A\" http-referrer=\"B\" http-origin=\"C\",Hx\n"
+         "#EXTVLCOPT:http-user-agent=V\n#EXTVLCOPT:http-origin=W\nhttp://h/hx|Origin=S\n",
+         "Hx", "", "", "", "", "http://h/hx", false, "V", "B", "S"},
+        {"control characters in every text",
+         "#EXTINF:-1 tvg-name=\"\x1B[2JN\x01"
+         "ame\" group-title=\"G\x7F\x08\" "
+         "user-agent=\"U\x1B\",T\x07i\ttle\x1B]0;x\x07\nhttp://h/c\x01\x1F\n",
+         "Ti tle]0;x", "[2JName", "", "", "G", "http://h/c", false, "U"},
         {"a radio entry, attribute names in capitals, a fractional duration",
          "#EXTINF:12.5 TVG-NAME=\"Gamma FM\" radio=\"true\",Gamma\nhttp://h/g\n", "Gamma",
          "Gamma FM", "", "", "", "http://h/g", true},
@@ -64,7 +77,41 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         EXPECT_EQ(e.radio, c.radio) << c.what;
         EXPECT_EQ(e.userAgent, c.userAgent) << c.what;
         EXPECT_EQ(e.referrer, c.referrer) << c.what;
+        EXPECT_EQ(e.origin, c.origin) << c.what;
     }
+}
+
+TEST(M3uPlaylistTest, RelativeLinksFollowThePlaylistsOwnLinkAndOnlyThat) {
+    const std::string text =
+        "#EXTM3U\n"
+        "#EXTINF:-1,A\nlive/a.m3u8\n"
+        "#EXTINF:-1,B\n../radio/b.mp3|User-Agent=X\n"
+        "#EXTINF:-1,C\n//cdn.example/c.ts\n"
+        "#EXTINF:-1,D\n/d.ts?k=1\n"
+        "#EXTINF:-1,E\nrtmp://h/e\n"
+        "#EXTINF:-1,F\nfile:///etc/passwd\n";
+    const M3uPlaylist web = ParseM3uPlaylist(text, "https://h/lists/tv.m3u?token=7");
+    std::vector<std::string> links;
+    for (const M3uEntry& e : web.entries) {
+        links.push_back(e.link);
+    }
+    EXPECT_EQ(links, (std::vector<std::string>{"https://h/lists/live/a.m3u8",
+                                               "https://h/radio/b.mp3", "https://cdn.example/c.ts",
+                                               "https://h/d.ts?k=1", "rtmp://h/e"}));
+    EXPECT_EQ(web.entries.at(1).userAgent, "X");
+    ASSERT_EQ(web.skipped.size(), 1u);
+    EXPECT_EQ(web.skipped[0].line, 12u);
+
+    // A playlist file has no link of its own: only the absolute network link is kept.
+    const M3uPlaylist file = ParseM3uPlaylist(text);
+    ASSERT_EQ(file.entries.size(), 1u);
+    EXPECT_EQ(file.entries[0].link, "rtmp://h/e");
+    EXPECT_EQ(file.skipped.size(), 5u);
+
+    // Nor has a text that does not say it is a playlist: each of its lines would be a link.
+    const M3uPlaylist page = ParseM3uPlaylist("hello\nworld\n", "https://h/tv.m3u");
+    EXPECT_TRUE(page.entries.empty());
+    EXPECT_EQ(page.skipped.size(), 2u);
 }
 
 TEST(M3uPlaylistTest, LeavesOutUnusableEntriesNamingTheirLinesAndKeepsTheRest) {

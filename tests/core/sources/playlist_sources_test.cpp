@@ -550,6 +550,127 @@ TEST(PlaylistSourcesTest, WhatAPlaylistSaysReachesTheRecords) {
     EXPECT_EQ(update.Refresh().at(0).result, SourceOutcome::Result::Unchanged);
 }
 
+// Every record of the source with key (its channels and genre links), as stored.
+std::string SourceRecords(const std::filesystem::path& folder, const std::string& key) {
+    XmlDocument doc = XmlDocument::LoadFile(folder / "DataTV.xml");
+    std::string out;
+    XmlNode add = FindDataRoot(doc).FindChild("ADD");
+    for (std::string_view section : {"TvChannels", "ChannelToGenre"}) {
+        for (XmlNode r = add.FindChild(section).FirstChild(); !r.IsNull(); r = r.NextSibling()) {
+            if (ElementText(r.FindChild("ID")).starts_with(key + ":")) {
+                out += r.Serialize();
+            }
+        }
+    }
+    return out;
+}
+
+TEST(PlaylistSourcesTest, ABinaryEditionFailsAloneAndTheOtherSourcesMerge) {
+    PlaylistServer server;
+    server.Set("/good.m3u", Answer().Body(Playlist(6)).Etag("\"g1\""));
+    server.Set("/bad.m3u", Answer().Body(Playlist(8, 100)).Etag("\"b1\""));
+    Folder folder;
+    folder.update.Add(server.Url("/good.m3u"), "Good");
+    folder.update.Add(server.Url("/bad.m3u"), "Bad");
+    const std::string badKey = SourceList(folder.path()).Find("Bad")->key;
+    const std::string badRecords = SourceRecords(folder.path(), badKey);
+    ASSERT_NE(badRecords.find("Channel 107"), std::string::npos);
+    const std::string service = ServiceRecords(folder.path());
+
+    // The bad one's next edition holds a NUL in a name well past its first 4 KB, where the
+    // check of its head does not look.
+    std::string binary = Playlist(80, 100);
+    const std::size_t at = binary.find("Channel 160");
+    ASSERT_GT(at, 4096u);
+    binary.insert(at + 8, 1, '\0');
+    server.Set("/bad.m3u", Answer().Body(binary).Etag("\"b2\""));
+    server.Set("/good.m3u", Answer().Body(Playlist(7)).Etag("\"g2\""));
+
+    const std::vector<SourceOutcome> out = folder.update.Refresh();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].result, SourceOutcome::Result::Updated);
+    EXPECT_EQ(out[0].changes.added, 1u);
+    EXPECT_EQ(out[1].result, SourceOutcome::Result::Failed);
+    EXPECT_EQ(out[1].message, "source \"Bad\" (" + server.Url("/bad.m3u") +
+                                  "): it holds binary data (a NUL byte at byte " +
+                                  std::to_string(at + 9) + "), not a playlist");
+    EXPECT_EQ(Channels(folder.path()).count("s1:7"), 1u);
+    EXPECT_EQ(SourceRecords(folder.path(), badKey), badRecords);
+    EXPECT_EQ(ServiceRecords(folder.path()), service);
+    const SourceList list(folder.path());
+    EXPECT_EQ(list.Find("Good")->etag, "\"g2\"");
+    EXPECT_EQ(list.Find("Bad")->etag, "\"b1\"");
+    EXPECT_EQ(list.Find("Bad")->channels, 8u);
+    EXPECT_EQ(list.Find("Bad")->error, out[1].message);
+}
+
+TEST(PlaylistSourcesTest, NoTextOfAPlaylistBringsAControlCharacterIntoTheCatalogue) {
+    // Through the reader: a file source naming its channels with every control character a
+    // line can hold.
+    TempDir dir;
+    std::string controls;
+    for (int b = 1; b < 0x20; ++b) {
+        if (b != '\n' && b != '\r') {
+            controls += static_cast<char>(b);
+        }
+    }
+    controls += "\x7F\xC2\x9B";
+    // Ordinary entries around it, as a playlist has, so that it is not taken for binary data.
+    WriteFile(dir / "c.m3u", Playlist(10) + "#EXTINF:-1 group-title=\"G" + controls + "\",A" +
+                                 controls + "Z\nhttp://h/a" + controls + "\n" + Playlist(10, 10));
+    CXMLLog log(dir.path());
+    SourcesUpdate update(dir.path(), log);
+    update.Add((dir / "c.m3u").string(), "C");
+    const std::string stored = ReadFile(dir / "DataTV.xml");
+    for (unsigned char c : stored) {
+        EXPECT_TRUE(c >= 0x20 || c == '\n' || c == '\r' || c == '\t') << int(c);
+    }
+    EXPECT_EQ(stored.find("&#"), std::string::npos);
+    EXPECT_NE(stored.find("<name>A Z</name><link>http://h/a </link>"), std::string::npos);
+
+    // Past the reader: whatever bytes an entry holds, each document of the reply reads as
+    // XML and the merge takes it.
+    M3uPlaylist playlist;
+    for (int b = 0; b < 0x20; ++b) {
+        M3uEntry e;
+        e.title = std::string("T") + static_cast<char>(b) + "\x7F\xEF\xBF\xBE";
+        e.tvgName = e.title;
+        e.groupTitle = e.title;
+        e.link = "http://h/" + std::to_string(b) + static_cast<char>(b);
+        playlist.entries.push_back(e);
+    }
+    XmlDocument catalogue = XmlDocument::ParseOwned(EmptyCatalogueDocument(), "catalogue");
+    SourceChanges changes;
+    std::vector<std::string> reply =
+        SourceChangeReply("s1", playlist, FindDataRoot(catalogue), changes);
+    ASSERT_NO_THROW(MergeSourceReply(FindDataRoot(catalogue), std::move(reply)));
+    EXPECT_EQ(SourceChannelCount(FindDataRoot(catalogue), "s1"), 32u);
+    for (XmlNode r = FindDataRoot(catalogue).FindChild("ADD").FindChild("TvChannels").FirstChild();
+         !r.IsNull(); r = r.NextSibling()) {
+        const std::string name = ElementText(r.FindChild("name"));
+        EXPECT_TRUE(name == "T" || name == "T ") << name;
+    }
+}
+
+TEST(PlaylistSourcesTest, RelativeLinksFollowThePlaylistToWhereItWasRedirected) {
+    PlaylistServer server;
+    server.Set("/lists/tv.m3u",
+               Answer().Body("#EXTM3U\n#EXTINF:-1,A\nlive/a.m3u8\n#EXTINF:-1,B\n../b.ts\n"
+                             "#EXTINF:-1,C\n/c.ts\n"));
+    LoopbackServer moved({"HTTP/1.1 301 Moved\r\nLocation: " + server.Url("/lists/tv.m3u") +
+                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"});
+    TempDir dir;
+    CXMLLog log(dir.path());
+    SourcesUpdate update(dir.path(), log);
+    EXPECT_EQ(update.Add(moved.Url("/old/tv.m3u"), "TV").changes.channels, 3u);
+    std::set<std::string> links;
+    for (const auto& [id, fields] : Channels(dir.path())) {
+        links.insert(fields.at("link"));
+    }
+    EXPECT_EQ(links, (std::set<std::string>{server.Url("/lists/live/a.m3u8"), server.Url("/b.ts"),
+                                            server.Url("/c.ts")}));
+}
+
 TEST(PlaylistSourcesTest, TheRealPlaylistFromALocalServer) {
     PlaylistServer server;
     server.Set(
