@@ -19,6 +19,14 @@ QString Text(const SourceTextFn& text, const texts::UiText& t) {
     return text(t.key.data(), t.text.data());
 }
 
+// The text for count n: its singular form where the language takes the singular for n.
+QString Counted(const SourceTextFn& text, const texts::UiText& plural,
+                const texts::UiText& singular, std::size_t n) {
+    const QStringList singulars =
+        Text(text, texts::kSingularCounts).split(u' ', Qt::SkipEmptyParts);
+    return Text(text, singulars.contains(QString::number(n)) ? singular : plural);
+}
+
 // The reasons a fetch or a read gives, as English patterns (%1, %2: the varying parts).
 constexpr std::array kReasons{
     texts::kReasonLogin,       texts::kReasonForbidden,      texts::kReasonNotFound,
@@ -88,20 +96,22 @@ QString OutcomeText(const SourceOutcome& o, const SourceTextFn& text) {
     switch (o.result) {
         case SourceOutcome::Result::Updated: {
             QString shown =
-                Text(text, texts::kOutcomeUpdated)
+                Counted(text, texts::kOutcomeUpdated, texts::kOutcomeUpdatedOne, o.changes.channels)
                     .arg(name, QString::number(o.changes.channels),
                          QString::number(o.changes.added), QString::number(o.changes.changed),
                          QString::number(o.changes.removed));
             if (o.skipped > 0) {
-                shown += Text(text, texts::kOutcomeSkipped).arg(o.skipped);
+                shown += Counted(text, texts::kOutcomeSkipped, texts::kOutcomeSkippedOne, o.skipped)
+                             .arg(o.skipped);
             }
             return shown;
         }
         case SourceOutcome::Result::Unchanged:
-            return Text(text, texts::kOutcomeUnchanged)
+            return Counted(text, texts::kOutcomeUnchanged, texts::kOutcomeUnchangedOne,
+                           o.channelsBefore)
                 .arg(name, QString::number(o.channelsBefore));
         case SourceOutcome::Result::Held:
-            return Text(text, texts::kOutcomeHeld)
+            return Counted(text, texts::kOutcomeHeld, texts::kOutcomeHeldOne, o.changes.channels)
                 .arg(name, QString::number(o.changes.channels), QString::number(o.channelsBefore));
         case SourceOutcome::Result::Failed:
             break;
@@ -127,7 +137,12 @@ QString FailureText(const std::string& english, const SourceTextFn& text) {
 }
 
 QString RemovedText(const std::string& name, std::size_t channels, const SourceTextFn& text) {
-    return Text(text, texts::kSourceRemoved).arg(Q(name), QString::number(channels));
+    return Counted(text, texts::kSourceRemoved, texts::kSourceRemovedOne, channels)
+        .arg(Q(name), QString::number(channels));
+}
+
+QString HeldText(std::size_t channels, const SourceTextFn& text) {
+    return Counted(text, texts::kSourceHeld, texts::kSourceHeldOne, channels).arg(channels);
 }
 
 }  // namespace pelnatro

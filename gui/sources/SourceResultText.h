@@ -24,4 +24,7 @@ QString FailureText(const std::string& english, const SourceTextFn& text);
 // The line for a source removed with its channels.
 QString RemovedText(const std::string& name, std::size_t channels, const SourceTextFn& text);
 
+// The result cell of a source whose new edition of channels channels waits for confirmation.
+QString HeldText(std::size_t channels, const SourceTextFn& text);
+
 }  // namespace pelnatro

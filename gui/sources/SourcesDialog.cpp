@@ -175,8 +175,9 @@ void SourcesDialog::ShowSources() {
                 return Text(key, english);
             });
         } else if (s.shrinkPending) {
-            result =
-                Text(texts::kSourceHeld.key.data(), texts::kSourceHeld.text.data()).arg(s.shrunkTo);
+            result = HeldText(s.shrunkTo, [this](const char* key, const char* english) {
+                return Text(key, english);
+            });
         } else if (s.checked.empty()) {
             result.clear();
         }

@@ -45,6 +45,22 @@ inline constexpr UiText kOutcomeHeld{
     "until the refresh is confirmed"};
 inline constexpr UiText kSourceRemoved{"SourceRemoved",
                                        "Source \"%1\" removed with its %2 channels"};
+// The same texts where their count takes the singular: the counts that do are the
+// language's SingularCounts, separated by spaces ("1"; in French "0 1").
+inline constexpr UiText kSingularCounts{"SingularCounts", "1"};
+inline constexpr UiText kSourceHeldOne{"SourceHeldOne", "New edition has %1 channel: accept it?"};
+inline constexpr UiText kOutcomeUpdatedOne{
+    "OutcomeUpdatedOne", "Source \"%1\": %2 channel (%3 added, %4 changed, %5 removed)"};
+inline constexpr UiText kOutcomeSkippedOne{"OutcomeSkippedOne",
+                                           ", %1 entry left out (see Log.xml)"};
+inline constexpr UiText kOutcomeUnchangedOne{"OutcomeUnchangedOne",
+                                             "Source \"%1\": unchanged, %2 channel"};
+inline constexpr UiText kOutcomeHeldOne{
+    "OutcomeHeldOne",
+    "Source \"%1\": the new edition has %2 channel instead of %3; the stored channels are kept "
+    "until the refresh is confirmed"};
+inline constexpr UiText kSourceRemovedOne{"SourceRemovedOne",
+                                          "Source \"%1\" removed with its %2 channel"};
 // A failure: the source's name, its location, and the reason.
 inline constexpr UiText kFailureAt{"FailureAt", "source \"%1\" (%2): %3"};
 inline constexpr UiText kFailureOf{"FailureOf", "source \"%1\": %2"};

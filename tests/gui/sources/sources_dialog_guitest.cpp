@@ -387,6 +387,71 @@ private slots:
                          "gespeicherten Sender bleiben bis zur Bestätigung"));
     }
 
+    // A count of one (in French of none too) takes the singular, in every language; the
+    // English words are the core's.
+    void countsInEveryLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("unchanged");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("skipped");  // an update's tail with count entries left out
+        QTest::newRow("English 0") << "English" << 0 << "Source \"News\": unchanged, 0 channels"
+                                   << "Source \"News\" removed with its 0 channels"
+                                   << "";
+        QTest::newRow("English 1") << "English" << 1 << "Source \"News\": unchanged, 1 channel"
+                                   << "Source \"News\" removed with its 1 channel"
+                                   << ", 1 entry left out (see Log.xml)";
+        QTest::newRow("English 2") << "English" << 2 << "Source \"News\": unchanged, 2 channels"
+                                   << "Source \"News\" removed with its 2 channels"
+                                   << ", 2 entries left out (see Log.xml)";
+        QTest::newRow("French 0") << "French" << 0 << "Source « News » : inchangée, 0 chaîne"
+                                  << "Source « News » supprimée avec 0 chaîne"
+                                  << "";
+        QTest::newRow("French 1") << "French" << 1 << "Source « News » : inchangée, 1 chaîne"
+                                  << "Source « News » supprimée avec 1 chaîne"
+                                  << ", 1 entrée ignorée (voir Log.xml)";
+        QTest::newRow("French 2") << "French" << 2 << "Source « News » : inchangée, 2 chaînes"
+                                  << "Source « News » supprimée avec ses 2 chaînes"
+                                  << ", 2 entrées ignorées (voir Log.xml)";
+        QTest::newRow("German 1") << "German" << 1 << "Quelle „News“: unverändert, 1 Sender"
+                                  << "Quelle „News“ mit ihrem 1 Sender entfernt"
+                                  << ", 1 Eintrag ausgelassen (siehe Log.xml)";
+        QTest::newRow("German 2") << "German" << 2 << "Quelle „News“: unverändert, 2 Sender"
+                                  << "Quelle „News“ mit ihren 2 Sendern entfernt"
+                                  << ", 2 Einträge ausgelassen (siehe Log.xml)";
+    }
+    void countsInEveryLanguage() {
+        QFETCH(QString, language);
+        QFETCH(int, count);
+        QFETCH(QString, unchanged);
+        QFETCH(QString, removed);
+        QFETCH(QString, skipped);
+        const SourcesDialog::TextLookup lookup = Language(language.toUtf8().constData());
+        const SourceTextFn text = [&lookup](const char* key, const char* english) {
+            const std::string t = lookup(key);  // every language has every form
+            return t.empty() ? QString("(no %1)").arg(key) : QString::fromStdString(t);
+        };
+        const auto n = static_cast<std::size_t>(count);
+        SourceOutcome o;
+        o.name = "News";
+        o.result = SourceOutcome::Result::Unchanged;
+        o.channelsBefore = n;
+        QCOMPARE(OutcomeText(o, text), unchanged);
+        QCOMPARE(RemovedText(o.name, n, text), removed);
+        QVERIFY(HeldText(n, text).contains(QString::number(n)));
+        if (language == "English") {
+            QCOMPARE(OutcomeText(o, text), QString::fromStdString(DescribeOutcome(o)));
+        }
+        o.result = SourceOutcome::Result::Updated;
+        o.changes.channels = n;
+        o.skipped = n;
+        const QString updated = OutcomeText(o, text);
+        QVERIFY2(updated.endsWith(skipped), qPrintable(updated));
+        if (language == "English") {
+            QCOMPARE(updated, QString::fromStdString(DescribeOutcome(o)));
+        }
+    }
+
     void textsInEveryLanguage() {
         const XmlDocument localizer =
             XmlDocument::LoadFile(SourceDir() / "resources" / "localizer" / "Localizer.xml");
