@@ -136,8 +136,7 @@ TEST(KeyMap, TheHelpInAnotherLanguageKeepsItsColumns) {
 }
 
 TEST(KeyMap, TheReadmeListsTheKeysAsTheHelpDoes) {
-    const std::string readme =
-        test::ReadFile(std::filesystem::path(PELNATRO_SOURCE_DIR) / "README.md");
+    const std::string readme = test::ReadFile(test::SourceDir() / "README.md");
     EXPECT_NE(readme.find(KeyHelpText("    ")), std::string::npos);
 }
 
