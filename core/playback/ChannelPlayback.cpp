@@ -40,6 +40,7 @@ ChannelLink FindChannelLink(std::string_view source, std::string_view name) {
         found.link = std::string(FieldValue(record, "link"));
         found.userAgent = std::string(FieldValue(record, "userAgent"));
         found.referrer = std::string(FieldValue(record, "referrer"));
+        found.origin = std::string(FieldValue(record, "origin"));
         // Plain substring tests, without the closing tag.
         if (record.find("<typeChannel>2") != std::string_view::npos) {
             found.webPage = true;
@@ -69,6 +70,7 @@ std::string ChannelPlayback::LookUpChannelLink(const std::string& name) {
     state_.playingRadio = found.radio;
     state_.playingUserAgent = DisplayForm(found.userAgent);
     state_.playingReferrer = DisplayForm(found.referrer);
+    state_.playingOrigin = DisplayForm(found.origin);
     // A web page has nothing to record either.
     if ((found.radio || found.webPage) && !state_.recordingActive) {
         window_.SetRecordButtonEnabled(false);
@@ -112,7 +114,8 @@ void ChannelPlayback::StartSelected(bool fromDrop) {
             browser_.Hide();
             window_.ShowLoadingPanel();
             player_.SetTitle(DisplayForm(name));
-            player_.SetRequestHeaders(state_.playingUserAgent, state_.playingReferrer);
+            player_.SetRequestHeaders(state_.playingUserAgent, state_.playingReferrer,
+                                      state_.playingOrigin);
             player_.SetURL(link);
         }
     } else if (!fromDrop) {

@@ -24,6 +24,7 @@ struct ChannelLink {
     // Request headers the stream asks for (stored form; empty for the player's own).
     std::string userAgent;
     std::string referrer;
+    std::string origin;
 };
 // Walks every record of source holding "<name>" + name + "</name>"; the last one's link
 // wins and each flag is set when any of them sets it.

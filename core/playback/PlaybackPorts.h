@@ -50,11 +50,13 @@ public:
     // radio station shows it).
     virtual void SetTitle(const std::string& name) = 0;
     virtual void SetURL(const std::string& link) = 0;
-    // The User-Agent and Referer the links given next are requested with; empty texts
-    // leave the player's own.
-    virtual void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
+    // The User-Agent, Referer and Origin the links given next are requested with; empty
+    // texts leave the player's own (no Referer, no Origin).
+    virtual void SetRequestHeaders(const std::string& userAgent, const std::string& referrer,
+                                   const std::string& origin) {
         (void)userAgent;
         (void)referrer;
+        (void)origin;
     }
 };
 
@@ -83,11 +85,13 @@ class RecorderPort {
 public:
     virtual ~RecorderPort() = default;
     virtual void SetMediaItem(const std::string& url) = 0;
-    // The User-Agent and Referer the next recordings request their stream with; empty texts
-    // leave the recorder's own.
-    virtual void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
+    // The User-Agent, Referer and Origin the next recordings request their stream with;
+    // empty texts leave the recorder's own (no Referer, no Origin).
+    virtual void SetRequestHeaders(const std::string& userAgent, const std::string& referrer,
+                                   const std::string& origin) {
         (void)userAgent;
         (void)referrer;
+        (void)origin;
     }
     virtual void SetOutputFile(const std::string& path) = 0;
     virtual void StartRecording() = 0;

@@ -21,6 +21,7 @@ struct PlaybackState {
     std::string playingName;       // stored name of the channel last started
     std::string playingUserAgent;  // request headers its stream asks for (display form)
     std::string playingReferrer;
+    std::string playingOrigin;
     bool playingRadio = false;      // the last lookup matched a radio record
     bool playingInBrowser = false;  // the last lookup matched a web-page record
 

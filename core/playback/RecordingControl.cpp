@@ -60,7 +60,8 @@ void RecordingControl::WMPCurrentItemChange(const std::string& url) {
     if (!state_.recorderAvailable) {
         return;
     }
-    recorder_.SetRequestHeaders(state_.playingUserAgent, state_.playingReferrer);
+    recorder_.SetRequestHeaders(state_.playingUserAgent, state_.playingReferrer,
+                                state_.playingOrigin);
     recorder_.SetMediaItem(url);
     if (!state_.recordingActive) {
         window_.SetRecordButtonEnabled(false);

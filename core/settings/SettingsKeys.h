@@ -18,5 +18,7 @@ inline constexpr std::string_view kPlayLastChannelKey = "PlayLastChannel";  // "
 inline constexpr std::string_view kGuideLinksKey = "GuideLinks";
 // The programmes set to be recorded (RecordingSchedule's text).
 inline constexpr std::string_view kScheduledRecordingsKey = "ScheduledRecordings";
+// "1" when the channel list is ordered by the channels' numbers, else by name.
+inline constexpr std::string_view kSortByNumberKey = "SortByNumber";
 
 }  // namespace pelnatro

@@ -205,6 +205,8 @@ inline constexpr UiText kScheduledContinued{"ScheduledContinued",
                                             "of \"%2\" on %3 goes on in \"%4\"."};
 inline constexpr UiText kKeyShowSchedule{"KeyShowSchedule",
                                          "show the selected channel's programme guide"};
+// The row menu's item that orders the list by the channels' numbers.
+inline constexpr UiText kSortByNumberItem{"SortByNumber", "Sort by number"};
 
 // Every text of this header, for a localizer file to be complete.
 inline constexpr auto kWindowTexts = std::to_array<UiText>({
@@ -324,6 +326,7 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kRecordPartsTaken,
     kScheduledContinued,
     kKeyShowSchedule,
+    kSortByNumberItem,
     kRecordHint,
 });
 

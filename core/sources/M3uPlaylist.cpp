@@ -89,6 +89,8 @@ void SetAttribute(M3uEntry& e, std::string_view key, std::string value) {
         e.tvgLanguage = std::move(value);
     } else if (k == "tvg-logo") {
         e.tvgLogo = std::move(value);
+    } else if (k == "tvg-chno") {
+        e.tvgChno = std::move(value);
     } else if (k == "group-title") {
         e.groupTitle = std::move(value);
     } else if (k == "radio") {
@@ -216,8 +218,8 @@ void MakePlain(std::string& text) {
 // Every text of the entry made plain.
 void MakePlain(M3uEntry& e) {
     for (std::string* text :
-         {&e.title, &e.tvgId, &e.tvgName, &e.tvgCountry, &e.tvgLanguage, &e.tvgLogo, &e.groupTitle,
-          &e.link, &e.userAgent, &e.referrer, &e.origin}) {
+         {&e.title, &e.tvgId, &e.tvgName, &e.tvgCountry, &e.tvgLanguage, &e.tvgLogo, &e.tvgChno,
+          &e.groupTitle, &e.link, &e.userAgent, &e.referrer, &e.origin}) {
         MakePlain(*text);
     }
 }

@@ -21,6 +21,7 @@ struct M3uEntry {
     std::string tvgCountry;
     std::string tvgLanguage;
     std::string tvgLogo;
+    std::string tvgChno;     // the channel's number, as written
     std::string groupTitle;  // group-title, else the #EXTGRP before the link
     bool radio = false;      // radio="true"
     std::string link;        // without a "|Key=value" suffix

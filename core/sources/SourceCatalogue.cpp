@@ -10,6 +10,7 @@
 #include "core/catalogue/CatalogueMerge.h"
 #include "core/catalogue/DisplayText.h"
 #include "core/catalogue/PlainText.h"
+#include "core/channels/ChannelNumbers.h"
 #include "core/sources/PlaylistRecords.h"
 #include "core/sources/RegionNames.h"
 
@@ -265,10 +266,13 @@ std::vector<std::string> SourceChangeReply(std::string_view key, const M3uPlayli
             {"countryID", countryId},
             {"languageID", languageId},
         };
-        // Kept for a guide, logos and the player; the list builder does not read them.
+        // Kept for a guide, logos, the list's numbers and the player; the list builder does
+        // not read them.
+        const std::string number = ChannelNumberText(e.tvgChno);
         for (auto [name, value] :
              {std::pair<std::string_view, const std::string*>{"tvgID", &e.tvgId},
               {"logo", &e.tvgLogo},
+              {kChannelNumberField, &number},
               {"userAgent", &e.userAgent},
               {"referrer", &e.referrer},
               {"origin", &e.origin}}) {

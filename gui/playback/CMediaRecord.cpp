@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/catalogue/PlainText.h"
 #include "core/playback/RecordFilePath.h"
 
 namespace pelnatro {
@@ -56,9 +57,11 @@ void CMediaRecord::SetMediaItem(const std::string& url) {
     mediaItem_ = QString::fromStdString(url);
 }
 
-void CMediaRecord::SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
-    userAgent_ = QString::fromStdString(userAgent);
-    referrer_ = QString::fromStdString(referrer);
+void CMediaRecord::SetRequestHeaders(const std::string& userAgent, const std::string& referrer,
+                                     const std::string& origin) {
+    userAgent_ = QString::fromStdString(PlainText(userAgent));
+    referrer_ = QString::fromStdString(PlainText(referrer));
+    origin_ = QString::fromStdString(PlainText(origin));
 }
 
 void CMediaRecord::SetOutputFile(const std::string& path) {
@@ -132,6 +135,10 @@ void CMediaRecord::StartRecording() {
     }
     if (!referrer_.isEmpty()) {
         arguments << "-referer" << referrer_;
+    }
+    if (!origin_.isEmpty()) {
+        arguments << "-headers"
+                  << "Origin: " + origin_ + "\r\n";
     }
     arguments << "-i" << mediaItem_;
     // Every video and audio stream, as it comes; data streams (which ASF cannot hold) are left.

@@ -37,8 +37,10 @@ public:
 
     // The item (a stream link) the next recording takes; "" is none.
     void SetMediaItem(const std::string& url) override;
-    // The User-Agent and Referer the next recording requests its stream with.
-    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override;
+    // The User-Agent, Referer and Origin the next recording requests its stream with, kept
+    // without control characters (a CR LF in a value cannot start a header of its own).
+    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer,
+                           const std::string& origin) override;
     // The file the next recording writes, or its first free part when it exists (see
     // RecordPartPath); its folder is created.
     void SetOutputFile(const std::string& path) override;
@@ -78,6 +80,7 @@ private:
     QString mediaItem_;
     QString userAgent_;
     QString referrer_;
+    QString origin_;
     QString outputFile_;
     // The recording running: its program, its item and file, and what it wrote on its
     // standard error (the tail only).

@@ -75,13 +75,15 @@ void PlayerArea::SetTitle(const std::string& name) {
 
 void PlayerArea::SetURL(const std::string& link) {
     LoadPlayer();
-    player_->SetRequestHeaders(Q(userAgent_), Q(referrer_));
+    player_->SetRequestHeaders(Q(userAgent_), Q(referrer_), Q(origin_));
     player_->SetURL(Q(link));
 }
 
-void PlayerArea::SetRequestHeaders(const std::string& userAgent, const std::string& referrer) {
+void PlayerArea::SetRequestHeaders(const std::string& userAgent, const std::string& referrer,
+                                   const std::string& origin) {
     userAgent_ = userAgent;
     referrer_ = referrer;
+    origin_ = origin;
 }
 
 void PlayerArea::Navigate(const std::string& url) {

@@ -42,7 +42,8 @@ public:
     void SetTitle(const std::string& name) override;
     void SetURL(const std::string& link) override;
     // PlayerPort: kept for the player, which gets them with the next link.
-    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override;
+    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer,
+                           const std::string& origin) override;
     // BrowserPort: "about:blank" before the view exists changes nothing; anything else
     // creates it. A view that cannot be created leaves, in its place, a message saying why
     // (ViewFailure); the program goes on.
@@ -70,6 +71,7 @@ protected:
 private:
     std::string userAgent_;
     std::string referrer_;
+    std::string origin_;
     // Creates the view when there is none; false (and the message in its place) when it
     // cannot be created.
     bool EnsureView();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/channels/ChannelListBuilder.h"
+#include "core/channels/ChannelNumbers.h"
 #include "core/channels/Collation.h"
 #include "gui/window/ChannelListModel.h"
 
@@ -48,9 +49,7 @@ void ChannelBrowser::ShowMode(int mode) {
     mode_ = mode == kModeRadio || mode == kModeFavourites ? mode : kModeTv;
     emit ModeShown(mode_);
     if (mode_ == kModeFavourites) {
-        std::vector<std::string> names = favourites_.Names();
-        SortNames(names, collator_);
-        model_->SetNames(std::move(names));
+        ShowFavourites();
         return;
     }
     for (ChannelFilter filter :
@@ -86,6 +85,42 @@ void ChannelBrowser::SelectFilter(ChannelFilter filter, int index) {
             BuildList();
             break;
     }
+}
+
+void ChannelBrowser::SetOrderByNumber(bool byNumber) {
+    if (byNumber_ == byNumber) {
+        return;
+    }
+    byNumber_ = byNumber;
+    if (mode_ == kModeFavourites) {
+        ShowFavourites();
+        emit ListBuilt();
+    } else if (!catalogueText_.empty()) {
+        BuildList();
+    }
+}
+
+void ChannelBrowser::ShowFavourites() {
+    std::vector<std::string> names = favourites_.Names();
+    SortNames(names, collator_);
+    model_->SetNames(Ordered(std::make_shared<const std::vector<std::string>>(std::move(names))));
+}
+
+std::shared_ptr<const std::vector<std::string>> ChannelBrowser::Ordered(
+    std::shared_ptr<const std::vector<std::string>> names) const {
+    if (!byNumber_ || !names) {
+        return names;
+    }
+    const std::vector<std::string> numbers = RowNumbers(RowRecords(), *names);
+    if (numbers.empty()) {
+        return names;
+    }
+    auto ordered = std::make_shared<std::vector<std::string>>();
+    ordered->reserve(names->size());
+    for (std::size_t at : NumberOrder(numbers)) {
+        ordered->push_back((*names)[at]);
+    }
+    return ordered;
 }
 
 const std::vector<std::string>& ChannelBrowser::FilterItems(ChannelFilter filter) const {
@@ -192,14 +227,14 @@ void ChannelBrowser::BuildList() {
         }
         if (!unfiltered) {
             listedRecords_ = std::move(list.records);
-            model_->SetNames(std::move(list.names));
+            model_->SetNames(Ordered(std::move(list.names)));
             emit ListBuilt();
             return;
         }
         kept = std::move(list);
     }
     listedRecords_ = kept.records;
-    model_->SetNames(kept.names);
+    model_->SetNames(Ordered(kept.names));
     emit ListBuilt();
 }
 

@@ -47,6 +47,12 @@ public:
     // A pick in a filter box: the boxes after it go back to their first item and the list
     // and their items are rebuilt. Out-of-range indices pick nothing.
     void SelectFilter(ChannelFilter filter, int index);
+    // Whether the rows are ordered by their channel numbers (ChannelNumbers: rows without
+    // one after the others) instead of by name alone; off at creation. A change orders the
+    // rows shown again, keeping the filters.
+    void SetOrderByNumber(bool byNumber);
+    bool OrderByNumber() const { return byNumber_; }
+
     // A filter box's items (stored form; the first is "all") and its picked index.
     const std::vector<std::string>& FilterItems(ChannelFilter filter) const;
     int FilterIndex(ChannelFilter filter) const;
@@ -79,7 +85,8 @@ signals:
     void FilterItemsChanged(ChannelFilter filter);
     // A filter box's picked index changed without its items changing.
     void FilterPicked(ChannelFilter filter);
-    // A TV or radio list was built: the playing and recording rows may be elsewhere.
+    // A TV or radio list was built, or the rows shown were ordered again: the playing and
+    // recording rows may be elsewhere.
     void ListBuilt();
 
 private:
@@ -90,6 +97,10 @@ private:
     };
 
     void BuildList();
+    void ShowFavourites();
+    // names in the order chosen, from the row records shown (RowRecords).
+    std::shared_ptr<const std::vector<std::string>> Ordered(
+        std::shared_ptr<const std::vector<std::string>> names) const;
     void FillCountries();
     void FillGenres();
     void FillLanguages();
@@ -101,6 +112,7 @@ private:
     FavouritesStore favourites_;
     ChannelListModel* model_ = nullptr;
     int mode_ = kModeTv;
+    bool byNumber_ = false;
     SharedText catalogueText_;
     std::shared_ptr<const pelnatro::ListedRecords> listedRecords_;
     std::array<UnfilteredList, 2> unfiltered_;

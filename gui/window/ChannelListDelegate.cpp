@@ -34,6 +34,14 @@ void ChannelListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(option.font);
     int textLeft = kTextLeft;
+    if (numberOf_ && numberDigits_ > 0) {
+        const int width = option.fontMetrics.horizontalAdvance(QString(numberDigits_, u'0'));
+        painter->drawText(
+            QRect(rect.left() + textLeft, rect.top() + kTextTop, width, rect.height() - kTextTop),
+            Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+            numberOf_(ChannelListView::ModelRow(index)));
+        textLeft += width + option.fontMetrics.horizontalAdvance(u' ') * 2;
+    }
     if (logoOf_) {
         const QPixmap logo = logoOf_(ChannelListView::ModelRow(index));
         if (!logo.isNull()) {

@@ -16,6 +16,8 @@ public:
     using MarkOf = std::function<int(int row)>;
     // Gives the picture shown before a model row's name (null for none).
     using LogoOf = std::function<QPixmap(int row)>;
+    // Gives the channel number shown before a model row's name and picture ("" for none).
+    using NumberOf = std::function<QString(int row)>;
 
     static constexpr int kDefaultItemHeight = 20;
     static constexpr int kTextLeft = 20;
@@ -27,6 +29,13 @@ public:
     void SetMarks(std::vector<QPixmap> marks) { marks_ = std::move(marks); }
     // Where the rows' pictures come from (none by default).
     void SetLogoSource(LogoOf logoOf) { logoOf_ = std::move(logoOf); }
+    // Where the rows' numbers come from (none by default).
+    void SetNumberSource(NumberOf numberOf) { numberOf_ = std::move(numberOf); }
+    // The most digits a row's number has: each number then stands right-aligned in a column
+    // that wide, so that the names line up; rows without one leave it empty. 0 (the
+    // default) shows no column.
+    void SetNumberDigits(int digits) { numberDigits_ = digits; }
+    int NumberDigits() const { return numberDigits_; }
     void SetItemHeight(int height) { itemHeight_ = height; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -36,6 +45,8 @@ public:
 private:
     MarkOf markOf_;
     LogoOf logoOf_;
+    NumberOf numberOf_;
+    int numberDigits_ = 0;
     std::vector<QPixmap> marks_;
     int itemHeight_ = kDefaultItemHeight;
 };

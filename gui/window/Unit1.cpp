@@ -51,6 +51,7 @@
 #include "gui/window/ChannelListDelegate.h"
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
+#include "gui/window/ChannelNumbering.h"
 #include "gui/window/ChannelSearchBar.h"
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/MainFormControls.h"
@@ -186,6 +187,14 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     guide.playingChanged = [this] { controls_->Mpris().Changed(); };
     guide.report = [this](const QString& text) { ShowGuideReport(text); };
     guide_ = new WindowGuide(std::move(guide), folder_, recorderAvailable, this);
+    // The channels' numbers before their names, the order by them and the digits' jump.
+    ChannelNumbering::Parts numbering;
+    numbering.list = ui_.ChannelList;
+    numbering.browser = browser_;
+    numbering.delegate = listDelegate_;
+    numbering.rowMenu = ui_.FavoritesPopupMenu;
+    numbering.settings = settings_.get();
+    new ChannelNumbering(numbering, this);
     if (ScheduledRecorder* scheduled = guide_->Recorder()) {
         // The scheduled recordings running show in the tray's tip and as the list's marks.
         connect(scheduled, &ScheduledRecorder::Changed, this, [this, scheduled] {

@@ -30,12 +30,12 @@ public:
     // Starts url at once; the empty text stops what plays. A link whose scheme is not a
     // network stream's is not opened: it gives MediaError(Refused).
     virtual void SetURL(const QString& url) = 0;
-    // The User-Agent and Referer the links given next are requested with (many streams refuse
-    // requests without the ones their playlist names); empty texts leave the player's own.
-    virtual void SetRequestHeaders(const QString& userAgent, const QString& referrer) {
-        userAgent_ = userAgent;
-        referrer_ = referrer;
-    }
+    // The User-Agent, Referer and Origin the links given next are requested with (many
+    // streams refuse requests without the ones their playlist names); empty texts leave the
+    // player's own (no Referer, no Origin). Kept without control characters: a CR LF in a
+    // value cannot start a header of its own.
+    virtual void SetRequestHeaders(const QString& userAgent, const QString& referrer,
+                                   const QString& origin);
     // The link last given to SetURL.
     virtual QString URL() const = 0;
     // Pauses or resumes what plays.
@@ -79,6 +79,7 @@ signals:
 protected:
     QString userAgent_;
     QString referrer_;
+    QString origin_;
 };
 
 // The module's entry, resolved by name: creates the player in parent, or returns null

@@ -306,15 +306,23 @@ std::int64_t MpvPlayer::Load(QString* error) {
     // The headers the channel's playlist names, for this link and what it loads.
     const QByteArray agent = userAgent_.isEmpty() ? defaultUserAgent_ : userAgent_.toUtf8();
     mpv_set_property_string(mpv_, "user-agent", agent.constData());
-    // As a header field of a list (no Referer at all when there is none), set as a node so
-    // that no comma of the value splits it.
-    const QByteArray referer = "Referer: " + referrer_.toUtf8();
-    mpv_node field{};
-    field.format = MPV_FORMAT_STRING;
-    field.u.string = const_cast<char*>(referer.constData());
+    // As header fields of a list (none for an empty value), set as a node so that no comma
+    // of a value splits it.
+    std::vector<QByteArray> lines;
+    if (!referrer_.isEmpty()) {
+        lines.push_back("Referer: " + referrer_.toUtf8());
+    }
+    if (!origin_.isEmpty()) {
+        lines.push_back("Origin: " + origin_.toUtf8());
+    }
+    std::vector<mpv_node> values(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = const_cast<char*>(lines[i].constData());
+    }
     mpv_node_list fields{};
-    fields.num = referrer_.isEmpty() ? 0 : 1;
-    fields.values = &field;
+    fields.num = static_cast<int>(values.size());
+    fields.values = values.data();
     mpv_node headers{};
     headers.format = MPV_FORMAT_NODE_ARRAY;
     headers.u.list = &fields;

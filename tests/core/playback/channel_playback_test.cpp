@@ -77,9 +77,10 @@ public:
     explicit FakePlayer(Calls& calls) : calls_(calls) {}
     void SetTitle(const std::string& name) override { calls_.Add("player title " + name); }
     void SetURL(const std::string& link) override { calls_.Add("player " + link); }
-    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer) override {
-        if (!userAgent.empty() || !referrer.empty()) {
-            calls_.Add("headers " + userAgent + "|" + referrer);
+    void SetRequestHeaders(const std::string& userAgent, const std::string& referrer,
+                           const std::string& origin) override {
+        if (!userAgent.empty() || !referrer.empty() || !origin.empty()) {
+            calls_.Add("headers " + userAgent + "|" + referrer + "|" + origin);
         }
     }
 
@@ -135,21 +136,24 @@ TEST_F(ChannelPlaybackTest, DoubleClickStartsTheSelectedChannel) {
 TEST_F(ChannelPlaybackTest, TheHeadersAPlaylistNamesGoToThePlayerWithTheLink) {
     std::string record = Record("Delta", "http://h/d.m3u8", 0);
     record.insert(record.rfind("</Record>"),
-                  "<userAgent>Box/2</userAgent><referrer>http://r/?a=1&amp;b=2</referrer>");
+                  "<userAgent>Box/2</userAgent><referrer>http://r/?a=1&amp;b=2</referrer>"
+                  "<origin>http://r</origin>");
     window.listed += record;
     list.names.push_back("Delta");
     list.selected = 3;
     playback.PlaySelected();
     const std::vector<std::string> tail(calls.log.end() - 4, calls.log.end() - 2);
-    EXPECT_EQ(tail, (std::vector<std::string>{"headers Box/2|http://r/?a=1&b=2",
+    EXPECT_EQ(tail, (std::vector<std::string>{"headers Box/2|http://r/?a=1&b=2|http://r",
                                               "player http://h/d.m3u8"}));
     EXPECT_EQ(state.playingUserAgent, "Box/2");
     EXPECT_EQ(state.playingReferrer, "http://r/?a=1&b=2");
+    EXPECT_EQ(state.playingOrigin, "http://r");
 
     // The next channel names none: the player's own headers again.
     list.selected = 0;
     playback.PlaySelected();
     EXPECT_EQ(state.playingUserAgent, "");
+    EXPECT_EQ(state.playingOrigin, "");
     EXPECT_EQ(calls.log.back(), "select 0");
 }
 

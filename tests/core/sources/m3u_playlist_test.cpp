@@ -15,7 +15,7 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         std::string text;
         std::string title, name, country, language, group, link;
         bool radio;
-        std::string userAgent = {}, referrer = {}, origin = {};
+        std::string userAgent = {}, referrer = {}, origin = {}, chno = {};
     };
     const std::string attrs =
         "tvg-id=\"A.b\" tvg-name=\"Alpha\" tvg-country=\"Spain\" tvg-language=\"Spanish\" "
@@ -41,6 +41,9 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         {"a header value that would add a header of its own",
          "#EXTINF:-1,Zed\nhttp://h/z|User-Agent=Box%0D%0ACookie:%20x=1&Referer=a%0Ab\n", "Zed", "",
          "", "", "", "http://h/z", false, "BoxCookie: x=1", "ab"},
+        {"a channel number, kept as written",
+         "#EXTINF:-1 tvg-chno=\"012\" tvg-name=\"N\",Numbered\nhttp://h/n\n", "Numbered", "N", "",
+         "", "", "http://h/n", false, "", "", "", "012"},
         {"request headers as #EXTINF attributes",
          "#EXTINF:-1 user-agent=\"Box/1\" referrer=\"http://r/\" http-origin=\"http://o\",Hd\n"
          "http://h/hd\n",
@@ -78,6 +81,7 @@ TEST(M3uPlaylistTest, ReadsTheShapesPublishedPlaylistsTake) {
         EXPECT_EQ(e.userAgent, c.userAgent) << c.what;
         EXPECT_EQ(e.referrer, c.referrer) << c.what;
         EXPECT_EQ(e.origin, c.origin) << c.what;
+        EXPECT_EQ(e.tvgChno, c.chno) << c.what;
     }
 }
 

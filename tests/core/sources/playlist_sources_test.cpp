@@ -493,10 +493,10 @@ TEST(PlaylistSourcesTest, WhatAPlaylistSaysReachesTheRecords) {
     WriteFile(file,
               "#EXTM3U\n"
               "#EXTINF:-1 tvg-id=\"a.br\" tvg-logo=\"http://l/a.png\" tvg-country=\"BR;PT\" "
-              "tvg-language=\"por\" group-title=\"News;Kids\",Canal A (720p)\n"
+              "tvg-language=\"por\" tvg-chno=\" 007 \" group-title=\"News;Kids\",Canal A (720p)\n"
               "#EXTVLCOPT:http-user-agent=Box/2\n#EXTVLCOPT:http-referrer=http://r/\n"
               "http://h/a.m3u8\n"
-              "#EXTINF:-1 radio=\"true\" tvg-country=\"ZZ\",R\xE1"
+              "#EXTINF:-1 radio=\"true\" tvg-chno=\"5.1\" tvg-country=\"ZZ\",R\xE1"
               "dio\nhttp://h/r\n"
               "#EXTINF:-1,Music\nhttp://h/m.mp3|User-Agent=X%2F1\n"
               "#EXTINF:-1,No link here\n");
@@ -516,6 +516,9 @@ TEST(PlaylistSourcesTest, WhatAPlaylistSaysReachesTheRecords) {
     EXPECT_EQ(a.at("logo"), "http://l/a.png");
     EXPECT_EQ(a.at("userAgent"), "Box/2");
     EXPECT_EQ(a.at("referrer"), "http://r/");
+    EXPECT_EQ(a.at("chno"), "7");
+    // A number the list could not order by is not kept.
+    EXPECT_EQ(channels.at("s1:2").count("chno"), 0u);
     EXPECT_EQ(channels.at("s1:2").at("name"),
               "R\xC3\xA1"
               "dio");

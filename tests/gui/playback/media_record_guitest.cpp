@@ -341,18 +341,43 @@ TEST_F(MediaRecordTest, WhatKeepsARecordingFromStartingIsReported) {
 }
 
 TEST_F(MediaRecordTest, TheHeadersAChannelNamesReachTheStreamsServer) {
-    LoopbackServer server({HttpAnswer(404, "text/plain", "no")});
-    CMediaRecord recorder;
-    QSignalSpy failed(&recorder, &CMediaRecord::Failed);
-    recorder.SetRequestHeaders("Box/2 (Linux)", "http://portal.example/tv");
-    recorder.SetMediaItem(server.Url("/named.ts"));
-    recorder.SetOutputFile((dir_ / "named.wmv").string());
-    recorder.StartRecording();
-    ASSERT_FALSE(FailureOf(failed).empty());
-    ASSERT_FALSE(server.Requests().empty());
-    const std::string request = server.Requests().front();
-    EXPECT_NE(request.find("User-Agent: Box/2 (Linux)\r\n"), std::string::npos) << request;
-    EXPECT_NE(request.find("Referer: http://portal.example/tv\r\n"), std::string::npos) << request;
+    struct Case {
+        std::string what;
+        std::string userAgent, referrer, origin;
+        std::vector<std::string> lines;  // header lines the request holds
+    };
+    const std::vector<Case> cases = {
+        {"as named",
+         "Box/2 (Linux)",
+         "http://portal.example/tv",
+         "http://portal.example",
+         {"User-Agent: Box/2 (Linux)\r\n", "Referer: http://portal.example/tv\r\n",
+          "Origin: http://portal.example\r\n"}},
+        // A CR LF in a value starts no header of its own.
+        {"with CR LF",
+         "Box/2\r\nX-Agent: 1",
+         "http://r/\r\nX-Referer: 1",
+         "http://o\r\nX-Origin: 1\n",
+         {"User-Agent: Box/2X-Agent: 1\r\n", "Referer: http://r/X-Referer: 1\r\n",
+          "Origin: http://oX-Origin: 1\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server({HttpAnswer(404, "text/plain", "no")});
+        CMediaRecord recorder;
+        QSignalSpy failed(&recorder, &CMediaRecord::Failed);
+        recorder.SetRequestHeaders(c.userAgent, c.referrer, c.origin);
+        recorder.SetMediaItem(server.Url("/named.ts"));
+        recorder.SetOutputFile((dir_ / (c.what + ".wmv")).string());
+        recorder.StartRecording();
+        ASSERT_FALSE(FailureOf(failed).empty());
+        ASSERT_FALSE(server.Requests().empty());
+        const std::string request = server.Requests().front();
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(request.find(line), std::string::npos) << request;
+        }
+        EXPECT_EQ(request.find("\nX-"), std::string::npos) << request;
+    }
 }
 
 int main(int argc, char** argv) {

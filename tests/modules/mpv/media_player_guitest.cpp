@@ -220,13 +220,15 @@ private slots:
         QCOMPARE(log_, (QStringList{"buffering 1", "item " + url, ErrorLine(kind)}));
     }
 
-    // The User-Agent and Referer a channel's playlist names reach the stream's server; the
-    // next link without them goes out with the player's own again.
+    // The User-Agent, Referer and Origin a channel's playlist names reach the stream's
+    // server, a CR LF in them starting no header of its own; the next link without them goes
+    // out with the player's own again.
     void requestHeadersReachTheServer() {
         test::LoopbackServer server({test::HttpAnswer(404, "text/plain", "no")});
         const QString url = Q(server.Url("/named.m3u8"));
         log_.clear();
-        player_->SetRequestHeaders("Box/2 (Linux)", "http://portal.example/tv");
+        player_->SetRequestHeaders("Box/2 (Linux)", "http://portal.example/tv",
+                                   "http://portal.example");
         player_->SetURL(url);
         QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
         QVERIFY(!server.Requests().empty());
@@ -234,14 +236,27 @@ private slots:
         QVERIFY2(first.find("User-Agent: Box/2 (Linux)\r\n") != std::string::npos, first.c_str());
         QVERIFY2(first.find("Referer: http://portal.example/tv\r\n") != std::string::npos,
                  first.c_str());
+        QVERIFY2(first.find("Origin: http://portal.example\r\n") != std::string::npos,
+                 first.c_str());
 
         log_.clear();
-        player_->SetRequestHeaders("", "");
+        player_->SetRequestHeaders("Box/2\r\nX-Agent: 1", "http://r/\r\nX-Referer: 1",
+                                   "http://o\r\nX-Origin: 1\n");
+        player_->SetURL(Q(server.Url("/crlf.m3u8")));
+        QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
+        const std::string crlf = server.Requests().back();
+        QVERIFY2(crlf.find("GET /crlf.m3u8") == 0, crlf.c_str());
+        QVERIFY2(crlf.find("\nX-") == std::string::npos, crlf.c_str());
+        QVERIFY2(crlf.find("Origin: http://oX-Origin: 1\r\n") != std::string::npos, crlf.c_str());
+
+        log_.clear();
+        player_->SetRequestHeaders("", "", "");
         player_->SetURL(Q(server.Url("/plain.m3u8")));
         QTRY_VERIFY_WITH_TIMEOUT(HasError(), kDeadline);
         const std::string last = server.Requests().back();
         QVERIFY2(last.find("Box/2") == std::string::npos, last.c_str());
         QVERIFY2(last.find("Referer:") == std::string::npos, last.c_str());
+        QVERIFY2(last.find("Origin:") == std::string::npos, last.c_str());
     }
 
     void aSourceBackWithinTheWaitPlaysOn() {
