@@ -19,6 +19,8 @@ packages=(
   # desktop program
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qt6-webengine-dev libmpv-dev libgl-dev fonts-dejavu-core
+  # Qt's Wayland platform (GNOME and KDE sessions), and a headless compositor to test it
+  qt6-wayland weston
   # the session bus (media keys; its tests start a private dbus-daemon)
   dbus
   # fonts for every script a catalogue holds (Latin, Cyrillic, Arabic, CJK and more)
