@@ -35,7 +35,8 @@ CStartupWork::ReadResult CStartupWork::Read(const std::filesystem::path& file,
     const bool settledBefore = before.Settled();
     read.identity = before;
     read.catalogue.text = settledBefore ? SharedText::Load(file) : LoadTextFile(file);
-    // Mapped (a file whose breaks are not all CR LF is joined in memory all the same).
+    // The file's own bytes, mapped or read (a file whose breaks are not all CR LF is joined
+    // in memory, and has no identity).
     const bool mapped = read.catalogue.text.identity().exists;
     if (mapped) {
         read.identity = read.catalogue.text.identity();  // replaced since: this one
@@ -176,6 +177,8 @@ void CStartupWork::Work(CXMLUpdate& update, const std::filesystem::path& folder)
         records->Text();
     }
     text.MakePrivate();
+    // What a save killed midway left beside the catalogue goes (a live writer's file stays).
+    RemoveStaleTemporaries(file);
     if (read.listsRecord && !read.settled) {
         KeepWhenSettled(file, read.identity, text, *read.listsRecord);
     }

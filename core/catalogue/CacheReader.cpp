@@ -1,5 +1,8 @@
 #include "core/catalogue/CacheReader.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "core/catalogue/CacheWriter.h"
@@ -10,9 +13,22 @@ namespace pelnatro {
 std::optional<CacheReader> CacheReader::Open(const std::filesystem::path& file,
                                              std::string_view key) {
     std::string bytes;
+    int fd = -1;
     try {
-        bytes = ReadFileBytes(file);
+        // Only a regular file is read: anything else in a cache file's place (a FIFO would
+        // be waited on for ever) counts as no cache.
+        fd = OpenForReading(file);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes = ReadOpenFile(fd, file);
+        ::close(fd);
     } catch (const std::exception&) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return std::nullopt;  // missing, unreadable, or too large to hold
     }
     std::uint64_t check = 0;

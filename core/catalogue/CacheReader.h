@@ -14,7 +14,8 @@ namespace pelnatro {
 class CacheReader {
 public:
     // The record in file when it was made under key and is whole; nullopt when the file is
-    // missing, unreadable, of another key or damaged. Never throws.
+    // missing, unreadable, not a regular file, of another key or damaged. Never waits on a
+    // FIFO; never throws.
     static std::optional<CacheReader> Open(const std::filesystem::path& file, std::string_view key);
 
     // Each reads the next field as CacheWriter added it; false when the record ends or the

@@ -1,17 +1,11 @@
 #include "core/catalogue/MappedText.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <future>
 
-#include "core/catalogue/HugePageMemory.h"
 #include "core/catalogue/TextFile.h"
 
 #if defined(__SSE2__)
@@ -77,44 +71,19 @@ bool OnlyCrLfBreaks(std::string_view text) {
 
 }  // namespace
 
-MappedText::MappedText(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw FileError(file, std::strerror(errno));
-    }
-    identity_ = IdentityOfOpen(fd);
-    const bool mapped = Map(fd);
-    ::close(fd);
-    if (!mapped) {
-        read_ = ReadFileBytes(file);
-        bytes_ = read_;
-    }
-    if (mapped && OnlyCrLfBreaks(bytes_) && ShareMapping()) {
+MappedText::MappedText(const std::filesystem::path& file) : file_(file, 2) {
+    const std::string_view bytes = file_.bytes();
+    if (bytes.empty()) {
         return;
     }
+    if (OnlyCrLfBreaks(bytes)) {
+        fileText_ = bytes.back() == '\n' ? bytes : file_.Extend("\r\n");
+        if (!fileText_.empty()) {
+            return;
+        }
+    }
     joined_ = true;
-    joinedText_ = JoinLinesCrLf(bytes_);
-}
-
-bool MappedText::ShareMapping() {
-    if (bytes_.back() == '\n') {
-        mapText_ = bytes_;
-        return true;
-    }
-    // The mapping has room for the final CR LF: the bytes past the file's end are private
-    // zeros, made writable for its last page alone (a writable mapping of the whole file
-    // would be copied page by page as it is read in).
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    char* const map = map_.data;
-    char* last = map + bytes_.size() / page * page;
-    if (::mprotect(last, static_cast<std::size_t>(map + map_.size - last),
-                   PROT_READ | PROT_WRITE) != 0) {
-        return false;
-    }
-    map[bytes_.size()] = '\r';
-    map[bytes_.size() + 1] = '\n';
-    mapText_ = {map, bytes_.size() + 2};
-    return true;
+    joinedText_ = JoinLinesCrLf(bytes);
 }
 
 std::string MappedText::TakeJoinedText() {
@@ -122,61 +91,9 @@ std::string MappedText::TakeJoinedText() {
 }
 
 bool MappedText::MakePrivate() {
-    if (joined_ || map_.data == nullptr || private_) {
-        return true;
-    }
-    // The copy is made aside and then moved over the mapping in one step: a reader meets
-    // either the file's pages or the copy's, with the same bytes.
-    char* const copy = MapHugePageAligned(map_.size);
-    if (copy == nullptr) {
-        return false;
-    }
-    // The whole range, so that it stays one mapping: older kernels move only one at a time.
-    ::madvise(copy, map_.size, MADV_HUGEPAGE);
-    std::memcpy(copy, map_.data, std::max(mapText_.size(), bytes_.size()));
-    void* moved = ::mremap(copy, map_.size, map_.size, MREMAP_MAYMOVE | MREMAP_FIXED, map_.data);
-    if (moved == MAP_FAILED) {
-        ::munmap(copy, map_.size);
-        return false;
-    }
-    ::mprotect(map_.data, map_.size, PROT_READ);
-    private_ = true;
-    return true;
+    return joined_ || file_.MakePrivate();
 }
 
 MappedText::~MappedText() = default;
-
-MappedText::Area::~Area() {
-    if (data != nullptr) {
-        ::munmap(data, size);
-    }
-}
-
-bool MappedText::Map(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        return false;
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    // Two bytes more than the file, in whole pages: reserved as private anonymous memory,
-    // and the file mapped over its start, so the bytes after the file's end can be written
-    // even when the file ends on a page boundary. The file starts on a huge-page boundary,
-    // which makes the first reading of the mapping quicker.
-    const std::size_t length = (size + 2 + page - 1) / page * page;
-    char* const start = MapHugePageAligned(length);
-    if (start == nullptr) {
-        return false;
-    }
-    void* data = ::mmap(start, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0);
-    if (data == MAP_FAILED) {
-        ::munmap(start, length);
-        return false;
-    }
-    map_.data = static_cast<char*>(data);
-    map_.size = length;
-    bytes_ = {map_.data, size};
-    return true;
-}
 
 }  // namespace pelnatro

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/catalogue/FileIdentity.h"
+#include "core/catalogue/MappedFile.h"
 
 namespace pelnatro {
 
@@ -14,57 +15,43 @@ namespace pelnatro {
 bool HasOnlyCrLfBreaks(std::string_view text);
 
 // The text of a file as LoadTextFile returns it. A regular file whose line breaks are all
-// CR LF is mapped, and the text is the mapping itself (with the final CR LF that a file
-// without one is given written into the mapping's private last page); any other file is
-// joined into memory. Files are replaced by rename, never rewritten in place, so the
-// mapping stays whole while it is read; a text kept for long is made private (MakePrivate).
+// CR LF is not copied: the text is its bytes as MappedFile holds them (mapped, and kept
+// whole if the file changes meanwhile), with the final CR LF that a file without one is
+// given written after them; any other file is joined into memory. A text kept for long is
+// made private (MakePrivate), which lets go of the file.
 class MappedText {
 public:
-    // Opens and reads file. Throws FileError when it cannot be opened or read.
+    // Opens and reads file. Throws FileError when it cannot be opened or read, or is not a
+    // regular file.
     explicit MappedText(const std::filesystem::path& file);
     ~MappedText();
     MappedText(const MappedText&) = delete;
     MappedText& operator=(const MappedText&) = delete;
 
     // The lines joined by CR LF; valid while this object lives.
-    std::string_view text() const { return joined_ ? std::string_view(joinedText_) : mapText_; }
+    std::string_view text() const { return joined_ ? std::string_view(joinedText_) : fileText_; }
     // The file's bytes as stored; valid while this object lives.
-    std::string_view bytes() const { return bytes_; }
-    // Whether text() is the mapping (no copy was made).
+    std::string_view bytes() const { return file_.bytes(); }
+    // Whether text() is the file's bytes (no joined copy was made).
     bool shared() const { return !joined_; }
+    // Whether text() reads the file's mapping (neither a copy read into memory nor joined).
+    bool mapped() const { return !joined_ && file_.mapped(); }
     // The text joined in memory, moved out (text() is empty after); "" when shared().
     std::string TakeJoinedText();
-    // The identity of the file read, as it was when opened.
-    const FileIdentity& identity() const { return identity_; }
+    // The identity of the file read, as it was when read.
+    const FileIdentity& identity() const { return file_.identity(); }
 
     // Puts a copy of the mapped text in the mapping's place, at the same addresses, so that
-    // the file may change or shrink without reaching the text; text() and bytes() keep their
-    // views. Other threads may read the text meanwhile. False (the mapping stays) when the
-    // memory cannot be had.
+    // nothing of the file is held any more; text() and bytes() keep their views. Other
+    // threads may read the text meanwhile. False (the mapping stays) when the memory cannot
+    // be had.
     bool MakePrivate();
 
 private:
-    bool Map(int fd);
-    // Makes the mapping the text; false when it cannot take the final CR LF.
-    bool ShareMapping();
-
-    // The mapped area; unmapped when it goes, also when the constructor throws.
-    struct Area {
-        char* data = nullptr;
-        std::size_t size = 0;
-        Area() = default;
-        Area(const Area&) = delete;
-        Area& operator=(const Area&) = delete;
-        ~Area();
-    };
-    Area map_;
-    std::string_view mapText_;
-    std::string_view bytes_;
-    std::string read_;  // the bytes of a file that could not be mapped
+    MappedFile file_;
+    std::string_view fileText_;
     bool joined_ = false;
     std::string joinedText_;
-    FileIdentity identity_;
-    bool private_ = false;
 };
 
 }  // namespace pelnatro

@@ -14,7 +14,7 @@ SharedText SharedText::Load(const std::filesystem::path& file) {
     auto mapped = std::make_shared<MappedText>(file);
     if (!mapped->shared()) {
         // Joined in memory (the file's line breaks are not all CR LF): the text alone is
-        // kept, and the mapping goes.
+        // kept, and the file's bytes go.
         return SharedText(mapped->TakeJoinedText());
     }
     SharedText shared;

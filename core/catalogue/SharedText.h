@@ -1,7 +1,7 @@
 #pragma once
 // A text that several holders read and none changes, alive while one of them holds it: a
-// string taken whole, or a catalogue file mapped (see MappedText) so that a start reads its
-// 45 MB without copying them.
+// string taken whole, or a catalogue file's bytes (see MappedText: mapped where the mapping
+// can be kept whole) so that a start reads its 45 MB without copying them.
 
 #include <filesystem>
 #include <memory>
@@ -20,14 +20,14 @@ public:
     // Takes text (implicitly: wherever a text is asked for, a string will do).
     SharedText(std::string text);
 
-    // The text of file as LoadTextFile gives it, mapped when the file allows it. Throws
-    // FileError.
+    // The text of file as LoadTextFile gives it, the file's own bytes when their line breaks
+    // are all CR LF. Throws FileError.
     static SharedText Load(const std::filesystem::path& file);
 
     std::string_view view() const { return text_; }
     bool empty() const { return text_.empty(); }
-    // The identity of the file it was mapped from, as it was when opened (exists false for
-    // a text held in memory, also one loaded from a file that could not be mapped as it is).
+    // The identity of the file whose bytes it is, as it was when read (exists false for a
+    // text taken whole, also one loaded from a file whose line breaks had to be joined).
     FileIdentity identity() const;
 
     // Makes a mapped text private memory (MappedText::MakePrivate), for every holder at once;

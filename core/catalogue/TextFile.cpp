@@ -1,7 +1,8 @@
 #include "core/catalogue/TextFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <ctime>
 #include <random>
 
 #include "core/catalogue/HugePageMemory.h"
@@ -57,53 +57,83 @@ std::string JoinLinesCrLf(std::string_view text) {
     return out;
 }
 
-std::string ReadFileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw FileError(file, std::strerror(errno ? errno : ENOENT));
+int OpenForReading(const std::filesystem::path& file) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever when none comes.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno == EWOULDBLOCK) {
+        // Another holds a write lease on the file: wait for it, as any reader would.
+        fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     }
-    // Reading a folder (or a failing device) throws from inside the stream buffer.
+    if (fd < 0) {
+        throw FileError(file, std::strerror(errno));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
+std::string ReadOpenFile(int fd, const std::filesystem::path& file, std::size_t room) {
+    auto readSome = [fd, &file](char* to, std::size_t size) {
+        for (;;) {
+            const ssize_t n = ::read(fd, to, size);
+            if (n >= 0) {
+                return static_cast<std::size_t>(n);
+            }
+            if (errno != EINTR) {
+                throw FileError(file, std::strerror(errno));
+            }
+        }
+    };
+    // A regular file is read in one piece into a buffer of its size (a large catalogue then
+    // never exists twice while a buffer grows); whatever else there is, and anything a
+    // growing file gained meanwhile, is read to the end.
+    std::string bytes;
+    struct stat info {};
+    std::size_t expected = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        expected = static_cast<std::size_t>(info.st_size);
+    }
+    bytes.reserve(expected + room);
+    bytes.resize(expected);
+    std::size_t got = 0;
+    while (got < expected) {
+        const std::size_t n = readSome(bytes.data() + got, expected - got);
+        if (n == 0) {
+            break;
+        }
+        got += n;
+    }
+    bytes.resize(got);
+    if (got == expected) {
+        char piece[16 * 1024];
+        while (const std::size_t n = readSome(piece, sizeof piece)) {
+            bytes.append(piece, n);
+        }
+    }
+    bytes.reserve(bytes.size() + room);
+    return bytes;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& file) {
+    const int fd = OpenForReading(file);
     try {
-        // A regular file is read in one piece into a buffer of its size (a large catalogue
-        // then never exists twice while a buffer grows); whatever else there is, and
-        // anything a growing file gained meanwhile, is read to the end.
-        std::string bytes;
-        std::error_code ec;
-        std::uintmax_t size = std::filesystem::file_size(file, ec);
-        if (!ec && size > 0) {
-            // One byte more: the document reader puts its terminator there without a copy.
-            bytes.reserve(static_cast<std::size_t>(size) + 1);
-            bytes.resize(static_cast<std::size_t>(size));
-            in.read(bytes.data(), static_cast<std::streamsize>(size));
-            bytes.resize(static_cast<std::size_t>(in.gcount()));
-        }
-        if (!in.eof()) {
-            bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        if (in.bad()) {
-            throw FileError(file, "read error");
-        }
+        // One byte more: the document reader puts its terminator there without a copy.
+        std::string bytes = ReadOpenFile(fd, file, 1);
+        ::close(fd);
         return bytes;
-    } catch (const std::ios_base::failure& e) {
-        throw FileError(file, e.code() == std::io_errc::stream ? "read error" : e.code().message());
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
 }
 
 std::string LoadTextFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw FileError(file, std::strerror(errno));
-    }
     // A mapped regular file is joined straight from the page cache: the text is written
     // once, and no copy of the raw bytes is made.
-    {
-        MappedFile mapped(fd);
-        ::close(fd);
-        if (mapped.mapped()) {
-            return JoinLinesCrLf(mapped.bytes());
-        }
-    }
-    return JoinLinesCrLf(ReadFileBytes(file));
+    const MappedFile mapped(file);
+    return JoinLinesCrLf(mapped.bytes());
 }
 
 namespace {
@@ -135,14 +165,79 @@ constexpr std::size_t kWriteBuffer = 256 * 1024;
 
 }  // namespace
 
+namespace {
+
+// What a temporary file's name adds to its file's.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// A temporary file unlocked and unwritten this long has no writer: a writer locks its file
+// as soon as it has made it.
+constexpr long long kStaleAfterSeconds = 60;
+
+// Whether name is that of a temporary file of the file named file: the name, the mark,
+// then digits and dashes.
+bool IsTemporaryOf(std::string_view name, std::string_view file) {
+    if (name.size() <= file.size() + kTemporaryMark.size() || !name.starts_with(file) ||
+        name.substr(file.size(), kTemporaryMark.size()) != kTemporaryMark) {
+        return false;
+    }
+    return name.substr(file.size() + kTemporaryMark.size()).find_first_not_of("0123456789-") ==
+           std::string_view::npos;
+}
+
+// Whether a file with this status was last written long enough ago to count as left.
+bool LongUnwritten(const struct stat& info) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - info.st_mtim.tv_sec >= kStaleAfterSeconds;
+}
+
+}  // namespace
+
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, name)) {
+            continue;
+        }
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        // A live writer holds its file locked; the lock of a dead one went with it. Held
+        // here, the lock keeps the file from being taken while it is removed.
+        struct stat info {};
+        struct stat named {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && LongUnwritten(info) &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+            ::unlinkat(dirFd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& file) : file_(file) {
+    RemoveStaleTemporaries(file);
     std::random_device rd;
     temp_ = file;
-    temp_ += ".tmp-" + std::to_string(rd());
+    temp_ += std::string(kTemporaryMark) + std::to_string(::getpid()) + '-' + std::to_string(rd());
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         throw FileError(file, std::strerror(errno));
     }
+    // Locked while it is written: a file left unlocked is a dead writer's (where the file
+    // system has no locks, the file is simply never taken for one).
+    ::flock(fd_, LOCK_EX);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {

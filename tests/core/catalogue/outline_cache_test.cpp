@@ -2,6 +2,7 @@
 // from, refused for any other file and for a cache file cut short or damaged.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -115,6 +116,25 @@ TEST(OutlineCache, RefusesAnotherFileAndADamagedRecord) {
     past.versions = std::string_view(longer).substr(text.size());
     SaveOutline(file, SomeFile(), shorter, past);
     EXPECT_FALSE(LoadOutline(file, SomeFile(), shorter).has_value()) << "a view past the end";
+}
+
+// Anything but a regular file in the cache file's place (a FIFO would be waited on for ever,
+// a device read without end) counts as no outline, at once; saving replaces it.
+TEST(OutlineCache, AnythingButARegularFileIsNoOutline) {
+    const std::string text = LoadTextFile(SharedTestData() / "iptvorg-2k.xml");
+    const CatalogueOutline made = OutlineCatalogue(text);
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "device");
+    std::filesystem::create_directory(dir / "folder");
+    for (const char* name : {"fifo", "device", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(LoadOutline(dir / name, SomeFile(), text).has_value());
+    }
+    for (const char* name : {"fifo", "device"}) {
+        SaveOutline(dir / name, SomeFile(), text, made);
+        EXPECT_TRUE(LoadOutline(dir / name, SomeFile(), text).has_value()) << name;
+    }
 }
 
 }  // namespace

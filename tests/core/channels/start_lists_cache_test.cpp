@@ -3,6 +3,7 @@
 // key, another text or cut short is refused.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -108,6 +109,16 @@ TEST(StartListsCache, TheKeyNamesTheFileAndTheOrder) {
     EXPECT_NE(StartListsKey(file, german), StartListsKey(written, german));
     // Swedish sorts "ä" after "z"; German does not.
     EXPECT_NE(StartListsKey(file, german), StartListsKey(file, LocaleCollator("sv_SE.UTF-8")));
+}
+
+// A FIFO in the cache file's place counts as no kept lists, at once.
+TEST(StartListsCache, AFifoIsNoRecord) {
+    const std::string text = LoadTextFile(SampleCatalogue());
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "lists").c_str(), 0600), 0);
+    EXPECT_FALSE(LoadStartLists(dir / "lists", "key", text).has_value());
+    StartListsRecord("key", text, PrepareStartLists(text, LocaleCollator(""))).Save(dir / "lists");
+    EXPECT_TRUE(LoadStartLists(dir / "lists", "key", text).has_value());
 }
 
 }  // namespace
