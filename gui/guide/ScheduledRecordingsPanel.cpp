@@ -53,6 +53,7 @@ void ScheduledRecordingsPanel::Fill() {
         item->setData(0, kIdRole, r.id);
     }
     list_->resizeColumnToContents(0);
+    list_->resizeColumnToContents(1);  // the channel's whole name; the programme takes the rest
     cancel_->setEnabled(list_->currentItem() != nullptr);
 }
 

@@ -268,10 +268,24 @@ void WindowGuide::UpdateLine() {
     QPalette palette = line_->palette();
     palette.setColor(QPalette::WindowText, parts_.list->palette().color(QPalette::Text));
     line_->setPalette(palette);
-    // Each line elided to the room there; the whole text is the line's hint.
+    // The lines in the widest face they fit in (the design face, then narrower ones, as the
+    // dialogs fit their labels), each elided to the room there when even the narrowest is too
+    // wide; the whole text is the line's hint.
     QStringList lines = text.split('\n');
+    QFont font = line_->font();
+    for (int stretch :
+         {int(QFont::Unstretched), int(QFont::SemiCondensed), int(QFont::Condensed)}) {
+        font.setStretch(stretch);
+        const QFontMetrics metrics(font);
+        if (std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
+                return metrics.horizontalAdvance(line) <= line_->width();
+            })) {
+            break;
+        }
+    }
+    line_->setFont(font);
     for (QString& line : lines) {
-        line = line_->fontMetrics().elidedText(line, Qt::ElideRight, line_->width());
+        line = QFontMetrics(font).elidedText(line, Qt::ElideRight, line_->width());
     }
     line_->setText(lines.join('\n'));
     line_->setToolTip(text);

@@ -1,5 +1,6 @@
 #include "gui/window/ChannelListDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 
@@ -43,20 +44,47 @@ void ChannelListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         textLeft += width + option.fontMetrics.horizontalAdvance(u' ') * 2;
     }
     if (logoOf_) {
+        Watch(index.model());
         const QPixmap logo = logoOf_(ChannelListView::ModelRow(index));
-        if (!logo.isNull()) {
-            const int width = std::min(logo.width(), 2 * logo.height());
-            painter->drawPixmap(
-                QRect(rect.left() + textLeft, rect.top() + (rect.height() - logo.height()) / 2,
-                      width, logo.height()),
-                logo, QRect(0, 0, width, logo.height()));
-            textLeft += width + 3;
+        if (!logo.isNull() && logoColumn_ == 0) {
+            // The first logo of the list: the rows painted before it start their names further
+            // left, so the list is painted again.
+            logoColumn_ = 2 * logo.height();
+            if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+                QMetaObject::invokeMethod(view->viewport(), qOverload<>(&QWidget::update),
+                                          Qt::QueuedConnection);
+            }
+        }
+        if (logoColumn_ > 0) {
+            if (!logo.isNull()) {
+                // Centred in the column; a wider one shows its left part.
+                const int width = std::min(logo.width(), logoColumn_);
+                painter->drawPixmap(
+                    QRect(rect.left() + textLeft + (logoColumn_ - width) / 2,
+                          rect.top() + (rect.height() - logo.height()) / 2, width, logo.height()),
+                    logo, QRect(0, 0, width, logo.height()));
+            }
+            textLeft += logoColumn_ + 3;
         }
     }
     const QRect textRect(rect.left() + textLeft, rect.top() + kTextTop, rect.width() - textLeft,
                          rect.height() - kTextTop);
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter->restore();
+}
+
+void ChannelListDelegate::Watch(const QAbstractItemModel* model) const {
+    if (model == watched_) {
+        return;
+    }
+    QObject::disconnect(resetWatch_);
+    watched_ = model;
+    logoColumn_ = 0;
+    if (model != nullptr) {
+        auto* self = const_cast<ChannelListDelegate*>(this);
+        resetWatch_ = connect(model, &QAbstractItemModel::modelReset, self,
+                              [self] { self->logoColumn_ = 0; });
+    }
 }
 
 QSize ChannelListDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -1,7 +1,10 @@
 #pragma once
 // Draws a channel row: the list's own background, the playing/recording mark at the
-// top-left of the row and the name 20 pixels from the left and 2 from the top.
+// top-left of the row and the name 20 pixels from the left and 2 from the top. Logos stand
+// in a column of their own: once a row of the list has shown one, every name starts after
+// it, with a logo or without, until the list is filled anew.
 
+#include <QAbstractItemModel>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -49,6 +52,12 @@ private:
     int numberDigits_ = 0;
     std::vector<QPixmap> marks_;
     int itemHeight_ = kDefaultItemHeight;
+    // The list whose rows are painted, and the width of its logo column (0 while no row of
+    // it has shown a logo); a reset of the list starts it afresh.
+    void Watch(const QAbstractItemModel* model) const;
+    mutable const QAbstractItemModel* watched_ = nullptr;
+    mutable QMetaObject::Connection resetWatch_;
+    mutable int logoColumn_ = 0;
 };
 
 }  // namespace pelnatro

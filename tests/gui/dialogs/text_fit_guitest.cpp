@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 
@@ -117,17 +118,24 @@ QStringList Misfits(QWidget* window) {
                              .arg(button->width());
             }
         } else if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
-            // Each item's text with the view's margins (a focus frame's width each side).
+            // Each item's text with the view's margins (a focus frame's width each side), in
+            // the view or, with several columns, in its column.
             const QFontMetrics metrics(tree->font());
             for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-                const QString text = tree->topLevelItem(i)->text(0);
-                const int needed = metrics.horizontalAdvance(text) + 6 +
-                                   (tree->rootIsDecorated() ? tree->indentation() : 0);
-                if (needed > tree->viewport()->width()) {
-                    found << QStringLiteral("%1: \"%2\" needs %3 px wide, has %4")
-                                 .arg(name, text)
-                                 .arg(needed)
-                                 .arg(tree->viewport()->width());
+                const QTreeWidgetItem* item = tree->topLevelItem(i);
+                for (int column = 0; column < tree->columnCount(); ++column) {
+                    const QString text = item->text(column);
+                    const int needed =
+                        metrics.horizontalAdvance(text) + 6 +
+                        (tree->rootIsDecorated() && column == 0 ? tree->indentation() : 0);
+                    const int room = tree->columnCount() == 1 ? tree->viewport()->width()
+                                                              : tree->columnWidth(column);
+                    if (!text.isEmpty() && needed > room && !item->isFirstColumnSpanned()) {
+                        found << QStringLiteral("%1: \"%2\" needs %3 px wide, has %4")
+                                     .arg(name, text)
+                                     .arg(needed)
+                                     .arg(room);
+                    }
                 }
             }
         } else if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
@@ -259,6 +267,14 @@ private slots:
     void init() {
         dir_ = test::SampleFolderWithGuide();
         WritePlaylistSources(dir_->path());
+        // A recording set for tomorrow on a channel with a long name: the options dialog
+        // lists it.
+        const std::time_t tomorrow = std::time(nullptr) / 3600 * 3600 + 86400;
+        test::WriteFile(dir_->path() / "settings.xml",
+                        "<?xml version=\"1.0\"?>\n<Settings><ScheduledRecordings>" +
+                            std::to_string(tomorrow) + "\t" + std::to_string(tomorrow + 3600) +
+                            "\tSüdwest Fernsehen Kultur\thttp://h/sw\tAbendfilm"
+                            "\n</ScheduledRecordings></Settings>\n");
         form_ = test::StartedMainForm(dir_->path());
         about_ = new TPelnatroAbout(form_.get());
         error_ = new TPelnatroError(form_.get());
