@@ -35,7 +35,8 @@ HelpSection FilesSection(const std::filesystem::path& programFolder,
     std::string body;
     body += "  The program's own files, beside the executable in " + programFolder.string() + ":\n";
     body += "    libpelnatro_*.so         the media player and web view modules\n";
-    body += "    Localizer_eng.xml        the window's texts (Localizer_rus.xml for Russian)\n";
+    body += "    Localizer_eng.xml        the window's texts in English, French and German\n";
+    body += "    Localizer_rus.xml        the same texts, read instead under a Russian locale\n";
     body += "    Vista.ico                the black skin's icon\n";
     body += "  The data files, in the data folder, for this run " + dataFolder.string() + ":\n";
     body += "    DataTV.xml               the channel catalogue, kept up to date at each start\n";

@@ -1,102 +1,154 @@
 #include "app/SingleInstance.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <algorithm>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/settings/InstanceSocket.h"
 
 namespace pelnatro {
 
 namespace {
 
-constexpr int kConnectMilliseconds = 1000;
-// What a later start sends to bring the window forward.
-constexpr char kShowLine[] = "show\n";
-constexpr char kAddPrefix[] = "add ";
-// The longest line a later start may send: a playlist's link or file.
-constexpr qint64 kLongestLine = 8192;
+// Senders served at once: a later start or pelnatro-cli sends one line and goes, so a few
+// are plenty; connections past them are closed at once.
+constexpr int kMostSenders = 8;
+// Time a sender has from its connection to its line feed.
+constexpr int kSenderMilliseconds = 2000;
+// When no connection can be taken (no descriptor or memory left), the socket rests this
+// long before it tries again, instead of spinning on the waiting connection.
+constexpr int kRestMilliseconds = 250;
 
-// The socket address of name in the abstract namespace: a NUL, then the name's bytes.
-struct AbstractAddress {
-    sockaddr_un address{};
-    socklen_t length = 0;
-
-    explicit AbstractAddress(const QString& name) {
-        const QByteArray bytes = name.toUtf8();
-        address.sun_family = AF_UNIX;
-        const std::size_t size =
-            std::min(static_cast<std::size_t>(bytes.size()), sizeof address.sun_path - 1);
-        std::memcpy(address.sun_path + 1, bytes.constData(), size);
-        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
-    }
-    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address); }
-};
-
-// A stream socket of the local domain; -1 when none can be made.
-int LocalSocket() {
-    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+QByteArrayView View(std::string_view text) {
+    return QByteArrayView(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A socket connected to name, or -1 when nobody answers within the time allowed.
-int ConnectTo(const QString& name) {
-    const int fd = LocalSocket();
-    if (fd < 0) {
-        return -1;
+bool FromThisUser(int fd) {
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == ::getuid();
+}
+
+// One sender's connection: its bytes are read as they come until a line feed; a longer line,
+// an end or error before it, or the time running out drop the connection. The descriptor is
+// closed when the reader goes.
+class SenderReader : public QObject {
+public:
+    SenderReader(int fd, QObject* parent, int& count,
+                 std::function<void(const QByteArray& line)> received)
+        : QObject(parent),
+          fd_(fd),
+          count_(count),
+          received_(std::move(received)),
+          notifier_(new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this)) {
+        ++count_;
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+        QTimer::singleShot(kSenderMilliseconds, this, [this] { End(); });
     }
-    const AbstractAddress to(name);
-    if (::connect(fd, to.get(), to.length) == 0) {
-        return fd;
+    ~SenderReader() override {
+        ::close(fd_);
+        --count_;
     }
-    if (errno == EINPROGRESS || errno == EAGAIN) {
-        pollfd wait{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (::poll(&wait, 1, kConnectMilliseconds) == 1 &&
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
-            return fd;
+    SenderReader(const SenderReader&) = delete;
+    SenderReader& operator=(const SenderReader&) = delete;
+
+private:
+    void Read() {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return;
+            }
+            if (n <= 0) {
+                End();
+                return;
+            }
+            buffer_.append(chunk, static_cast<qsizetype>(n));
+            const qsizetype end = buffer_.indexOf('\n');
+            if (end >= 0 && end < static_cast<qsizetype>(kInstanceLongestLine)) {
+                // What the line asks may run an event loop that deletes this reader.
+                const QByteArray line = buffer_.left(end + 1);
+                const auto received = received_;
+                End();
+                received(line);
+                return;
+            }
+            if (buffer_.size() >= static_cast<qsizetype>(kInstanceLongestLine)) {
+                End();
+                return;
+            }
         }
     }
-    ::close(fd);
-    return -1;
-}
+
+    void End() {
+        if (ended_) {
+            return;
+        }
+        ended_ = true;
+        notifier_->setEnabled(false);
+        deleteLater();
+    }
+
+    int fd_;
+    int& count_;
+    std::function<void(const QByteArray&)> received_;
+    QSocketNotifier* notifier_;
+    QByteArray buffer_;
+    bool ended_ = false;
+};
 
 }  // namespace
 
 QString CSingleInstance::DefaultName() {
-    return QStringLiteral("TPelnatroMainForm-%1").arg(static_cast<qulonglong>(::getuid()));
+    return QString::fromStdString(InstanceSocketName());
 }
 
 CSingleInstance::CSingleInstance(QString name) : name_(std::move(name)) {}
 
 CSingleInstance::~CSingleInstance() {
-    delete server_;
+    home_.reset();  // the senders' connections close with their readers
     if (listening_ >= 0) {
         ::close(listening_);
     }
 }
 
 bool CSingleInstance::holdsName() const {
-    return listening_ >= 0 || (server_ != nullptr && server_->isListening());
+    return listening_ >= 0;
 }
 
 bool CSingleInstance::IsAlreadyRunning() {
     if (holdsName()) {
         return false;
     }
-    const int fd = LocalSocket();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return false;
     }
-    const AbstractAddress address(name_);
-    if (::bind(fd, address.get(), address.length) == 0 && ::listen(fd, 8) == 0) {
+    const QByteArray name = name_.toUtf8();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t size =
+        std::min(static_cast<std::size_t>(name.size()), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.constData(), size);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + size);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
+        ::listen(fd, 16) == 0) {
         listening_ = fd;
         if (QCoreApplication::instance() != nullptr) {
             Serve();
@@ -109,99 +161,87 @@ bool CSingleInstance::IsAlreadyRunning() {
 }
 
 void CSingleInstance::Serve() {
-    if (listening_ < 0) {
+    if (listening_ < 0 || home_) {
         return;
     }
-    auto* server = new QLocalServer;
-    // A later start checks the name and may ask for the window with one line; anything
-    // else is dropped.
-    QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
-        while (QLocalSocket* peer = server->nextPendingConnection()) {
-            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-                if (!peer->canReadLine()) {
-                    if (peer->bytesAvailable() > kLongestLine) {
-                        peer->abort();
-                    }
-                    return;
-                }
-                const QByteArray line = peer->readLine(kLongestLine + 1);
-                // Only this user's own starts may add a source: the abstract socket name
-                // is open to every user of the machine.
-                ucred cred{};
-                socklen_t length = sizeof(cred);
-                const bool sameUser = ::getsockopt(static_cast<int>(peer->socketDescriptor()),
-                                                   SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-                                      cred.uid == ::getuid();
-                peer->disconnectFromServer();
-                if (line == kShowLine) {
-                    if (showRequested_) {
-                        showRequested_();
-                    }
-                } else if (line.startsWith(kAddPrefix) && line.endsWith('\n') && sameUser &&
-                           addSourceRequested_) {
-                    const QString location =
-                        QString::fromUtf8(line.mid(sizeof kAddPrefix - 1).chopped(1)).trimmed();
-                    if (!location.isEmpty()) {
-                        addSourceRequested_(location);
-                    }
-                }
-            });
+    home_ = std::make_unique<QObject>();
+    accepting_ =
+        new QSocketNotifier(static_cast<qintptr>(listening_), QSocketNotifier::Read, home_.get());
+    QObject::connect(accepting_, &QSocketNotifier::activated, home_.get(),
+                     [this] { AcceptWaiting(); });
+    // Connections made before there was an application object wait on the socket.
+    AcceptWaiting();
+}
+
+void CSingleInstance::AcceptWaiting() {
+    for (;;) {
+        const int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO || errno == EPERM) {
+                continue;  // that connection is gone; others may wait
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: the connection stays queued until there
+                // are some again. The socket itself is kept whatever happens.
+                accepting_->setEnabled(false);
+                QTimer::singleShot(kRestMilliseconds, accepting_,
+                                   [notifier = accepting_] { notifier->setEnabled(true); });
+            }
+            return;
         }
-    });
-    if (server->listen(listening_)) {
-        server_ = server;  // the server owns the socket now
-        listening_ = -1;
-    } else {
-        delete server;
+        // The abstract name is open to every user of the machine: only this user's
+        // programs are heard, and only a few at once.
+        if (!FromThisUser(fd) || senders_ >= kMostSenders) {
+            ::close(fd);
+            continue;
+        }
+        Receive(fd);
+    }
+}
+
+void CSingleInstance::Receive(int fd) {
+    new SenderReader(fd, home_.get(), senders_, [this](const QByteArray& line) { Handle(line); });
+}
+
+void CSingleInstance::Handle(const QByteArray& line) {
+    const auto argument = [&line](std::string_view prefix) {
+        return QString::fromUtf8(line.mid(static_cast<qsizetype>(prefix.size())).chopped(1))
+            .trimmed();
+    };
+    if (line == View(kInstanceShowLine)) {
+        if (showRequested_) {
+            showRequested_();
+        }
+    } else if (line.startsWith(View(kInstanceAddPrefix))) {
+        const QString location = argument(kInstanceAddPrefix);
+        if (!location.isEmpty() && addSourceRequested_) {
+            addSourceRequested_(location);
+        }
+    } else if (line.startsWith(View(kInstanceChangedPrefix))) {
+        const QString folder = argument(kInstanceChangedPrefix);
+        if (!folder.isEmpty() && catalogueChanged_) {
+            catalogueChanged_(folder);
+        }
     }
 }
 
 bool CSingleInstance::RequestShow() const {
-    return Send(QByteArray(kShowLine));
+    return SendToInstance(name_.toStdString(), kInstanceShowLine);
 }
 
 bool CSingleInstance::RequestAddSource(const QString& location) const {
-    const QByteArray line = kAddPrefix + location.toUtf8() + '\n';
-    if (location.contains('\n') || location.contains('\r') || line.size() > kLongestLine) {
+    if (location.contains('\n') || location.contains('\r')) {
         return false;
     }
-    return Send(line);
-}
-
-bool CSingleInstance::Send(const QByteArray& line) const {
-    const int fd = ConnectTo(name_);
-    if (fd < 0) {
-        return false;
-    }
-    std::size_t sent = 0;
-    const auto size = static_cast<std::size_t>(line.size());
-    while (sent < size) {
-        pollfd wait{fd, POLLOUT, 0};
-        if (::poll(&wait, 1, kConnectMilliseconds) != 1) {
-            break;
-        }
-        const ssize_t n = ::send(fd, line.constData() + sent, size - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            break;
-        }
-        sent += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return sent == size;
+    const std::string line = std::string(kInstanceAddPrefix) + location.toStdString() + '\n';
+    return SendToInstance(name_.toStdString(), line);
 }
 
 bool CSingleInstance::HeldByThisUser() const {
-    const int fd = ConnectTo(name_);
-    if (fd < 0) {
-        // Taken but not answering: treat it as ours rather than start twice.
-        return true;
-    }
-    ucred peer{};
-    socklen_t length = sizeof(peer);
-    const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
-    ::close(fd);
-    return !known || peer.uid == ::getuid();
+    // Taken but not answering, or not telling by whom: treated as ours rather than start
+    // twice.
+    const std::optional<uid_t> holder = InstanceHolder(name_.toStdString());
+    return !holder || *holder == ::getuid();
 }
 
 }  // namespace pelnatro

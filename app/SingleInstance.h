@@ -1,12 +1,17 @@
 #pragma once
 // CSingleInstance: one running program per user. The first instance holds a local socket
 // name in Linux's abstract namespace ("TPelnatroMainForm-<uid>"); the kernel frees the
-// name when the process ends, so a crashed run never blocks the next start.
+// name when the process ends, so a crashed run never blocks the next start. Later starts
+// and pelnatro-cli of the same user send it one line each; other users' connections, idle
+// ones and those past a few at once are closed, and the socket keeps listening whatever a
+// sender does.
 
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QLocalServer;
+class QObject;
+class QSocketNotifier;
 
 namespace pelnatro {
 
@@ -31,6 +36,8 @@ public:
 
     // Whether this object holds the name now.
     bool holdsName() const;
+    // How many senders are connected now (at most a few; diagnostics and tests).
+    int ConnectedSenders() const { return senders_; }
 
     // While this object holds the name, a later start's RequestShow calls shown (the
     // window comes to the front).
@@ -39,8 +46,8 @@ public:
     // line "show". False when no instance answered.
     bool RequestShow() const;
 
-    // While this object holds the name, a later start's RequestAddSource of this user calls
-    // added with the playlist's link or file (requests of other users are dropped).
+    // While this object holds the name, a later start's RequestAddSource calls added with
+    // the playlist's link or file.
     void SetAddSourceRequested(std::function<void(const QString& location)> added) {
         addSourceRequested_ = std::move(added);
     }
@@ -49,15 +56,29 @@ public:
     // "add " + location. False when no instance answered or the location cannot be sent.
     bool RequestAddSource(const QString& location) const;
 
+    // While this object holds the name, word that the catalogue or the sources of a data
+    // folder changed (pelnatro-cli sends it) calls changed with that folder.
+    void SetCatalogueChanged(std::function<void(const QString& folder)> changed) {
+        catalogueChanged_ = std::move(changed);
+    }
+
 private:
     bool HeldByThisUser() const;
-    bool Send(const QByteArray& line) const;
+    // Takes every connection waiting on the socket.
+    void AcceptWaiting();
+    // Starts reading one sender's line.
+    void Receive(int fd);
+    void Handle(const QByteArray& line);
 
     QString name_;
-    int listening_ = -1;  // the name's socket until a server answers on it
-    QLocalServer* server_ = nullptr;
+    int listening_ = -1;  // the name's socket while this object holds it
+    // Parent of the socket's notifier and of the senders' readers.
+    std::unique_ptr<QObject> home_;
+    QSocketNotifier* accepting_ = nullptr;
+    int senders_ = 0;
     std::function<void()> showRequested_;
     std::function<void(const QString&)> addSourceRequested_;
+    std::function<void(const QString&)> catalogueChanged_;
 };
 
 }  // namespace pelnatro

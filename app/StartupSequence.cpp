@@ -10,6 +10,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "app/FirstPaint.h"
@@ -301,6 +302,13 @@ int StartupSequence::RunSteps() {
         window.Sources().AddLocation(location);
     };
     instance_->SetAddSourceRequested(addSource);
+    // pelnatro-cli changed this folder's catalogue or sources: the lists are read again.
+    instance_->SetCatalogueChanged([&window, folder](const QString& changed) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(changed.toStdString(), folder, ec)) {
+            window.Sources().CatalogueChangedElsewhere();
+        }
+    });
     if (!options_.addSource.isEmpty()) {
         // Once the loop runs, so that the dialog opens over the shown window.
         QTimer::singleShot(0, &window,

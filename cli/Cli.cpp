@@ -33,11 +33,11 @@ constexpr std::string_view kUsage =
     "  settings set KEY VALUE\n"
     "  text KEY [--language NAME]\n"
     "  sources list\n"
-    "  sources add LINK_OR_FILE [--name NAME]\n"
+    "  sources add LINK_OR_FILE [--name NAME] [--timeout SECONDS]\n"
     "  sources remove NAME\n"
     "  sources rename NAME NEW_NAME\n"
-    "  sources refresh [NAME] [--accept-shrink]\n"
-    "  update [--verbose]\n";
+    "  sources refresh [NAME] [--accept-shrink] [--timeout SECONDS]\n"
+    "  update [--verbose] [--timeout SECONDS]\n";
 
 using Command = int (*)(const CliContext&, const std::vector<std::string>&);
 
@@ -101,14 +101,16 @@ constexpr NamedCommand kCommands[] = {
      "usage: pelnatro-cli [--folder DIR] text KEY [--language NAME]\n"
      "\n"
      "Prints the window's text KEY in the language NAME (default: English) from\n"
-     "Localizer_eng.xml, or from Localizer_rus.xml for a Russian user. A key or a language\n"
-     "the file lacks is an error (exit code 2).\n"},
+     "Localizer_eng.xml (Localizer_rus.xml, which holds the same texts, under a Russian\n"
+     "locale). A key or a language the file lacks is an error (exit code 2).\n"},
     {"sources", RunSources,
      "usage: pelnatro-cli [--folder DIR] sources list\n"
      "       pelnatro-cli [--folder DIR] sources add LINK_OR_FILE [--name NAME]\n"
+     "                                   [--timeout SECONDS]\n"
      "       pelnatro-cli [--folder DIR] sources remove NAME\n"
      "       pelnatro-cli [--folder DIR] sources rename NAME NEW_NAME\n"
      "       pelnatro-cli [--folder DIR] sources refresh [NAME] [--accept-shrink]\n"
+     "                                   [--timeout SECONDS]\n"
      "\n"
      "The M3U playlists (a file or an http or https link) whose channels join the catalogue,\n"
      "kept in sources.xml.\n"
@@ -118,16 +120,22 @@ constexpr NamedCommand kCommands[] = {
      "rename   gives a source another name\n"
      "refresh  brings the sources (or the one named) up to date; an edition that empties a\n"
      "         source or loses more than half of its channels is held until it is confirmed\n"
-     "         with --accept-shrink\n"},
+     "         with --accept-shrink\n"
+     "\n"
+     "--timeout is the longest a playlist's download may take, in seconds (default 60). An\n"
+     "add that is interrupted or fails keeps nothing of the new source. A running window of\n"
+     "this user shows the changes at once.\n"},
     {"update", RunUpdate,
-     "usage: pelnatro-cli [--folder DIR] update [--verbose]\n"
+     "usage: pelnatro-cli [--folder DIR] update [--verbose] [--timeout SECONDS]\n"
      "\n"
      "Brings the catalogue up to date from the catalogue service (the address in mod64.dll,\n"
      "else the built-in one; with playlist sources, only when mod64.dll names one) and from\n"
      "every playlist source, as the program does at every start, and says what changed;\n"
      "then brings the programme guides up to date (what became of them is logged in\n"
      "Log.xml).\n"
-     "--verbose shows each step as it is logged and every section.\n"},
+     "--verbose shows each step as it is logged and every section.\n"
+     "--timeout is the longest each playlist's and each guide's download may take, in\n"
+     "seconds (default 60).\n"},
 };
 
 // True when the command's own arguments ask for its help ("--" ends the options).
@@ -157,8 +165,10 @@ void CheckFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string command;
     try {
         CommandLine line = ParseCommandLine(args);
+        command = line.command;
         if (line.help) {
             out << kUsage;
             return 0;
@@ -181,6 +191,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const UsageError& e) {
         err << "pelnatro-cli: " << e.what() << "\n" << kUsage;
         return 2;
+    } catch (const OptionValueError& e) {
+        err << "pelnatro-cli: " << e.what() << "\n"
+            << "pelnatro-cli " << command << " --help tells more\n";
+        return 2;
+    } catch (const Interrupted& e) {
+        err << "pelnatro-cli: " << e.what() << "\n";
+        return 128 + e.Signal();
     } catch (const ArgumentError& e) {
         err << "pelnatro-cli: " << e.what() << "\n";
         return 2;

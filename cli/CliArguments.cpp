@@ -52,6 +52,30 @@ std::optional<std::string> ParsedOptions::Value(std::string_view name) const {
     return it->second;
 }
 
+std::optional<long> NumberOption(const ParsedOptions& options, std::string_view name, long least,
+                                 long most, std::string_view unit) {
+    const std::optional<std::string> text = options.Value(name);
+    if (!text) {
+        return std::nullopt;
+    }
+    const bool digits = !text->empty() && text->size() <= 9 &&
+                        text->find_first_not_of("0123456789") == std::string::npos;
+    const long value = digits ? std::stol(*text) : least - 1;
+    if (value < least || value > most) {
+        throw OptionValueError(std::string(name) + " takes a number of " + std::string(unit) +
+                               " from " + std::to_string(least) + " to " + std::to_string(most) +
+                               ", not \"" + *text + "\"");
+    }
+    return value;
+}
+
+std::chrono::seconds TimeoutOption(const ParsedOptions& options) {
+    constexpr long kDefaultSeconds = 60;
+    constexpr long kMostSeconds = 24 * 60 * 60;
+    return std::chrono::seconds(
+        NumberOption(options, "--timeout", 1, kMostSeconds, "seconds").value_or(kDefaultSeconds));
+}
+
 ParsedOptions ParseOptions(const std::vector<std::string>& args, const OptionSpec& spec) {
     ParsedOptions parsed;
     bool optionsEnded = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Command-line parsing for pelnatro-cli: the global part and each command's options.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -25,6 +26,14 @@ public:
 class ArgumentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// An option's value the command cannot take (a number out of its range, say); what() says
+// which values it takes. Exit code 2; the message is followed by a line pointing at the
+// command's help.
+class OptionValueError : public ArgumentError {
+public:
+    using ArgumentError::ArgumentError;
 };
 
 // The global part: pelnatro-cli [--folder DIR] COMMAND ARGS...
@@ -57,6 +66,16 @@ struct ParsedOptions {
     // The option's value, or nullopt when it was not given.
     std::optional<std::string> Value(std::string_view name) const;
 };
+
+// The value of the option name as a whole number from least to most (nullopt when it was not
+// given). Throws OptionValueError naming the option, what it takes (unit: "days",
+// "seconds") and what was given.
+std::optional<long> NumberOption(const ParsedOptions& options, std::string_view name, long least,
+                                 long most, std::string_view unit);
+
+// The --timeout option of the commands that download: the longest one download may take,
+// 60 seconds when it is not given. Throws OptionValueError.
+std::chrono::seconds TimeoutOption(const ParsedOptions& options);
 
 // Parses args by spec. Throws UsageError on an unknown option, a missing or repeated value,
 // or too few or too many positionals.

@@ -16,6 +16,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A signal (SIGINT, SIGTERM, SIGHUP) ended the command before it was done; what() says what
+// was kept. Exit code 128 + the signal's number, as a shell reports a command it ended.
+class Interrupted : public std::runtime_error {
+public:
+    Interrupted(const std::string& what, int signal) : std::runtime_error(what), signal_(signal) {}
+    int Signal() const { return signal_; }
+
+private:
+    int signal_;
+};
+
 // Where a command finds its files and writes its output.
 struct CliContext {
     std::filesystem::path folder;

@@ -28,20 +28,23 @@ GuideStore KeptGuide(const CliContext& context, GuideSeconds now) {
     return std::move(read.guide);
 }
 
+// Whether the list of kind holds a channel shown as typed.
+bool ListedNamed(std::string_view catalogue, ChannelKind kind, const std::string& typed) {
+    const ChannelList list =
+        BuildChannelList(catalogue, kind, ChannelFilters{}, LocaleCollator(UserCollationLocale()));
+    for (const std::string& name : list.names) {
+        if (PlainDisplayForm(name) == typed) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int RunGuide(const CliContext& context, const std::vector<std::string>& args) {
     ParsedOptions options = ParseOptions(args, {{"--radio"}, {"--days"}, 1, 1});
-    long days = 1;
-    if (std::optional<std::string> text = options.Value("--days")) {
-        const bool digits = !text->empty() && text->size() <= 3 &&
-                            text->find_first_not_of("0123456789") == std::string::npos;
-        days = digits ? std::stol(*text) : 0;
-        if (days < 1 || days > kMostDays) {
-            throw UsageError("--days takes a number of days from 1 to " +
-                             std::to_string(kMostDays));
-        }
-    }
+    const long days = NumberOption(options, "--days", 1, kMostDays, "days").value_or(1);
     const std::string& typed = options.positionals[0];
     const ChannelKind kind = options.Has("--radio") ? ChannelKind::Radio : ChannelKind::Tv;
 
@@ -58,13 +61,20 @@ int RunGuide(const CliContext& context, const std::vector<std::string>& args) {
         }
     }
     if (record.empty()) {
-        std::vector<std::string> shown;
-        for (const std::string& name : list.names) {
-            shown.push_back(PlainDisplayForm(name));
+        std::string message = "\"" + typed + "\" is not in the " +
+                              (kind == ChannelKind::Radio ? "radio" : "TV") + " list";
+        const ChannelKind other = kind == ChannelKind::Radio ? ChannelKind::Tv : ChannelKind::Radio;
+        if (ListedNamed(catalogue.text(), other, typed)) {
+            message += kind == ChannelKind::Tv ? "; it is a radio station: add --radio"
+                                               : "; it is a TV channel: leave out --radio";
+        } else {
+            std::vector<std::string> shown;
+            for (const std::string& name : list.names) {
+                shown.push_back(PlainDisplayForm(name));
+            }
+            message += DidYouMean(typed, shown);
         }
-        throw CommandError("\"" + typed + "\" is not in the " +
-                           (kind == ChannelKind::Radio ? "radio" : "TV") + " list" +
-                           DidYouMean(typed, shown));
+        throw ArgumentError(message);
     }
 
     const GuideSeconds now = std::time(nullptr);

@@ -4,8 +4,11 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/NameSuggestions.h"
+#include "cli/SourceAddition.h"
 #include "core/catalogue/PlainText.h"
 #include "core/catalogue/Xmllogging.h"
+#include "core/settings/InstanceSocket.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
 
@@ -13,17 +16,22 @@ namespace pelnatro::cli {
 
 namespace {
 
+// "1 channel", "2 channels".
+std::string ChannelCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " channel" : " channels");
+}
+
 void PrintList(const std::filesystem::path& folder, std::ostream& out) {
     const SourceList list(folder);
     for (const PlaylistSource& s : list.Sources()) {
-        out << PlainText(s.name) << "\t" << PlainText(s.location) << "\t" << s.channels
-            << " channels";
+        out << PlainText(s.name) << "\t" << PlainText(s.location) << "\t"
+            << ChannelCount(s.channels);
         if (!s.checked.empty()) {
             out << ", refreshed " << s.checked << " UTC";
         }
         if (s.shrinkPending) {
-            out << ", a new edition of " << s.shrunkTo
-                << " channels waits for confirmation (sources refresh NAME --accept-shrink)";
+            out << ", a new edition of " << ChannelCount(s.shrunkTo)
+                << " waits for confirmation (sources refresh NAME --accept-shrink)";
         }
         if (!s.error.empty()) {
             out << ", last refresh failed: " << PlainText(s.error);
@@ -32,25 +40,45 @@ void PrintList(const std::filesystem::path& folder, std::ostream& out) {
     }
 }
 
-// One line a source; false when any failed.
-bool Report(const std::vector<SourceOutcome>& outcomes, std::ostream& out, std::ostream& err) {
-    bool ok = true;
+// One line a source.
+RefreshResult Report(const std::vector<SourceOutcome>& outcomes, std::ostream& out,
+                     std::ostream& err) {
+    RefreshResult result;
     for (const SourceOutcome& o : outcomes) {
         if (o.result == SourceOutcome::Result::Failed) {
             err << "pelnatro-cli sources: " << PlainText(o.message) << "\n";
-            ok = false;
+            result.ok = false;
         } else {
             out << PlainText(DescribeOutcome(o)) << "\n";
         }
+        result.changed = result.changed || o.result == SourceOutcome::Result::Updated ||
+                         o.result == SourceOutcome::Result::Held;
     }
-    return ok;
+    return result;
+}
+
+// Throws ArgumentError, with the closest names, when folder has no source named name.
+void CheckSourceNamed(const std::filesystem::path& folder, const std::string& name) {
+    const SourceList list(folder);
+    if (list.Find(name) != nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (const PlaylistSource& s : list.Sources()) {
+        names.push_back(PlainText(s.name));
+    }
+    std::string hint = DidYouMean(name, names);
+    throw ArgumentError("there is no source named \"" + name + "\"" +
+                        (hint.empty() ? "; pelnatro-cli sources list shows them" : hint));
 }
 
 }  // namespace
 
-bool RefreshAllSources(const std::filesystem::path& folder, std::ostream& out, std::ostream& err) {
+RefreshResult RefreshAllSources(const std::filesystem::path& folder, const FetchLimits& limits,
+                                std::ostream& out, std::ostream& err) {
     CXMLLog log(folder);
     SourcesUpdate update(folder, log);
+    update.SetLimits(limits);
     return Report(update.Refresh(), out, err);
 }
 
@@ -70,30 +98,50 @@ int RunSourcesCommand(const std::filesystem::path& folder, const std::vector<std
             return 0;
         }
         if (action == "add") {
-            const ParsedOptions o = ParseOptions(rest, {{}, {"--name"}, 1, 1});
-            out << DescribeOutcome(update.Add(o.positionals[0], o.Value("--name").value_or("")))
-                << "\n";
+            const ParsedOptions o = ParseOptions(rest, {{}, {"--name", "--timeout"}, 1, 1});
+            FetchLimits limits;
+            limits.totalTimeout = TimeoutOption(o);
+            const std::string outcome =
+                AddSourceWhole(folder, o.positionals[0], o.Value("--name").value_or(""), limits);
+            out << PlainText(outcome) << "\n" << std::flush;
+            TellCatalogueChanged(folder);
             return 0;
         }
         if (action == "remove") {
             const ParsedOptions o = ParseOptions(rest, {{}, {}, 1, 1});
+            CheckSourceNamed(folder, o.positionals[0]);
             const std::size_t removed = update.Remove(o.positionals[0]);
-            out << "Source \"" << o.positionals[0] << "\" removed with its " << removed
-                << " channels\n";
+            out << "Source \"" << o.positionals[0] << "\" removed with its "
+                << ChannelCount(removed) << "\n"
+                << std::flush;
+            TellCatalogueChanged(folder);
             return 0;
         }
         if (action == "rename") {
             const ParsedOptions o = ParseOptions(rest, {{}, {}, 2, 2});
+            CheckSourceNamed(folder, o.positionals[0]);
             update.Rename(o.positionals[0], o.positionals[1]);
+            TellCatalogueChanged(folder);
             return 0;
         }
         if (action == "refresh") {
-            const ParsedOptions o = ParseOptions(rest, {{"--accept-shrink"}, {}, 0, 1});
+            const ParsedOptions o = ParseOptions(rest, {{"--accept-shrink"}, {"--timeout"}, 0, 1});
             if (o.Has("--accept-shrink") && o.positionals.empty()) {
                 throw UsageError("--accept-shrink needs the NAME of the source to confirm");
             }
-            return Report(update.Refresh(o.positionals, o.Has("--accept-shrink")), out, err) ? 0
-                                                                                             : 1;
+            FetchLimits limits;
+            limits.totalTimeout = TimeoutOption(o);
+            if (!o.positionals.empty()) {
+                CheckSourceNamed(folder, o.positionals[0]);
+            }
+            update.SetLimits(limits);
+            const RefreshResult result =
+                Report(update.Refresh(o.positionals, o.Has("--accept-shrink")), out, err);
+            if (result.changed) {
+                out.flush();
+                TellCatalogueChanged(folder);
+            }
+            return result.ok ? 0 : 1;
         }
     } catch (const SourceError& e) {
         throw CommandError(e.what());

@@ -8,6 +8,7 @@
 #include "core/catalogue/PlainText.h"
 #include "core/catalogue/Xmlupdate.h"
 #include "core/guide/GuideUpdate.h"
+#include "core/settings/InstanceSocket.h"
 #include "core/settings/Settings.h"
 #include "core/settings/SettingsKeys.h"
 #include "core/sources/SourceList.h"
@@ -66,11 +67,19 @@ void PrintSummary(const UpdateSummary& s, bool verbose, std::ostream& out) {
 
 int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std::string>& args,
                      std::ostream& out, std::ostream& err) {
-    const bool verbose = ParseOptions(args, {{"--verbose"}, {}, 0, 0}).Has("--verbose");
+    const ParsedOptions options = ParseOptions(args, {{"--verbose"}, {"--timeout"}, 0, 0});
+    const bool verbose = options.Has("--verbose");
+    FetchLimits limits;
+    limits.totalTimeout = TimeoutOption(options);
     try {
         // With playlist sources, a catalogue service is asked only when mod64.dll names one.
         if (PlaylistsOnly(folder)) {
-            return RefreshAllSources(folder, out, err) ? 0 : 1;
+            const RefreshResult result = RefreshAllSources(folder, limits, out, err);
+            if (result.changed) {
+                out.flush();
+                TellCatalogueChanged(folder);
+            }
+            return result.ok ? 0 : 1;
         }
         const bool haveSources = !SourceList(folder).Sources().empty();
         CSettings settings(folder);
@@ -83,6 +92,7 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
             });
         }
         SourcesUpdate sources(folder, update.log());
+        sources.SetLimits(limits);
         if (haveSources) {
             // Fetched beside the service's call; new editions join its one save.
             sources.StartFetch();
@@ -91,6 +101,7 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
         update.Run();
         update.SetBeforeSave(nullptr);
         bool ok = update.Succeeded();
+        bool changed = ok && !NothingChanged(update.Summary());
         if (ok) {
             PrintSummary(update.Summary(), verbose, out);
         } else {
@@ -104,11 +115,17 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
                 } else {
                     out << PlainText(DescribeOutcome(o)) << "\n";
                 }
+                changed = changed || o.result == SourceOutcome::Result::Updated ||
+                          o.result == SourceOutcome::Result::Held;
             }
+        }
+        if (changed) {
+            out.flush();
+            TellCatalogueChanged(folder);
         }
         // The guides follow the catalogue. They are optional: a service that publishes none
         // leaves the update a success, and what happened is in the log (shown when verbose).
-        UpdateKeptGuides(ProgramGuideSources(folder), update.log());
+        UpdateKeptGuides(ProgramGuideSources(folder), update.log(), limits.totalTimeout);
         return ok ? 0 : 1;
     } catch (const std::exception& e) {
         err << "pelnatro-cli update: " << e.what() << "\n";

@@ -41,9 +41,11 @@ std::string LinkHash(std::string_view link) {
     return text;
 }
 
-std::string UpdateSource(const GuideSource& source, CXMLLog& log) {
+std::string UpdateSource(const GuideSource& source, CXMLLog& log,
+                         std::chrono::seconds totalTimeout = std::chrono::seconds(0)) {
     try {
         GuideDownload download(source.link, source.file, source.validators);
+        download.SetTotalTimeout(totalTimeout);
         if (download.Run() == GuideFetchResult::NotModified) {
             log.AddRecord("Programme guide unchanged at " + source.link);
         } else {
@@ -185,10 +187,11 @@ std::vector<std::string> PlaylistGuideLinks(std::string_view extm3uLine) {
     return links;
 }
 
-std::string UpdateKeptGuides(const std::vector<GuideSource>& sources, CXMLLog& log) {
+std::string UpdateKeptGuides(const std::vector<GuideSource>& sources, CXMLLog& log,
+                             std::chrono::seconds totalTimeout) {
     std::string failures;
     for (const GuideSource& source : sources) {
-        const std::string failure = UpdateSource(source, log);
+        const std::string failure = UpdateSource(source, log, totalTimeout);
         if (!failure.empty()) {
             failures += (failures.empty() ? "" : "\n") + failure;
         }

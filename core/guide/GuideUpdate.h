@@ -2,6 +2,7 @@
 // The guide kept in the program's folder beside the catalogue: brought up to date from its
 // link and read back, each step recorded in the update log.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -55,9 +56,11 @@ std::vector<GuideSource> ProgramGuideSources(const std::filesystem::path& folder
 // a link or several separated by commas; only http and https links, each once.
 std::vector<std::string> PlaylistGuideLinks(std::string_view extm3uLine);
 
-// Brings every source's kept guide up to date, as UpdateKeptGuide does. Never throws; the
-// failures, one a line ("" when there were none).
-std::string UpdateKeptGuides(const std::vector<GuideSource>& sources, CXMLLog& log);
+// Brings every source's kept guide up to date, as UpdateKeptGuide does, each download within
+// totalTimeout (0: no limit but the stall timeout). Never throws; the failures, one a line
+// ("" when there were none).
+std::string UpdateKeptGuides(const std::vector<GuideSource>& sources, CXMLLog& log,
+                             std::chrono::seconds totalTimeout = std::chrono::seconds(0));
 
 // Reads the kept guides of sources as one guide: a channel id found in several is one
 // channel with the programmes of all (a programme at the same start counted once). Missing

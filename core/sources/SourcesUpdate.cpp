@@ -58,26 +58,32 @@ std::string SkippedText(const PlaylistSource& source, const M3uPlaylist& playlis
     return text;
 }
 
+// "1 channel", "2 channels".
+std::string ChannelCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " channel" : " channels");
+}
+
 }  // namespace
 
 std::string DescribeOutcome(const SourceOutcome& o) {
     const std::string source = "Source \"" + o.name + "\": ";
     switch (o.result) {
         case SourceOutcome::Result::Updated: {
-            std::string text = source + std::to_string(o.changes.channels) + " channels (" +
+            std::string text = source + ChannelCount(o.changes.channels) + " (" +
                                std::to_string(o.changes.added) + " added, " +
                                std::to_string(o.changes.changed) + " changed, " +
                                std::to_string(o.changes.removed) + " removed)";
             if (o.skipped > 0) {
-                text += ", " + std::to_string(o.skipped) + " entries left out (see Log.xml)";
+                text += ", " + std::to_string(o.skipped) +
+                        (o.skipped == 1 ? " entry" : " entries") + " left out (see Log.xml)";
             }
             return text;
         }
         case SourceOutcome::Result::Unchanged:
-            return source + "unchanged, " + std::to_string(o.channelsBefore) + " channels";
+            return source + "unchanged, " + ChannelCount(o.channelsBefore);
         case SourceOutcome::Result::Held:
-            return source + "the new edition has " + std::to_string(o.changes.channels) +
-                   " channels instead of " + std::to_string(o.channelsBefore) +
+            return source + "the new edition has " + ChannelCount(o.changes.channels) +
+                   " instead of " + std::to_string(o.channelsBefore) +
                    "; the stored channels are kept until the refresh is confirmed";
         case SourceOutcome::Result::Failed:
             break;
@@ -255,13 +261,6 @@ void SourcesUpdate::MergeEditions(XmlNode root) {
             log_.AddRecord(SkippedText(s, f.playlist));
         }
         const std::size_t after = o.changes.channels;
-        const bool shrunk = o.channelsBefore > 0 && (after == 0 || after * 2 < o.channelsBefore);
-        if (shrunk && !p.acceptShrink) {
-            o.result = SourceOutcome::Result::Held;
-            s.shrinkPending = true;
-            s.shrunkTo = after;
-            s.error.clear();
-            s.checked = now;
         if (after == 0 && o.channelsBefore == 0) {
             // Nothing to keep and nothing to lose: an edition without a playable entry is
             // refused, and no file is written for it.
@@ -271,6 +270,13 @@ void SourcesUpdate::MergeEditions(XmlNode root) {
             s.error = o.message;
             continue;
         }
+        const bool shrunk = o.channelsBefore > 0 && (after == 0 || after * 2 < o.channelsBefore);
+        if (shrunk && !p.acceptShrink) {
+            o.result = SourceOutcome::Result::Held;
+            s.shrinkPending = true;
+            s.shrunkTo = after;
+            s.error.clear();
+            s.checked = now;
             continue;
         }
         std::vector<std::string> guides = std::move(f.playlist.guideLinks);
@@ -411,13 +417,6 @@ std::vector<SourceOutcome> SourcesUpdate::Complete(bool saved) {
 }
 
 SourceOutcome SourcesUpdate::Add(std::string_view location, std::string_view name) {
-    std::string added;
-    {
-        SourceList list(folder_);
-        added = list.Add(location, name).name;
-        list.Save();
-    }
-    std::vector<SourceOutcome> outcomes;
     // A source that cannot be added leaves sources.xml as it was, or absent.
     const std::filesystem::path listFile = folder_ / "sources.xml";
     std::optional<std::string> listBefore;
@@ -432,6 +431,13 @@ SourceOutcome SourcesUpdate::Add(std::string_view location, std::string_view nam
             std::filesystem::remove(listFile, ec);
         }
     };
+    std::string added;
+    {
+        SourceList list(folder_);
+        added = list.Add(location, name).name;
+        list.Save();
+    }
+    std::vector<SourceOutcome> outcomes;
     try {
         outcomes = Refresh({added});
     } catch (...) {
@@ -468,7 +474,7 @@ std::size_t SourcesUpdate::Remove(std::string_view name) {
         }
     }
     log_.AddRecord("Source \"" + std::string(name) + "\" removed with its " +
-                   std::to_string(removed) + " channels");
+                   ChannelCount(removed));
     list.Remove(name);
     list.Save();
     return removed;

@@ -131,4 +131,16 @@ void SourcesMenuItem::AddLocation(const QString& location) {
     }
 }
 
+void SourcesMenuItem::CatalogueChangedElsewhere() {
+    if (reload_) {
+        reload_(ChangedCatalogue());  // read by the window itself
+    }
+    if (dialog_ != nullptr && !dialog_->Busy()) {
+        dialog_->ShowSources();
+    }
+    if (guideChanged_) {
+        guideChanged_();
+    }
+}
+
 }  // namespace pelnatro

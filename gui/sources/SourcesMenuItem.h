@@ -45,6 +45,10 @@ public:
     // Opens the dialog and adds location (a playlist's link or file) as a source once the
     // dialog's running job, if any, has ended; several wait their turn.
     void AddLocation(const QString& location);
+    // Another program (pelnatro-cli) changed the catalogue or the sources: the window reads
+    // them again as after a job, an open dialog shows sources.xml as it stands, and the
+    // guide is fetched again.
+    void CatalogueChangedElsewhere();
 
     QAction* Action() const { return action_; }
     // The dialog once it was opened, else null.

@@ -101,7 +101,7 @@ TEST_F(GuideCommand, RefusesWhatItCannotShow) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {{"guide", "No Such Channel"}, 1, "is not in the TV list"},
+        {{"guide", "No Such Channel"}, 2, "is not in the TV list"},
         {{"guide", "Kulturkanal"}, 1, "the programme guide has nothing for \"Kulturkanal\""},
         {{"guide", "Alpen TV", "--days", "0"}, 2, "--days takes a number of days"},
         {{"guide", "Alpen TV", "--days", "x"}, 2, "--days takes a number of days"},

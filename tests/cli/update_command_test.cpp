@@ -104,6 +104,25 @@ TEST_F(UpdateCommand, FailureExitsWithTheReason) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "DataTV.xml"));
 }
 
+TEST_F(UpdateCommand, AGuideThatDoesNotEndStopsAtTheTimeout) {
+    // The guide's head comes, then nothing more: only the time limit ends the download
+    // before the stall does (30 s).
+    LoopbackServer guide(
+        {"HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n"
+         "Content-Length: 5000\r\n\r\n<tv>",
+         true});
+    const std::string service =
+        "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/tv/service.asmx";
+    WriteFile(dir_ / "mod64.dll", service + "\n");
+    WriteFile(dir_ / "settings.xml", "<?xml version=\"1.0\"?><Settings><GuideLinks>" + guide.Url() +
+                                         "</GuideLinks></Settings>");
+    ProgramResult r = Update(dir_.path(), {"--timeout", "1"});
+    EXPECT_EQ(r.exitCode, 1);  // the service cannot be reached
+    const std::string log = ReadFile(dir_ / "Log.xml");
+    EXPECT_NE(log.find("Programme guide not updated"), std::string::npos) << log;
+    EXPECT_NE(log.find("did not end within 1 s"), std::string::npos) << log;
+}
+
 // libcurl is loaded when the update starts: a library that cannot be loaded is a failed
 // update with the reason, not a program that cannot start.
 TEST_F(UpdateCommand, AMissingLibcurlFailsTheUpdateWithTheReason) {
