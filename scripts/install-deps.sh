@@ -21,6 +21,8 @@ packages=(
   qt6-webengine-dev libmpv-dev libgl-dev fonts-dejavu-core
   # Qt's Wayland platform (GNOME and KDE sessions), and a headless compositor to test it
   qt6-wayland weston
+  # Qt's own texts (its dialogs' buttons, the file dialog) in the window's languages
+  qt6-translations-l10n
   # the session bus (media keys; its tests start a private dbus-daemon)
   dbus
   # fonts for every script a catalogue holds (Latin, Cyrillic, Arabic, CJK and more)

@@ -20,5 +20,9 @@ inline constexpr std::string_view kGuideLinksKey = "GuideLinks";
 inline constexpr std::string_view kScheduledRecordingsKey = "ScheduledRecordings";
 // "1" when the channel list is ordered by the channels' numbers, else by name.
 inline constexpr std::string_view kSortByNumberKey = "SortByNumber";
+// The main window's place and size when it last closed: "x y width height" (the frame's
+// top left, the inner size), and "1" when it was maximized.
+inline constexpr std::string_view kWindowGeometryKey = "WindowGeometry";
+inline constexpr std::string_view kWindowMaximizedKey = "WindowMaximized";
 
 }  // namespace pelnatro

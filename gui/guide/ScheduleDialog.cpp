@@ -1,9 +1,11 @@
 #include "gui/guide/ScheduleDialog.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -29,6 +31,12 @@ GuideSeconds StartOfLocalDay(GuideSeconds when) {
     parts.tm_sec = 0;
     parts.tm_isdst = -1;
     return static_cast<GuideSeconds>(std::mktime(&parts));
+}
+
+// The heading of the local day holding when, in the window's language (the default
+// locale): "Tuesday, December 15, 2026", "mardi 15 décembre 2026".
+QString DayHeading(GuideSeconds when) {
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(when).date(), QLocale::LongFormat);
 }
 
 }  // namespace
@@ -93,12 +101,12 @@ ScheduleDialog::ScheduleDialog(std::shared_ptr<const GuideStore> guide, std::siz
     const GuideSeconds from = StartOfLocalDay(now);
     QTreeWidgetItem* current = nullptr;
     QTreeWidgetItem* day = nullptr;
-    std::string dayText;
+    QString dayText;
     for (const GuideProgramme& p : guide_->ProgrammesBetween(channel, from, from + days * 86400)) {
-        const std::string thisDay = LocalTimeText(p.start, "%A %x");
+        const QString thisDay = DayHeading(p.start);
         if (thisDay != dayText) {
             dayText = thisDay;
-            day = new QTreeWidgetItem(list_, {QString::fromStdString(dayText)});
+            day = new QTreeWidgetItem(list_, {dayText});
             day->setFlags(Qt::ItemIsEnabled);
             day->setFirstColumnSpanned(true);
             QFont font = day->font(0);

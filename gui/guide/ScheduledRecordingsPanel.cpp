@@ -1,7 +1,9 @@
 #include "gui/guide/ScheduledRecordingsPanel.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -13,7 +15,16 @@ namespace pelnatro {
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
+
+// The day of when in the window's language (the default locale): "Tue 12/15/26",
+// "mar. 15/12/2026".
+QString DayText(GuideSeconds when) {
+    const QLocale locale;
+    const QDate date = QDateTime::fromSecsSinceEpoch(when).date();
+    return locale.toString(date, QStringLiteral("ddd")) + QLatin1Char(' ') +
+           locale.toString(date, QLocale::ShortFormat);
 }
+}  // namespace
 
 ScheduledRecordingsPanel::ScheduledRecordingsPanel(ScheduledRecorder& recorder, QWidget* parent)
     : QWidget(parent),
@@ -43,7 +54,8 @@ ScheduledRecordingsPanel::ScheduledRecordingsPanel(ScheduledRecorder& recorder, 
 void ScheduledRecordingsPanel::Fill() {
     list_->clear();
     for (const ScheduledRecording& r : recorder_.Schedule().Items()) {
-        QString when = QString::fromStdString(LocalTimeText(r.start, "%a %x %H:%M") + "\u2013" +
+        QString when = DayText(r.start) + QLatin1Char(' ') +
+                       QString::fromStdString(LocalTimeText(r.start, "%H:%M") + "\u2013" +
                                               LocalTimeText(r.stop, "%H:%M"));
         if (recorder_.Schedule().Running(r.id)) {
             when += QLatin1Char(' ') + tr("(recording)");

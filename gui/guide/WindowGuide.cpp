@@ -1,6 +1,7 @@
 #include "gui/guide/WindowGuide.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
@@ -89,6 +90,7 @@ WindowGuide::WindowGuide(Parts parts, const std::filesystem::path& folder, bool 
             qOverload<>(&QWidget::update));
     connect(parts_.list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &WindowGuide::UpdateLine);
+    parts_.list->installEventFilter(this);
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, [this] {
         UpdateLine();
@@ -110,6 +112,23 @@ void WindowGuide::ApplyTexts() {
 }
 
 WindowGuide::~WindowGuide() = default;
+
+bool WindowGuide::event(QEvent* event) {
+    // The window passes the application's language change on to its children.
+    if (event->type() == QEvent::LanguageChange) {
+        ApplyTexts();
+    }
+    return QObject::event(event);
+}
+
+bool WindowGuide::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parts_.list &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)) {
+        // Once every widget has taken the new style: the line's own palette is one of them.
+        QMetaObject::invokeMethod(this, &WindowGuide::UpdateLine, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void WindowGuide::Start() {
     if (started_) {
@@ -310,7 +329,17 @@ QRect WindowGuide::PlaceList(const QRect& listRect) {
 void WindowGuide::ShowScheduleOfSelected() {
     const int row = parts_.list->SelectedRow();
     const Row* info = RowInfo(row);
-    if (info == nullptr || info->channel < 0) {
+    if (info == nullptr) {
+        return;  // no row selected
+    }
+    if (info->channel < 0) {
+        if (parts_.notice) {
+            parts_.notice(controller_->Guide()->Channels().empty()
+                              ? tr("No programme guide has been read yet.")
+                              : tr("The programme guide has nothing for \"%1\".")
+                                    .arg(QString::fromStdString(
+                                        DisplayForm(parts_.browser->Model().NameAt(row)))));
+        }
         return;
     }
     ScheduleDialog::Recorder record;

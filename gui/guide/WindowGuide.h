@@ -60,6 +60,7 @@ public:
         std::function<void()> relayout;              // lays the panel out again
         std::function<void()> playingChanged;        // the session bus shows the programme again
         std::function<void(const QString&)> report;  // a missed or failed recording
+        std::function<void(const QString&)> notice;  // a note that needs no answer
     };
 
     // The guide of folder. canRecord: the recorder is present, so programmes can be
@@ -76,7 +77,8 @@ public:
     QString HintOf(int row);
     // The logo of a model row (null when there is none or it is not at hand yet).
     QPixmap LogoOf(int row);
-    // Opens the schedule of the selected row (nothing when the guide has none).
+    // Opens the schedule of the selected row; where the guide has none for it, says so
+    // through the notice (nothing without a selected row).
     void ShowScheduleOfSelected();
     // Where the list goes when it would take listRect: the line under it takes its place.
     QRect PlaceList(const QRect& listRect);
@@ -90,12 +92,18 @@ public:
     // The playing channel may have changed, or its programme: the player's bar and the
     // session bus follow.
     void UpdatePlaying();
-    // The texts of the menu item and the bar from the current language.
+    // The texts of the menu item and the bar from the current language (also on every
+    // change of the application's language).
     void ApplyTexts();
 
     GuideController& Controller() const { return *controller_; }
     // The scheduled recordings; null without the recorder.
     ScheduledRecorder* Recorder() const { return recorder_.get(); }
+
+protected:
+    bool event(QEvent* event) override;
+    // The list's colours changed (a skin): the line under it follows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Row {

@@ -43,26 +43,40 @@ constexpr std::array kReasons{
     texts::kErrorNameTaken,    texts::kErrorNoSource,        texts::kErrorNoName,
 };
 
-// Each English pattern as a whole-text expression capturing its varying parts.
+// An English pattern as a whole-text expression capturing its varying parts.
+QRegularExpression PatternOf(const texts::UiText& text) {
+    // The fixed parts taken as they are, each varying part as a group.
+    const QString english =
+        QString::fromUtf8(text.text.data(), static_cast<qsizetype>(text.text.size()));
+    static const QRegularExpression marker(R"(%\d)");
+    QStringList parts;
+    for (const QString& part : english.split(marker)) {
+        parts << QRegularExpression::escape(part);
+    }
+    return QRegularExpression("^" + parts.join("(.+?)") + "$");
+}
+
 const std::vector<QRegularExpression>& ReasonPatterns() {
     static const std::vector<QRegularExpression> patterns = [] {
         std::vector<QRegularExpression> list;
         for (const texts::UiText& reason : kReasons) {
-            // The fixed parts taken as they are, each varying part as a group.
-            const QString english =
-                QString::fromUtf8(reason.text.data(), static_cast<qsizetype>(reason.text.size()));
-            static const QRegularExpression marker(R"(%\d)");
-            QStringList parts;
-            for (const QString& part : english.split(marker)) {
-                parts << QRegularExpression::escape(part);
-            }
-            const QString expression = parts.join("(.+?)");
-            list.emplace_back("^" + expression + "$");
+            list.push_back(PatternOf(reason));
         }
         return list;
     }();
     return patterns;
 }
+
+// A guide's fetch failures, and whether their last part is a reason of its own.
+struct GuideFailure {
+    texts::UiText text;
+    bool nestedReason;
+};
+constexpr std::array kGuideFailures{
+    GuideFailure{texts::kGuideAnswered, false}, GuideFailure{texts::kGuideNotFetched, true},
+    GuideFailure{texts::kGuideNotKept, true},   GuideFailure{texts::kGuideTooLarge, false},
+    GuideFailure{texts::kGuideEmpty, false},    GuideFailure{texts::kGuideNotXmltv, false},
+};
 
 QString Reason(const QString& english, const SourceTextFn& text) {
     const std::vector<QRegularExpression>& patterns = ReasonPatterns();
@@ -134,6 +148,32 @@ QString FailureText(const std::string& english, const SourceTextFn& text) {
         return Text(text, texts::kFailureOf).arg(m.captured(1), Reason(m.captured(2), text));
     }
     return Reason(whole, text);
+}
+
+QString GuideProblemText(const std::string& english, const SourceTextFn& text) {
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> list;
+        for (const GuideFailure& failure : kGuideFailures) {
+            list.push_back(PatternOf(failure.text));
+        }
+        return list;
+    }();
+    const QString whole = Q(english);
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        const QRegularExpressionMatch match = patterns[i].match(whole);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const QString shown = Text(text, kGuideFailures[i].text);
+        if (match.lastCapturedIndex() < 2) {
+            return shown.arg(match.captured(1));
+        }
+        // The link is the user's, taken as it is; a reason inside in words of its own.
+        const QString last =
+            kGuideFailures[i].nestedReason ? Reason(match.captured(2), text) : match.captured(2);
+        return shown.arg(match.captured(1), last);
+    }
+    return whole;
 }
 
 QString RemovedText(const std::string& name, std::size_t channels, const SourceTextFn& text) {

@@ -21,6 +21,10 @@ QString OutcomeText(const SourceOutcome& outcome, const SourceTextFn& text);
 // language; a part it does not know (a system's own message) stays as it is.
 QString FailureText(const std::string& english, const SourceTextFn& text);
 
+// A programme guide's fetch failure of the core ("the guide at link answered HTTP 404") in
+// the localizer's language; a line it does not know stays as it is.
+QString GuideProblemText(const std::string& english, const SourceTextFn& text);
+
 // The line for a source removed with its channels.
 QString RemovedText(const std::string& name, std::size_t channels, const SourceTextFn& text);
 

@@ -151,7 +151,7 @@ void SourcesDialog::SetTexts(const TextLookup& lookup) {
     refresh_->setText(text(kRefreshNow));
     accept_->setText(text(kConfirmEdition));
     guide_->setText(text(kSourceGuideButton));
-    close_->setText(Text("Close", "Close"));
+    close_->setText(text(kSourcesClose));
     ShowSources();
     if (!busy_) {
         ShowReport();
@@ -228,12 +228,16 @@ void SourcesDialog::ShowGuideLine() {
         Text(kSourceGuideLine.key.data(), kSourceGuideLine.text.data())
             .arg(links.isEmpty() ? Text(kSourceGuideNone.key.data(), kSourceGuideNone.text.data())
                                  : links.join(QStringLiteral(", ")));
-    // The guide's refusals and failures that concern this source's links, as they are.
+    // The guide's refusals and failures that concern this source's links, in the dialog's
+    // language where their words are known.
     const QString problems = guideProblems_ ? guideProblems_() : QString();
     for (const QString& line : problems.split(u'\n', Qt::SkipEmptyParts)) {
         if (std::any_of(links.begin(), links.end(),
                         [&line](const QString& link) { return line.contains(link); })) {
-            text += u'\n' + line;
+            text +=
+                u'\n' + GuideProblemText(Utf8(line), [this](const char* key, const char* english) {
+                    return Text(key, english);
+                });
         }
     }
     guideLine_->setText(text);

@@ -32,6 +32,16 @@ inline constexpr UiText kSourceGuideRefused{
     "SourceGuideRefused", "A programme guide link must be an http or https link."};
 inline constexpr UiText kSourceGuideLine{"SourceGuideLine", "Programme guide: %1"};
 inline constexpr UiText kSourceGuideNone{"SourceGuideNone", "none"};
+// Why a programme guide could not be fetched (%1 its link, %2 a figure or the reason).
+inline constexpr UiText kGuideAnswered{"GuideAnswered", "the guide at %1 answered HTTP %2"};
+inline constexpr UiText kGuideNotFetched{"GuideNotFetched", "cannot fetch the guide at %1: %2"};
+inline constexpr UiText kGuideNotKept{"GuideNotKept", "cannot keep the guide at %1: %2"};
+inline constexpr UiText kGuideTooLarge{"GuideTooLarge",
+                                       "the guide at %1 is larger than %2 MB and is refused"};
+inline constexpr UiText kGuideEmpty{"GuideEmpty", "the guide at %1 sent an empty guide"};
+inline constexpr UiText kGuideNotXmltv{"GuideNotXmltv", "the guide at %1 is not an XMLTV guide"};
+// The dialog's close button.
+inline constexpr UiText kSourcesClose{"SourcesClose", "Close"};
 
 // A refresh's outcome: %1 the source's name, then its figures.
 inline constexpr UiText kOutcomeUpdated{

@@ -28,6 +28,12 @@ ChannelFinder::ChannelFinder(ChannelListView& list, ChannelListModel& model, Cha
     connect(&bar_, &QLineEdit::textChanged, this, &ChannelFinder::TextChanged);
     connect(&bar_, &ChannelSearchBar::closeRequested, this, &ChannelFinder::Close);
     connect(&bar_, &ChannelSearchBar::listRequested, this, &ChannelFinder::GoToList);
+    connect(&bar_, &ChannelSearchBar::playRequested, this, [this] {
+        GoToList();
+        if (list_.SelectedRow() >= 0) {
+            emit PlayRequested();
+        }
+    });
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, [this] { Open(); });

@@ -47,6 +47,11 @@ public:
     // The rows the list shows.
     ChannelSearchProxy& Proxy() const { return *proxy_; }
 
+signals:
+    // Enter in the search line: the focus went on to the rows found, with the one selected
+    // (the first found when none was), which is to play. Not sent when nothing was found.
+    void PlayRequested();
+
 private:
     void TextChanged(const QString& text);
     void RememberWholeList();

@@ -42,8 +42,10 @@ void ChannelSearchBar::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (event->key() == Qt::Key_Escape) {
         emit closeRequested();
-    } else {
+    } else if (event->key() == Qt::Key_Down) {
         emit listRequested();
+    } else {
+        emit playRequested();
     }
 }
 

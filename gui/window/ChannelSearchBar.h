@@ -18,8 +18,10 @@ public:
 signals:
     // Escape: the search is to close.
     void closeRequested();
-    // The Down arrow, Return or Enter: the focus is to go on to the rows found.
+    // The Down arrow: the focus is to go on to the rows found.
     void listRequested();
+    // Return or Enter: the row found that is selected, else the first, is to play.
+    void playRequested();
 
 protected:
     bool event(QEvent* event) override;

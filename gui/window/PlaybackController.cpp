@@ -8,6 +8,7 @@
 #include "core/playback/ChannelPlayback.h"
 #include "core/playback/RecordingControl.h"
 #include "core/settings/Settings.h"
+#include "core/settings/TextTable.h"
 #include "gui/playback/CMediaRecord.h"
 #include "gui/player/PlayerArea.h"
 #include "gui/window/ChannelBrowser.h"
@@ -190,6 +191,24 @@ void PlaybackController::PlayerReconnecting() {
 void PlaybackController::PlayerFailed(const QString& reason) {
     std::fprintf(stderr, "%s\n", reason.toLocal8Bit().constData());
     playback_->WMPMediaError();
+    ForgetPlaying();
+}
+
+void PlaybackController::ForgetPlaying() {
+    if (state_.playingRow < 0 && state_.playingName.empty()) {
+        return;
+    }
+    const int row = state_.playingRow;
+    state_.previousPlayingRow = row;
+    state_.playingRow = -1;
+    state_.playingName.clear();
+    // The caption of the list the channel was started from, without a channel's name.
+    const std::string_view mode = state_.playMode == kModeRadio        ? texts::kCaptionRadio
+                                  : state_.playMode == kModeFavourites ? texts::kCaptionFavourites
+                                                                       : texts::kCaptionTv;
+    ports_.SetCaption(std::string(mode) + std::string(texts::kVersionSuffix));
+    ports_.RefreshRow(row);
+    emit Changed();
 }
 
 void PlaybackController::PlayerItemChanged(const QString& url) {

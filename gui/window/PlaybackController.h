@@ -67,7 +67,8 @@ public:
     void SaveVolume();
 
     // What the player reports: buffering began or ended, a stream is reopened, the link
-    // failed (the channel-unavailable box, modal), the current item changed.
+    // failed (the channel-unavailable box, modal; then nothing says the channel plays), the
+    // current item changed.
     void PlayerBuffering(bool start);
     void PlayerReconnecting();
     void PlayerFailed(const QString& reason);
@@ -88,6 +89,9 @@ signals:
 private:
     // A start went through: remembers the channel and stores it as the last one.
     void Started();
+    // The channel playing is dead: its name leaves the caption, and its row's mark and its
+    // programme in the player's bar go.
+    void ForgetPlaying();
     // Finds the playing and recording rows again by name in a new list, selecting one.
     void SelectListedRows();
     // The list mode the browser shows.

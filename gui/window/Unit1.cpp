@@ -121,6 +121,9 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
             return localizer_ && localizer_->Loaded() ? localizer_->GetText(key) : std::string();
         },
         *this);
+    // Enter in the search line plays the row found that it selected.
+    connect(finder_, &ChannelFinder::PlayRequested, this,
+            [this] { playback_->PlayRow(ui_.ChannelList->SelectedRow()); });
 
     trayIcon_ = new CTrayIcon(this);
     trayIcon_->AddTrayIcon(CurrentSkin() == Skin::Black);
@@ -186,6 +189,7 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     guide.relayout = [this] { FormResize(); };
     guide.playingChanged = [this] { controls_->Mpris().Changed(); };
     guide.report = [this](const QString& text) { ShowGuideReport(text); };
+    guide.notice = [this](const QString& text) { ShowNotice(text, QString()); };
     guide_ = new WindowGuide(std::move(guide), folder_, recorderAvailable, this);
     // The channels' numbers before their names, the order by them and the digits' jump.
     ChannelNumbering::Parts numbering;
@@ -213,6 +217,7 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
 }
 
 TPelnatroMainForm::~TPelnatroMainForm() {
+    SaveGeometry();
     // The volume is kept as the window closes, while the player still exists.
     playback_->SaveVolume();
     // The guide's scheduled recordings finish their files while the settings still exist.
@@ -351,13 +356,22 @@ void TPelnatroMainForm::TakeChangedCatalogue(ChangedCatalogue catalogue) {
         ReportFileError(error);
         return;
     }
+    // The list mode shown stays: the favourites (read again above) or the radio stations
+    // are shown again from the new catalogue, as the TV channels are by the start.
+    const int mode = browser_->Mode();
     StartBrowser(std::move(catalogue.text), std::move(catalogue.lists));
+    if (mode != kModeTv) {
+        browser_->ShowMode(mode);
+    }
 }
 
 void TPelnatroMainForm::SizeToScreen() {
     try {
         const QScreen* display = screen();
         if (display == nullptr) {
+            return;
+        }
+        if (RestoreGeometry()) {
             return;
         }
         const QSize screenSize = display->geometry().size();
@@ -381,6 +395,72 @@ void TPelnatroMainForm::SizeToScreen() {
         ui_.Image4->move(ui_.Image4->x(), frameGeometry().height() / 2);
     } catch (...) {
         // Sizing is best effort.
+    }
+}
+
+bool TPelnatroMainForm::RestoreGeometry() {
+    const QStringList numbers =
+        Q(settings_->ReadValue(kWindowGeometryKey)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (numbers.size() != 4) {
+        return false;
+    }
+    int values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = numbers[i].toInt(&ok);
+        if (!ok) {
+            return false;
+        }
+    }
+    const QRect stored(values[0], values[1], values[2], values[3]);
+    // Only where the top left of the window is on a screen now (a screen may have gone),
+    // and never larger than that screen, nor partly off it.
+    QScreen* display = QGuiApplication::screenAt(
+        QPoint(stored.left() + std::min(stored.width(), 200) / 2, stored.top() + 10));
+    if (display == nullptr || stored.width() <= 0 || stored.height() <= 0) {
+        return false;
+    }
+    const QRect room = display->availableGeometry();
+    const QSize inner(std::min(std::max(stored.width(), kMinimumWidth), room.width()),
+                      std::min(std::max(stored.height(), kMinimumHeight), room.height()));
+    resize(inner);
+    // Wayland keeps windows' places to the compositor.
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        move(std::max(room.left(), std::min(stored.left(), room.right() + 1 - inner.width())),
+             std::max(room.top(), std::min(stored.top(), room.bottom() + 1 - inner.height())));
+    }
+    sizeByFrame_ = false;
+    if (settings_->ReadValue(kWindowMaximizedKey) == "1") {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    if (!isVisible()) {
+        LayOutPanels();
+        FormResize();
+        laidOutSize_ = size();
+    }
+    ui_.Image4->move(ui_.Image4->x(), frameGeometry().height() / 2);
+    return true;
+}
+
+void TPelnatroMainForm::SaveGeometry() {
+    if (!shown_) {
+        return;  // never seen: nothing the user chose
+    }
+    const bool maximized = (windowState() & Qt::WindowMaximized) != 0;
+    // The frame's top left and the inner size, as move() and resize() take them.
+    const QRect inner = maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
+    const QPoint frameOffset = geometry().topLeft() - pos();
+    const QPoint at = inner.topLeft() - frameOffset;
+    try {
+        settings_->WriteValue(kWindowGeometryKey, QString("%1 %2 %3 %4")
+                                                      .arg(at.x())
+                                                      .arg(at.y())
+                                                      .arg(inner.width())
+                                                      .arg(inner.height())
+                                                      .toStdString());
+        settings_->WriteValue(kWindowMaximizedKey, maximized ? "1" : "0");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());  // the next start takes the default size
     }
 }
 
@@ -415,6 +495,7 @@ void TPelnatroMainForm::LayOutPanels() {
 void TPelnatroMainForm::FormShow() {
     ui_.ChannelList->setFocus();
     flags_.ready = true;
+    shown_ = true;
 }
 
 void TPelnatroMainForm::FormResize() {
@@ -762,8 +843,9 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
         [this](std::string_view key) { return localizer_->GetText(key); },
         [this](const texts::TextRow& row, const std::string& text) { PutText(row, Q(text)); });
     controls_->ApplyTexts();
-    guide_->ApplyTexts();
     ApplyWindowTexts(*this, ui_, *localizer_, aboutBox_, controls_->ShortcutsBox());
+    // Its texts come through the translator, which follows the new language from here on.
+    guide_->ApplyTexts();
     UpdateTrayIcon();  // its tip names the recordings running, through the translator
     sources_->ApplyTexts([this](std::string_view key) {
         return localizer_->Loaded() ? localizer_->GetText(key) : std::string();

@@ -79,8 +79,10 @@ public:
     // filter boxes. prepared, when given, holds what PrepareStartLists computed from the
     // same text; what matches is taken from it.
     void StartBrowser(SharedText catalogueText, std::unique_ptr<StartLists> prepared = nullptr);
-    // Width := screen width / 2 + 100, height := screen height / 2 + 100 (frame
-    // included); the handle then sits at half the height. Failures are ignored.
+    // The place and size kept in settings.xml when the window last closed, where its top left
+    // is on a screen now; else width := screen width / 2 + 100, height := screen height / 2 +
+    // 100 (frame included), centred. The handle then sits at half the height. Failures are
+    // ignored.
     void SizeToScreen();
     // The banner picture (a null one keeps the picture shown) and the address a click on
     // it opens.
@@ -199,6 +201,12 @@ protected:
 
 private:
     void ApplyTexts();
+    // Takes the place and size kept in settings.xml; false when none is kept or it does not
+    // fit a screen now.
+    bool RestoreGeometry();
+    // Keeps the place and size (the unmaximized ones, and whether it is maximized) in
+    // settings.xml once the window has been shown; a failed save is told on stderr.
+    void SaveGeometry();
     // Widens the TV box to its caption and moves the radio box aside where the caption in
     // the desktop's font is wider than the design allows.
     void FitModeBoxes();
@@ -260,6 +268,8 @@ private:
     QSize laidOutSize_;
     // SizeToScreen waits for the window manager's frame to size the window by it.
     bool sizeByFrame_ = false;
+    // The window has been shown: its place and size are kept when it goes.
+    bool shown_ = false;
     // Side panel controls hidden while the panel is collapsed, shown again on expanding.
     std::vector<QWidget*> collapsedControls_;
     LinkOpenerFunction linkOpener_ = DesktopLinkOpener();

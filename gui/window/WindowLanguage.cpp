@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QTranslator>
 #include <QVariant>
 #include <QWidget>
 
@@ -21,6 +24,38 @@ namespace {
 
 // The window property holding the caption playback set last, in English.
 constexpr char kCaptionProperty[] = "pelnatroPlaybackCaption";
+
+// The object name of the toolkit's own translator (its dialogs' buttons, the file dialog).
+constexpr char kToolkitTranslator[] = "pelnatroToolkitTranslator";
+
+// Dates, numbers and the toolkit's own texts follow the window's language: its locale
+// becomes the default (the desktop's own where it speaks the same language, so that its
+// country's way of writing dates stays), and Qt's translation of that language is loaded.
+void FollowLanguageInToolkit(QWidget& window, const std::string& language) {
+    const std::string_view item =
+        language.empty() ? texts::kEnglish : texts::LanguageItemFor(language);
+    const QLocale::Language wanted = item == texts::kFrench   ? QLocale::French
+                                     : item == texts::kGerman ? QLocale::German
+                                                              : QLocale::English;
+    const QLocale system = QLocale::system();
+    QLocale::setDefault(system.language() == wanted ? system : QLocale(wanted));
+    auto* translator = window.findChild<QTranslator*>(kToolkitTranslator);
+    if (translator != nullptr) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    if (wanted == QLocale::English) {
+        return;  // the toolkit's texts are English
+    }
+    translator = new QTranslator(&window);
+    translator->setObjectName(kToolkitTranslator);
+    if (translator->load(QLocale(wanted), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;  // not installed: the toolkit's texts stay English
+    }
+}
 
 void PutCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption) {
     window.setWindowTitle(Q(texts::LocalizedCaption(caption, WindowLookup(localizer))));
@@ -40,6 +75,7 @@ QString WindowText(CAppLocalizer& localizer, const texts::UiText& text) {
 
 void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
                       TPelnatroAbout* about, TPelnatroShortcuts* shortcuts) {
+    FollowLanguageInToolkit(window, localizer.Language());
     auto* translator =
         window.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly);
     if (translator == nullptr) {

@@ -26,7 +26,8 @@ QString WindowText(CAppLocalizer& localizer, const texts::UiText& text);
 
 // Puts the texts on the window's controls (ui) and its dialogs (about and shortcuts may be
 // null), and installs a translator following localizer on the application the first time
-// (a child of window, it goes with the window). What the localizer throws passes out.
+// (a child of window, it goes with the window). The default locale (dates) and Qt's own
+// translation (its dialogs) follow the language too. What the localizer throws passes out.
 void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
                       TPelnatroAbout* about, TPelnatroShortcuts* shortcuts);
 

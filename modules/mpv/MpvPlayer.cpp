@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -217,6 +218,7 @@ MpvPlayer::MpvPlayer(QWidget* parent) : MediaPlayer(parent) {
     // A double-click anywhere on the screen reaches it: the pages leave it to their parent.
     screen_->installEventFilter(this);
     bar_ = new TransportBar(this);
+    bar_->setObjectName("TransportBar");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -385,9 +387,14 @@ void MpvPlayer::StopPlayback() {
 
 void MpvPlayer::ShowBlank() {
     stack_->setCurrentWidget(blank_);
+    // Nothing said of an item that no longer plays.
+    bar_->ShowNotice(BarNotice::None);
 }
 
 void MpvPlayer::ShowReady() {
+    if (soundless_) {
+        bar_->ShowNotice(BarNotice::NoSoundOutput);
+    }
     if (HasVideo()) {
         stack_->setCurrentWidget(picture_);
     } else {
@@ -413,12 +420,12 @@ void MpvPlayer::OnTextProperty(const char* name, const char* value) {
     const QString text = value == nullptr ? QString() : QString::fromUtf8(value).trimmed();
     if (std::strcmp(name, "metadata/by-key/icy-title") == 0) {
         radio_->SetStreamTitle(text);
-    } else if (std::strcmp(name, "current-ao") == 0 && text == QLatin1String("null") &&
-               !silentByChoice_ && !noSoundNoticed_) {
-        // libmpv fell back to the null output: no sound device could be opened. Said once,
-        // in the bar under a picture or a station's card alike, and the stream plays on.
-        noSoundNoticed_ = true;
-        bar_->ShowNotice(BarNotice::NoSoundOutput);
+    } else if (std::strcmp(name, "current-ao") == 0) {
+        // libmpv fell back to the null output: no sound device could be opened. Said in the
+        // bar under a picture or a station's card alike while an item plays so, and the
+        // stream plays on.
+        soundless_ = text == QLatin1String("null") && !silentByChoice_;
+        bar_->ShowNotice(soundless_ && ready_ ? BarNotice::NoSoundOutput : BarNotice::None);
     }
 }
 
@@ -522,8 +529,14 @@ void MpvPlayer::EnterFullScreen() {
     // The player with its bar becomes a window of its own; it keeps its parent and its
     // place in the parent's layout, so that leaving puts it back.
     normalGeometry_ = geometry();
+    const QScreen* display = screen();
     if (parentWidget() != nullptr) {
         setWindowFlags(windowFlags() | Qt::Window);
+        // Over the whole screen from its first map: a window manager that is slow to grant
+        // full screen shows no small window at the top left meanwhile.
+        if (display != nullptr) {
+            setGeometry(display->geometry());
+        }
     }
     showFullScreen();
     activateWindow();
@@ -535,6 +548,10 @@ void MpvPlayer::EnterFullScreen() {
 void MpvPlayer::LeaveFullScreen() {
     if (parentWidget() != nullptr) {
         setWindowFlags(windowFlags() & ~Qt::Window);
+        // The full-screen state went with the window; kept, it would make the next
+        // showFullScreen() a change of nothing, and its new window would be mapped without
+        // asking the window manager for full screen.
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
         setGeometry(normalGeometry_);
         show();
     } else {

@@ -82,7 +82,7 @@ private:
     void EnterFullScreen();
     void LeaveFullScreen();
 
-    // The black page: nothing of an earlier item stays on screen.
+    // The black page: nothing of an earlier item stays on screen or in the bar's notice.
     void ShowBlank();
     // The picture, or the card of a stream without video, once the wanted item is ready.
     void ShowReady();
@@ -117,9 +117,9 @@ private:
     QString url_;
     QString title_;
     // The sound output was asked to be null (Qt's offscreen platform); else a null output
-    // means none could be opened, which is said once.
+    // means none could be opened, which the bar says while an item plays.
     bool silentByChoice_ = false;
-    bool noSoundNoticed_ = false;
+    bool soundless_ = false;
     // The wanted item's first frame or sound was ready.
     bool ready_ = false;
     QTimer loadLimit_;

@@ -35,6 +35,12 @@ TransportBar::TransportBar(QWidget* parent)
       volume_(new QSlider(Qt::Horizontal, this)),
       fullScreen_(Button(this)) {
     playPause_->setObjectName("playPause");
+    // Black of its own, as the picture's surround: in the window and in full screen, where
+    // nothing of the window lies beneath it, its light texts read in either skin.
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
     mute_->setCheckable(true);
     volume_->setRange(0, 100);
     volume_->setValue(50);

@@ -1,10 +1,14 @@
 // The programme guide in the main window over the sample catalogue and a kept guide: now and
 // next in the hint and on the line under the list, the schedule of the selected channel
-// with Record, the search finding programmes, nothing of it while no guide is known, and a
-// scheduled recording running as the list's mark and in the tray's tip.
+// with Record, the search finding programmes, nothing of it while no guide is known, a
+// scheduled recording running as the list's mark and in the tray's tip, the guide's texts
+// and colours following a change of language and skin, and a schedule asked for a channel
+// the guide does not know.
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -14,6 +18,7 @@
 #include "gui/guide/GuideController.h"
 #include "gui/guide/ScheduleDialog.h"
 #include "gui/guide/ScheduledRecorder.h"
+#include "gui/guide/ScheduledRecordingsPanel.h"
 #include "gui/guide/WindowGuide.h"
 #include "gui/playback/CMediaRecord.h"
 #include "gui/playback/TrayIcon.h"
@@ -22,6 +27,7 @@
 #include "gui/window/ChannelListModel.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/ChannelSearchProxy.h"
+#include "gui/window/WindowNotice.h"
 #include "support/GuideFixture.h"
 #include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
@@ -137,6 +143,102 @@ private slots:
         QVERIFY(proxy.rowCount() >= 1);
         proxy.SetSearchText("Morning News");  // ended: neither now nor next
         QCOMPARE(proxy.rowCount(), 0);
+    }
+
+    void theGuideFollowsTheLanguageAndTheSkin() {
+        auto dir = Folder();
+        auto form = StartedMainForm(dir->path());
+        form->show();
+        QSignalSpy finished(&form->Guide().Controller(), &GuideController::RunFinished);
+        form->StartGuide();
+        QVERIFY(finished.wait(20000));
+        const int row = RowOf(*form, "Cinéma Étoile");
+        MainFormParts(*form).ChannelList->SelectRow(row);
+        auto* line = form->findChild<QLabel*>("GuideLine");
+        auto* item = form->findChild<QAction*>("GuideSchedule1");
+        QVERIFY(line != nullptr && item != nullptr);
+        QTRY_VERIFY(line->text().startsWith("Now: "));
+
+        // At once, without a restart: the line, the row's hint and the menu item.
+        form->ApplyStartupLanguage("French");
+        QVERIFY2(line->text().startsWith("En ce moment : "), qPrintable(line->text()));
+        QVERIFY(form->Guide().HintOf(row).contains("\nEnsuite : "));
+        QCOMPARE(item->text(), QString("Guide des programmes…"));
+        form->ApplyStartupLanguage("German");
+        QVERIFY2(line->text().startsWith("Jetzt: "), qPrintable(line->text()));
+        QCOMPARE(item->text(), QString("Programmführer…"));
+        // The schedule's days and the scheduled recordings' in the window's language.
+        form->ApplyStartupLanguage("French");
+        form->ShowSchedule();
+        auto* dialog = form->findChild<ScheduleDialog*>("ScheduleDialog");
+        QVERIFY(dialog != nullptr);
+        const QLocale french(QLocale::French);
+        QStringList days;
+        for (int k = -1; k <= 8; ++k) {
+            days << french.toString(QDate::currentDate().addDays(k), QLocale::LongFormat);
+        }
+        QTreeWidgetItem* last = nullptr;
+        for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* entry = dialog->List()->topLevelItem(i);
+            if (entry->isFirstColumnSpanned()) {
+                QVERIFY2(days.contains(entry->text(0)), qPrintable(entry->text(0)));
+            } else {
+                last = entry;
+            }
+        }
+        QVERIFY(last != nullptr);
+        dialog->List()->setCurrentItem(last);
+        dialog->RecordSelected();
+        dialog->close();
+        ScheduledRecorder* recorder = form->Guide().Recorder();
+        QVERIFY(recorder != nullptr && !recorder->Schedule().Items().empty());
+        const QDate start =
+            QDateTime::fromSecsSinceEpoch(recorder->Schedule().Items()[0].start).date();
+        ScheduledRecordingsPanel panel(*recorder);
+        const QString when =
+            panel.findChild<QTreeWidget*>("ScheduledRecordingsList")->topLevelItem(0)->text(0);
+        QVERIFY2(when.startsWith(french.toString(start, "ddd") + ' ' +
+                                 french.toString(start, QLocale::ShortFormat)),
+                 qPrintable(when));
+
+        form->ApplyStartupLanguage("English");
+        QVERIFY(line->text().startsWith("Now: "));
+
+        // The line is written in the colour of the list's names, in either skin.
+        for (Skin skin : {Skin::Black, Skin::Blue}) {
+            ApplySkin(skin);
+            QTRY_COMPARE(line->palette().color(QPalette::WindowText).rgb(),
+                         ColoursOf(skin).fieldText);
+        }
+    }
+
+    void aScheduleTheGuideLacksIsSaidSo() {
+        auto dir = Folder();
+        auto form = StartedMainForm(dir->path());
+        form->show();
+        auto notices = [&form] {
+            QStringList texts;
+            for (WindowNotice* notice : form->findChildren<WindowNotice*>()) {
+                texts << notice->Text->text();
+            }
+            return texts;
+        };
+        MainFormParts(*form).ChannelList->SelectRow(RowOf(*form, "Alpen TV"));
+        form->ShowSchedule();
+        QCOMPARE(notices(), QStringList{"No programme guide has been read yet."});
+        QSignalSpy finished(&form->Guide().Controller(), &GuideController::RunFinished);
+        form->StartGuide();
+        QVERIFY(finished.wait(20000));
+        form->ShowSchedule();
+        QVERIFY2(notices().contains("The programme guide has nothing for \"Alpen TV\"."),
+                 qPrintable(notices().join('|')));
+        QVERIFY(form->findChild<ScheduleDialog*>() == nullptr);
+        // A channel it knows opens its schedule, saying nothing more.
+        const qsizetype said = notices().size();
+        MainFormParts(*form).ChannelList->SelectRow(RowOf(*form, "Cinéma Étoile"));
+        form->ShowSchedule();
+        QVERIFY(form->findChild<ScheduleDialog*>() != nullptr);
+        QCOMPARE(notices().size(), said);
     }
 
     void aRunningScheduledRecordingShowsInTheListAndTheTray() {

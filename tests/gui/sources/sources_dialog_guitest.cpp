@@ -1,6 +1,7 @@
 // The "Channel sources" dialog against a local HTTP server: a source added and refreshed on
 // the worker while the event loop keeps running, each source's last result shown, a shrunken
-// edition held and accepted, a removal, and the texts in French and German.
+// edition held and accepted, a removal, and the texts in French and German (the guide's
+// failures too).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -140,6 +141,54 @@ private slots:
         QCOMPARE(ProgramGuideSources(dir.path()).size(), std::size_t{1});
     }
 
+    // The guide's fetch failures, as the core words them, in the dialog's language: their
+    // words translated, the links as they are; and the German close button closes.
+    void theGuidesFailuresInTheDialogsLanguage() {
+        PlaylistServer server;
+        const std::string gone = server.Url("/gone.xml");
+        std::string refused;
+        {
+            PlaylistServer ended;  // nothing listens there once it has gone
+            refused = ended.Url("/guide.xml");
+        }
+        server.Set("/tv.m3u", Edition("#EXTM3U url-tvg=\"" + gone + "," + refused + "\"\n" +
+                                          Playlist(2).substr(std::string("#EXTM3U\n").size()),
+                                      "\"1\""));
+        TempDir dir;
+        SourcesDialog dialog(dir.path());
+        QSignalSpy finished(&dialog, &SourcesDialog::JobFinished);
+        QVERIFY(dialog.AddLocation(QString::fromStdString(server.Url("/tv.m3u")), "TV"));
+        QVERIFY(finished.wait(20000));
+        CXMLLog log(dir.path());
+        const std::string failures = UpdateKeptGuides(ProgramGuideSources(dir.path()), log);
+        QVERIFY2(failures.find("the guide at " + gone + " answered HTTP 404") != std::string::npos,
+                 failures.c_str());
+        dialog.SetGuideProblems([&failures] { return QString::fromStdString(failures); });
+        dialog.SelectSource("TV");
+        auto* line = dialog.findChild<QLabel*>("SourcesGuideLine");
+        QVERIFY(line->text().contains(QString::fromStdString("the guide at " + gone)));
+
+        dialog.SetTexts(Language("German"));
+        const QString german = line->text();
+        QVERIFY2(german.contains(QString::fromStdString("Der Programmführer unter " + gone +
+                                                        " antwortete mit HTTP 404")),
+                 qPrintable(german));
+        QVERIFY2(german.contains(QString::fromStdString("Der Programmführer unter " + refused +
+                                                        " kann nicht abgerufen werden: ")),
+                 qPrintable(german));
+        QVERIFY2(!german.contains("the guide at"), qPrintable(german));
+        dialog.SetTexts(Language("French"));
+        QVERIFY2(line->text().contains(QString::fromStdString("Le guide à l'adresse " + gone +
+                                                              " a répondu HTTP 404")),
+                 qPrintable(line->text()));
+
+        // "Close", not "Quit".
+        dialog.SetTexts(Language("German"));
+        QCOMPARE(dialog.findChild<QPushButton*>("CloseButton")->text(), QString("Schließen"));
+        dialog.SetTexts(Language("French"));
+        QCOMPARE(dialog.findChild<QPushButton*>("CloseButton")->text(), QString("Fermer"));
+    }
+
     void addsRefreshesAndRemovesWithoutBlocking() {
         PlaylistServer server;
         server.Set("/de.m3u", Edition(Playlist(6), "\"1\"", 600));
@@ -252,7 +301,7 @@ private slots:
     }
 
     // The settings menu's item on the real window: after a job the window lists the new
-    // channels and its favourites follow their channel's new link.
+    // channels, its favourites follow their channel's new link, and the list mode shown stays.
     void theWindowListsWhatAJobBrings() {
         auto folder = SampleCatalogueFolder();
         PlaylistServer server;
@@ -273,11 +322,17 @@ private slots:
         const std::string record = listed.substr(start, listed.find("</Record>", at) + 9 - start);
         WriteFile(folder->path() / "favourites.xml", record + "\r\n");
         form->Browser().ReadFavourites();
+        // Shown while the job runs, the favourites stay shown after it, as the box says.
+        MainFormParts(*form).RB3->click();
         server.Set("/w.m3u", Edition("#EXTM3U\n#EXTINF:-1,Zulu Window\nhttp://h/z2\n", "\"2\""));
         QVERIFY(item->Dialog()->RefreshAll());
         QVERIFY(finished.wait(10000));
         QVERIFY(form->Browser().Favourites().Text().find("<link>http://h/z2</link>") !=
                 std::string::npos);
+        QCOMPARE(form->Browser().Mode(), int(kModeFavourites));
+        QVERIFY(MainFormParts(*form).RB3->isChecked());
+        QCOMPARE(form->Browser().Model().Names(), std::vector<std::string>{"Zulu Window"});
+        QCOMPARE(form->Playback().State().currentMode, int(kModeFavourites));
     }
 
     // The results follow the language: English exactly as the core words them, German

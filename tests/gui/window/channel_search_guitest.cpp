@@ -1,5 +1,6 @@
-// Finding a channel in the window: the search line, what it finds, the whole list coming
-// back, the empty list's reasons and the favourites menu from the keyboard. The real player
+// Finding a channel in the window: the search line, what it finds, Enter playing it, the
+// whole list coming back, the empty list's reasons and the favourites menu from the
+// keyboard. The real player
 // module plays into null outputs.
 
 #include <QApplication>
@@ -228,6 +229,48 @@ private slots:
         Ui().RB1->click();
         QCOMPARE(Finder().EmptyText(), QString("No channels match these filters"));
         QCOMPARE(List()->SelectedRow(), ModelRowOf("Coastline News"));
+    }
+
+    // Enter in the line plays the row found that is selected: the first found, or the row
+    // selected before that is still found; with nothing found, nothing starts.
+    void enterInTheLinePlaysWhatItFound() {
+        Create();
+        try {
+            form_->LoadPlayer();
+        } catch (const ModuleError& error) {
+            QFAIL(error.what());
+        }
+        Ui().RB1->click();
+        struct Case {
+            const char* selectedBefore;  // "" for none
+            const char* typed;
+            const char* played;  // "" for nothing
+        };
+        const Case cases[] = {
+            {"", "news", "AT&T News"},
+            {"Coastline News", "news", "Coastline News"},
+            {"Alpen TV", "news", "AT&T News"},
+            {"", "zzz", ""},
+        };
+        for (const Case& c : cases) {
+            const QString at = QString("%1 / %2").arg(c.selectedBefore, c.typed);
+            const QString linkBefore = form_->Playback().Player()->URL();
+            List()->SelectRow(*c.selectedBefore ? ModelRowOf(c.selectedBefore) : -1);
+            List()->setFocus();
+            QTest::keyClicks(List(), c.typed);
+            QVERIFY2(Finder().IsOpen() && Line()->text() == c.typed, qPrintable(at));
+            QTest::keyClick(Line(), Qt::Key_Return);
+            const int row = form_->Playback().State().playingRow;
+            if (*c.played == '\0') {
+                QCOMPARE(form_->Playback().Player()->URL(), linkBefore);
+            } else {
+                QCOMPARE(row, ModelRowOf(c.played));
+                QVERIFY2(form_->windowTitle().endsWith(QString(" : ") + c.played), qPrintable(at));
+                QCOMPARE(QApplication::focusWidget(), List());
+            }
+            QTest::keyClick(Line(), Qt::Key_Escape);
+            Finder().Close();
+        }
     }
 
     void theEmptyListSaysWhyInTheLanguageChosen() {

@@ -1,5 +1,6 @@
-// The window's keys, its "Keyboard shortcuts" box, and the volume, mute and last channel kept
-// in settings.xml across a restart; the real player module plays into null outputs.
+// The window's keys, its "Keyboard shortcuts" box, the volume, mute and last channel kept
+// in settings.xml across a restart, and a dead channel leaving nothing behind; the real
+// player module plays into null outputs.
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,9 @@
 #include <memory>
 
 #include "app/ProgramHelp.h"
+#include "core/channels/RowMarks.h"
 #include "core/settings/Settings.h"
+#include "core/settings/TextTable.h"
 #include "gui/dialogs/ShortcutsBox.h"
 #include "gui/playback/KeyboardControl.h"
 #include "gui/player/ModuleLoader.h"
@@ -24,6 +27,7 @@
 #include "gui/window/MainFormControls.h"
 #include "gui/window/Unit1.h"
 #include "modules/api/MediaPlayer.h"
+#include "support/LoopbackServer.h"
 #include "support/MainFormParts.h"
 #include "support/MainFormSetup.h"
 #include "support/TestSupport.h"
@@ -84,6 +88,30 @@ private slots:
         QCOMPARE(Player()->URL(), QString("http://127.0.0.1:9/live?a=1&amp;b=2"));
         QVERIFY2(form_->windowTitle().endsWith(" : Tom &amp; Jerry"),
                  qPrintable(form_->windowTitle()));
+    }
+
+    // A channel whose link fails: once it is said, neither the caption, nor its row's mark,
+    // nor the player's bar shows it as playing.
+    void aDeadChannelLeavesNothingBehind() {
+        test::LoopbackServer gone({test::HttpAnswer(404, "text/plain", "gone")});
+        test::WriteFile(*dir_ / "favourites.xml",
+                        "<Record><ID>91</ID><name>Dead Channel</name><link>" + gone.Url("/dead") +
+                            "</link><description/><typeChannel>0</typeChannel>"
+                            "<status>True</status></Record>\r\n");
+        Create();
+        Ui().RB3->click();
+        form_->Playback().PlayRow(0);
+        QVERIFY(form_->windowTitle().endsWith(" : Dead Channel"));
+        QCOMPARE(form_->MarkOf(0), static_cast<int>(kMarkPlaying));
+        auto* bar = Player()->findChild<QLabel*>("caption");
+        form_->Player().SetCaption("Now: Something");
+        QTRY_COMPARE_WITH_TIMEOUT(form_->Playback().State().playingRow, -1, 30000);
+        QCOMPARE(form_->windowTitle().toStdString(),
+                 std::string(texts::kCaptionFavourites) + std::string(texts::kVersionSuffix));
+        QCOMPARE(form_->MarkOf(0), static_cast<int>(kMarkNone));
+        QCOMPARE(bar->text(), QString());
+        // The row stays selected: the next key goes on from it.
+        QCOMPARE(List()->SelectedRow(), 0);
     }
 
     void everyKeyOfTheMapIsAKeyTheDesktopSends() {

@@ -3,7 +3,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -273,6 +277,44 @@ private slots:
         QCOMPARE(Ui().SB5->toolTip(), QString("Enregistrer"));
         Ui().English->trigger();
         QCOMPARE(error_->LB2->text(), QString("Please try again later."));
+    }
+
+    // Qt's own dialogs (an input box's buttons, the file dialog) and the dates follow the
+    // window's language, whatever the desktop's is.
+    void theToolkitsDialogsAndDatesFollowTheLanguage() {
+        WriteLocalizer(test::ReadFile(test::ProgramDir() / "Localizer_eng.xml"));
+        Create();
+        const QDate day(2026, 12, 15);
+        struct Case {
+            QAction* item;
+            QLocale::Language language;
+            const char* cancel;
+            const char* fileName;
+        };
+        const Case cases[] = {
+            {Ui().French, QLocale::French, "&Annuler", "Nom de fichier :"},
+            {Ui().German, QLocale::German, "&Abbrechen", "Dateiname:"},
+            {Ui().English, QLocale::English, "Cancel", "File &name:"},
+        };
+        for (const Case& c : cases) {
+            c.item->trigger();
+            QCOMPARE(QLocale().language(), c.language);
+            QCOMPARE(QLocale().toString(day, QLocale::LongFormat),
+                     QLocale(c.language).toString(day, QLocale::LongFormat));
+            QInputDialog input;
+            input.show();  // lays its buttons out
+            QPushButton* cancel =
+                input.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+            QCOMPARE(cancel->text().remove('&'), QString(c.cancel).remove('&'));
+            QFileDialog files;
+            files.setOption(QFileDialog::DontUseNativeDialog);
+            QStringList labels;
+            for (const QLabel* label : files.findChildren<QLabel*>()) {
+                labels << label->text().remove('&');
+            }
+            QVERIFY2(labels.contains(QString(c.fileName).remove('&')),
+                     qPrintable(labels.join('|')));
+        }
     }
 
     // Beyond the table: the filter boxes' first items, the language menu, the caption's

@@ -26,6 +26,7 @@
 #include "core/channels/Collation.h"
 #include "core/channels/RowMarks.h"
 #include "core/channels/StartLists.h"
+#include "core/settings/Settings.h"
 #include "core/settings/UserFolders.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
@@ -553,6 +554,59 @@ private slots:
             radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
         const int gap = radio->x() + indicator.left() - (tv->x() + tv->sizeHint().width());
         QVERIFY2(gap >= 3, qPrintable(QString::number(gap)));
+    }
+
+    // The window's place and size when it went come back with the next window, where a
+    // screen still shows them; a window never shown keeps nothing.
+    void thePlaceAndSizeAreKeptBetweenRuns() {
+        Create();
+        const QSize screen = form_->screen()->geometry().size();
+        const QSize byScreen(screen.width() / 2 + 100, screen.height() / 2 + 100);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        // Once framed, the window is sized to the screen by its frame: the user's place and
+        // size come after that.
+        form_->move(40, 30);
+        QTRY_VERIFY(form_->frameGeometry() != form_->geometry());
+        QCoreApplication::processEvents();
+        form_->resize(700, 520);
+        form_->move(40, 30);
+        QTRY_COMPARE(form_->size(), QSize(700, 520));
+        QTRY_COMPARE(form_->pos(), QPoint(40, 30));
+        form_.reset();
+        auto stored = [this](std::string_view key) {
+            return CSettings(dir_->path(), SettingsAccess::ReadOnly).ReadValue(key);
+        };
+        QCOMPARE(stored("WindowGeometry"), std::string("40 30 700 520"));
+        QCOMPARE(stored("WindowMaximized"), std::string("0"));
+
+        Create();
+        QCOMPARE(form_->size(), QSize(700, 520));
+        QCOMPARE(form_->pos(), QPoint(40, 30));
+        QCOMPARE(Ui().Panel2->height(), 520);
+        form_.reset();  // not shown: what was kept stays
+        QCOMPARE(stored("WindowGeometry"), std::string("40 30 700 520"));
+
+        const QSize room = QGuiApplication::primaryScreen()->availableSize();
+        struct Case {
+            const char* kept;
+            QSize size;
+        };
+        const Case cases[] = {
+            {"-5000 -5000 700 520", byScreen},  // off every screen now
+            {"40 30 100000 100000", room},      // larger than the screen
+            {"40 30 seven 520", byScreen},      // not numbers
+            {"40 30 700", byScreen},            // incomplete
+        };
+        for (const Case& c : cases) {
+            CSettings(dir_->path()).WriteValue("WindowGeometry", c.kept);
+            Create();
+            QVERIFY2(
+                form_->size() == c.size,
+                qPrintable(
+                    QString("%1: %2x%3").arg(c.kept).arg(form_->width()).arg(form_->height())));
+            form_.reset();
+        }
     }
 
     void sizingRulesAndFormResizeNumbers() {

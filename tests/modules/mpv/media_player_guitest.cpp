@@ -471,7 +471,7 @@ private slots:
         player->SetURL(Q(source.Url("/radio.mp3")));
         QTRY_VERIFY_WITH_TIMEOUT(ready == 1 || errors > 0, kDeadline);
         QCOMPARE(errors, 0);
-        // Said once, in the bar under the station's card (or a picture).
+        // Said in the bar under the station's card (or a picture).
         QCOMPARE(player->findChild<QStackedLayout*>()->currentWidget()->objectName(),
                  QString("PlayerRadio"));
         auto* notice = player->findChild<QLabel*>("PlayerNotice");
@@ -505,7 +505,16 @@ private slots:
         QCOMPARE(errors, 0);
         QCOMPARE(ready, 1);
         QCOMPARE(source.Requests().size(), std::size_t{1});
+        // Stopped or failed, nothing is said of the item any more; the next one that plays
+        // without sound says it again.
         player->SetURL("");
+        QCOMPARE(notice->text(), QString());
+        player->SetURL(Q(source.Url("/radio.mp3")));
+        QTRY_VERIFY_WITH_TIMEOUT(ready == 2 || errors > 0, kDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(notice->text(), QString("No sound output: playing silently"),
+                                  kDeadline);
+        player->SetURL("");
+        QCOMPARE(notice->text(), QString());
     }
 
     void theLibrariesSpeakOnlyInAVerboseRun() {

@@ -1,7 +1,8 @@
 // The libmpv player's picture as the X server shows it: on a virtual display of the test's
-// own (not Qt's offscreen platform), a live stream is drawn in the player's native window,
-// it moves, it is drawn in full screen and after, a channel dropped on it reaches the
-// widgets around the player, and it is gone once the player stops.
+// own with a window manager (not Qt's offscreen platform), a live stream is drawn in the
+// player's native window, it moves, full screen covers the screen and goes back each time
+// it is asked for, a channel dropped on it reaches the widgets around the player, and it is
+// gone once the player stops.
 
 #include <stdlib.h>
 
@@ -16,9 +17,11 @@
 #include <memory>
 
 #include "gui/player/ModuleLoader.h"
+#include "support/ChildProcess.h"
 #include "support/LiveMedia.h"
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
+#include "support/WindowManager.h"
 
 using namespace pelnatro;
 
@@ -63,6 +66,15 @@ Look LookOf(const QImage& image) {
     }
     look.mean = sum / (static_cast<double>(rgb.width()) * rgb.height());
     return look;
+}
+
+// Whether the window manager holds window in full screen, as the X server tells.
+bool HeldFullScreen(QWidget* window) {
+    const test::ProgramResult state = test::RunProgram(
+        "/usr/bin/xprop",
+        {"-display", qgetenv("DISPLAY").toStdString(), "-id",
+         std::to_string(static_cast<unsigned long>(window->winId())), "_NET_WM_STATE"});
+    return state.out.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
 }
 
 }  // namespace
@@ -148,18 +160,52 @@ private slots:
         host_.drops = 0;
     }
 
-    void fullScreenPictureIsDrawnInItsOwnWindow() {
-        // The player with its picture becomes a window of its own, and goes back (how large
-        // it is, is the window manager's to say: this display has none).
+    void fullScreenCoversTheScreenEachTime() {
+        // The keys, the bar's button and a double-click all come to these two ways in; each
+        // time the window manager holds the player full screen over the whole screen, the
+        // picture and a dark bar shown, and each time it goes back to its place.
         PlayLive();
-        player_->ToggleFullScreen();
-        QVERIFY(player_->IsFullScreen());
-        QTRY_VERIFY_WITH_TIMEOUT(player_->isWindow() && player_->isVisible(), kDeadline);
-        QTRY_VERIFY_WITH_TIMEOUT(LookOf(Shown(Picture())).mean > 20, kDeadline);
-        player_->ToggleFullScreen();
-        QVERIFY(!player_->IsFullScreen());
-        QTRY_VERIFY_WITH_TIMEOUT(!player_->isWindow() && player_->isVisible(), kDeadline);
-        QTRY_VERIFY_WITH_TIMEOUT(LookOf(Shown(Picture())).mean > 20, kDeadline);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect inHost = player_->geometry();
+        QWidget* surface = Picture()->parentWidget();
+        auto doubleClick = [surface] {
+            QTest::mouseDClick(surface, Qt::LeftButton, {}, surface->rect().center());
+        };
+        for (int toggle = 0; toggle < 16; ++toggle) {
+            const QString at = QString("toggle %1").arg(toggle);
+            if (toggle % 4 == 2) {
+                doubleClick();
+            } else {
+                player_->ToggleFullScreen();
+            }
+            QVERIFY2(player_->IsFullScreen(), qPrintable(at));
+            QTRY_VERIFY2_WITH_TIMEOUT(player_->isWindow() && HeldFullScreen(player_),
+                                      qPrintable(at), kDeadline);
+            QTRY_COMPARE_WITH_TIMEOUT(player_->frameGeometry(), screen, kDeadline);
+            QTRY_VERIFY2_WITH_TIMEOUT(LookOf(Shown(Picture())).mean > 20, qPrintable(at),
+                                      kDeadline);
+            // The bar lies on black, as under the picture in the window.
+            QWidget* bar = player_->findChild<QWidget*>("TransportBar");
+            QVERIFY2(LookOf(Shown(bar)).mean < 60,
+                     qPrintable(at + QString(": bar %1").arg(LookOf(Shown(bar)).mean)));
+            switch (toggle % 3) {
+                case 0:
+                    player_->ToggleFullScreen();
+                    break;
+                case 1:
+                    QTest::keyClick(player_, Qt::Key_Escape);
+                    break;
+                default:
+                    doubleClick();
+                    break;
+            }
+            QVERIFY2(!player_->IsFullScreen(), qPrintable(at));
+            QTRY_VERIFY2_WITH_TIMEOUT(!player_->isWindow() && player_->isVisible(), qPrintable(at),
+                                      kDeadline);
+            QTRY_COMPARE_WITH_TIMEOUT(player_->geometry(), inHost, kDeadline);
+            QTRY_VERIFY2_WITH_TIMEOUT(LookOf(Shown(Picture())).mean > 20, qPrintable(at),
+                                      kDeadline);
+        }
     }
 
     void stoppedPlayerShowsNoPicture() {
@@ -174,8 +220,9 @@ private slots:
 
 int main(int argc, char** argv) {
     // The test's own X server: the picture is a native window, which only a real display
-    // draws.
+    // draws; full screen is the window manager's to grant.
     const pelnatro::test::VirtualDisplay display;
+    const pelnatro::test::WindowManager manager(display.Name());
     ::setenv("DISPLAY", display.Name().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
