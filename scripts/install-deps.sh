@@ -33,6 +33,8 @@ packages=(
   dpkg-dev fakeroot desktop-file-utils appstream
   # running the window headless and looking at it
   xvfb xauth imagemagick x11-utils x11-xserver-utils xdotool openbox
+  # the accessibility bus and a client that walks it (the window's accessibility test)
+  at-spi2-core python3-pyatspi
 )
 
 missing=()

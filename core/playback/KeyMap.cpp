@@ -45,9 +45,12 @@ bool Reaches(KeyReach reach, FocusOwner owner) {
         case KeyReach::Anywhere:
             return owner != FocusOwner::OpenDropDown;
         case KeyReach::OutsideText:
+            return owner == FocusOwner::Window || owner == FocusOwner::Button ||
+                   owner == FocusOwner::List;
+        case KeyReach::OutsideControls:
             return owner == FocusOwner::Window || owner == FocusOwner::List;
         case KeyReach::WindowOnly:
-            return owner == FocusOwner::Window;
+            return owner == FocusOwner::Window || owner == FocusOwner::Button;
     }
     return false;
 }

@@ -29,7 +29,8 @@ enum class KeyAction {
 
 // The control that has the keyboard focus, as far as the keys are concerned.
 enum class FocusOwner {
-    Window,        // the player area, a button or nothing in particular
+    Window,        // the player area, a slider or nothing in particular
+    Button,        // a button (the side panel's, the player's, a list mode): Space presses it
     List,          // the channel list: arrows, page keys, Home, End and letters are its own
     FilterBox,     // a closed filter box: arrows, page keys, letters and Space are its own
     TextLine,      // a text line (the list's search line): typing, Backspace, Escape, arrows
@@ -38,9 +39,11 @@ enum class FocusOwner {
 
 // Where a key is the window's rather than the focused control's.
 enum class KeyReach {
-    Anywhere,     // every owner but an open drop-down list
-    OutsideText,  // the window and the list
-    WindowOnly,   // the window only: plain letters, which the list and the boxes search with
+    Anywhere,         // every owner but an open drop-down list
+    OutsideText,      // the window, a button and the list
+    OutsideControls,  // the window and the list: Space, which a focused button presses with
+    WindowOnly,       // the window and a button: plain letters, which the list and the boxes
+                      // search with
 };
 
 // One key of the map.
@@ -61,7 +64,7 @@ inline constexpr std::array<KeyBinding, 14> kKeyBindings{{
     {"Ctrl+Down", KeyAction::PlayNext, KeyReach::Anywhere, true},
     {"Ctrl+Up", KeyAction::PlayPrevious, KeyReach::Anywhere, true},
     {"Backspace", KeyAction::PlayLast, KeyReach::OutsideText, true},
-    {"Space", KeyAction::TogglePause, KeyReach::OutsideText, true},
+    {"Space", KeyAction::TogglePause, KeyReach::OutsideControls, true},
     {"M", KeyAction::ToggleMute, KeyReach::WindowOnly, true},
     {"Ctrl+M", KeyAction::ToggleMute, KeyReach::Anywhere, true},
     {"F", KeyAction::ToggleFullScreen, KeyReach::WindowOnly, true},

@@ -212,6 +212,25 @@ inline constexpr UiText kGuideUnknownChannel{"GuideUnknownChannel",
 // The row menu's item that orders the list by the channels' numbers.
 inline constexpr UiText kSortByNumberItem{"SortByNumber", "Sort by number"};
 
+// What a screen reader says of the controls whose picture or place tells the rest: names,
+// and descriptions of what they do.
+inline constexpr UiText kChannelListName{"ChannelListName", "Channel list"};
+inline constexpr UiText kChannelListHelp{
+    "ChannelListHelp", "Enter plays the selected channel; typing searches the list"};
+inline constexpr UiText kSearchName{"SearchName", "Search channels"};
+inline constexpr UiText kClearSearch{"ClearSearch", "Clear the search"};
+inline constexpr UiText kSearchHelp{
+    "SearchHelp", "Down or Enter goes to the channels found; Escape closes the search"};
+inline constexpr UiText kCountryFilter{"CountryFilter", "Filter by country"};
+inline constexpr UiText kGenreFilter{"GenreFilter", "Filter by genre"};
+inline constexpr UiText kLanguageFilter{"LanguageFilter", "Filter by language"};
+inline constexpr UiText kOpensMenu{"OpensMenu", "Opens a menu"};
+inline constexpr UiText kRecordHelp{"RecordHelp", "Records the channel that plays"};
+inline constexpr UiText kStopRecordingHelp{"StopRecordingHelp", "Stops the recording"};
+inline constexpr UiText kStopPlaybackHelp{"StopPlaybackHelp", "Stops what plays"};
+inline constexpr UiText kFullScreenHelp{"FullScreenHelp",
+                                        "F or F11 switches full screen; Escape leaves it"};
+
 // Every text of this header, for a localizer file to be complete.
 inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kAllCountriesItem,
@@ -334,6 +353,19 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kGuideUnknownChannel,
     kSortByNumberItem,
     kRecordHint,
+    kChannelListName,
+    kChannelListHelp,
+    kSearchName,
+    kClearSearch,
+    kSearchHelp,
+    kCountryFilter,
+    kGenreFilter,
+    kLanguageFilter,
+    kOpensMenu,
+    kRecordHelp,
+    kStopRecordingHelp,
+    kStopPlaybackHelp,
+    kFullScreenHelp,
 });
 
 // The text shown for text: what lookup gives for its key, or the built-in text when that is

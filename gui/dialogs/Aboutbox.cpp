@@ -1,6 +1,7 @@
 #include "gui/dialogs/Aboutbox.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -69,6 +70,8 @@ void TPelnatroAbout::SetVersionWord(const QString& versionWord) {
 
 void TPelnatroAbout::SetHelpLink(const QString& name, const QString& link) {
     HelpLink->setText(name);
+    // Tab reaches a link that is there: Enter or Space opens it, the focus underlines it.
+    HelpLink->setFocusPolicy(name.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
     FitLabelsFont({HelpLink});
     helpLink_ = link;
 }
@@ -134,7 +137,22 @@ bool TPelnatroAbout::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             case QEvent::Leave:
+            case QEvent::FocusOut:
                 HelpLinkMouseMove(-1, -1);
+                break;
+            case QEvent::FocusIn:
+                HelpLinkMouseMove(21, 3);
+                break;
+            case QEvent::KeyPress:
+                switch (static_cast<QKeyEvent*>(event)->key()) {
+                    case Qt::Key_Return:
+                    case Qt::Key_Enter:
+                    case Qt::Key_Space:
+                        HelpLinkClick();
+                        return true;
+                    default:
+                        break;
+                }
                 break;
             case QEvent::MouseButtonRelease:
                 if (const auto* mouse = static_cast<QMouseEvent*>(event);

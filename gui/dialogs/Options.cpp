@@ -133,6 +133,15 @@ TPelnatroOptions::TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* se
     SetLabelColour(FolderNote, QColor::fromRgb(kRefusalRgb));
     FolderNote->hide();
 
+    // What a screen reader says: the folder line is named by its section, the "..." button
+    // by its hint; Tab goes from the sections to the folder, then to the buttons.
+    OptionsTree->setAccessibleName(windowTitle());
+    SetTexts(OptionsTexts{});
+    setTabOrder(OptionsTree, RecordFolder);
+    setTabOrder(RecordFolder, BrowseSB);
+    setTabOrder(BrowseSB, OKButton);
+    setTabOrder(OKButton, CANCELButton);
+
     SetLook(ColourFromBgr(kBlueTextBgr), false);
     FormResize();
 }
@@ -144,6 +153,8 @@ void TPelnatroOptions::SetTexts(const OptionsTexts& texts) {
     CANCELButton->setText(texts.cancelButton);
     OptionsTree->topLevelItem(0)->setText(0, texts.outFolder);
     BrowseSB->setToolTip(texts.browseHint);
+    BrowseSB->setAccessibleName(texts.browseHint);
+    RecordFolder->setAccessibleName(texts.outFolder);
     FitTree();
 }
 
@@ -245,6 +256,14 @@ void TPelnatroOptions::AddSection(const QString& title, QWidget* panel, int heig
     section_ = panel;
     panel->setParent(ControlPanel1);
     panel->show();
+    // The section's controls come after the folder's, before the buttons.
+    QWidget* previous = BrowseSB;
+    for (QWidget* control : panel->findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) != 0) {
+            setTabOrder(previous, control);
+            previous = control;
+        }
+    }
     resize(width(), this->height() + height);
     FitTree();
 }

@@ -69,6 +69,7 @@ ScheduleDialog::ScheduleDialog(std::shared_ptr<const GuideStore> guide, std::siz
     layout->addLayout(heading);
 
     list_->setObjectName("ScheduleList");
+    list_->setAccessibleName(windowTitle());
     list_->setColumnCount(3);
     list_->setHeaderLabels({tr("Time"), tr("Title"), tr("Category")});
     list_->setRootIsDecorated(false);

@@ -34,8 +34,11 @@ ScheduledRecordingsPanel::ScheduledRecordingsPanel(ScheduledRecorder& recorder, 
     setObjectName("ScheduledRecordings");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(tr("Scheduled recordings"), this));
+    auto* heading = new QLabel(tr("Scheduled recordings"), this);
+    heading->setBuddy(list_);
+    layout->addWidget(heading);
     list_->setObjectName("ScheduledRecordingsList");
+    list_->setAccessibleName(heading->text());
     list_->setColumnCount(3);
     list_->setHeaderLabels({tr("When"), tr("Channel"), tr("Programme")});
     list_->setRootIsDecorated(false);

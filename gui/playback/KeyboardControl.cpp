@@ -1,5 +1,6 @@
 #include "gui/playback/KeyboardControl.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -43,6 +44,9 @@ FocusOwner KeyboardControl::OwnerOf(const QWidget* focus) const {
     }
     if (qobject_cast<const QComboBox*>(focus) != nullptr) {
         return FocusOwner::FilterBox;
+    }
+    if (qobject_cast<const QAbstractButton*>(focus) != nullptr) {
+        return FocusOwner::Button;
     }
     if (focus == list_ || (list_ != nullptr && list_->isAncestorOf(focus))) {
         return FocusOwner::List;

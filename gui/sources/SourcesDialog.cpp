@@ -114,6 +114,13 @@ SourcesDialog::SourcesDialog(std::filesystem::path folder, QWidget* parent)
     }
     buttons->addStretch();
     buttons->addWidget(close_);
+    // Tab goes from the table along the buttons as they stand.
+    QWidget* previous = table_;
+    for (QPushButton* b :
+         {addLink_, addFile_, rename_, guide_, remove_, refresh_, accept_, close_}) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
     layout->addWidget(guideLine_);
@@ -141,6 +148,8 @@ void SourcesDialog::SetTexts(const TextLookup& lookup) {
     using namespace texts;
     auto text = [this](const UiText& t) { return Text(t.key.data(), t.text.data()); };
     setWindowTitle(text(kChannelSources));
+    table_->setAccessibleName(text(kChannelSources));
+    progress_->setAccessibleName(text(kSourceWorking));
     table_->setHorizontalHeaderLabels({text(kSourceName), text(kSourceLocation),
                                        text(kSourceChannels), text(kSourceChecked),
                                        text(kSourceResult)});

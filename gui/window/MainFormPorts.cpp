@@ -95,6 +95,9 @@ void MainFormPorts::ShowRecordButtonState(bool recording) {
         button->setToolTip(localizer_.Loaded() ? Q(localizer_.GetText(texts::kRecordHint.key))
                                                : Q(texts::kRecordHint.text));
     }
+    button->setAccessibleName(button->toolTip());
+    button->setAccessibleDescription(
+        WindowText(localizer_, recording ? texts::kStopRecordingHelp : texts::kRecordHelp));
     button->update();
 }
 

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <iterator>
 #include <string_view>
 
 #include "core/channels/ChannelListBuilder.h"
@@ -46,7 +47,8 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QRect& place, i
     button->setIcon(QIcon(pictures::kButtonGlyphs[static_cast<std::size_t>(glyph)]));
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(false);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, not taken by a click: the keys stay with the list.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -145,12 +147,13 @@ void MainFormUi::SetupControls(QWidget* form) {
     SB2 = MakeButton(Panel2, "SB2", QRect(134, 572, 41, 25), 4);
     SB3 = MakeButton(Panel2, "SB3", QRect(176, 572, 42, 25), 6);
 
-    QWidget::setTabOrder(CntrCb, GnrCb);
-    QWidget::setTabOrder(GnrCb, LngCb);
-    QWidget::setTabOrder(LngCb, RB1);
-    QWidget::setTabOrder(RB1, RB2);
-    QWidget::setTabOrder(RB2, RB3);
-    QWidget::setTabOrder(RB3, ChannelList);
+    // Tab goes down the side panel as it reads: the list modes, the filter boxes, the search
+    // line, the list, the buttons from left to right; the player's bar comes after them.
+    QWidget* const order[] = {RB1,         RB2, RB3, CntrCb, GnrCb, LngCb, SearchBar,
+                              ChannelList, SB5, SB1, SB4,    SB2,   SB3};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
 
     Timer1 = new QTimer(form);
     Timer1->setObjectName("Timer1");

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
@@ -248,6 +249,7 @@ void TPelnatroMainForm::ApplyTexts() {
     ui_.English->setText(Q(texts::kEnglish));
     ui_.French->setText(Q(texts::kFrench));
     ui_.German->setText(Q(texts::kGerman));
+    ApplyAccessibleTexts(ui_, {});
 }
 
 void TPelnatroMainForm::FitModeBoxes() {
@@ -598,7 +600,11 @@ void TPelnatroMainForm::resizeEvent(QResizeEvent* event) {
 bool TPelnatroMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn &&
         (watched == ui_.RB1 || watched == ui_.RB2 || watched == ui_.RB3)) {
-        RB1Enter();
+        // Tab and Shift+Tab stay on the box: the keyboard reaches the list modes too.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) {
+            RB1Enter();
+        }
         return false;
     }
     if (event->type() == QEvent::MouseButtonRelease &&
@@ -945,18 +951,23 @@ void TPelnatroMainForm::PutText(const texts::TextRow& row, const QString& text) 
             break;
         case TextTarget::SB1Hint:
             ui_.SB1->setToolTip(text);
+            ui_.SB1->setAccessibleName(text);
             break;
         case TextTarget::SB2Hint:
             ui_.SB2->setToolTip(text);
+            ui_.SB2->setAccessibleName(text);
             break;
         case TextTarget::SB3Hint:
             ui_.SB3->setToolTip(text);
+            ui_.SB3->setAccessibleName(text);
             break;
         case TextTarget::SB4Hint:
             ui_.SB4->setToolTip(text);
+            ui_.SB4->setAccessibleName(text);
             break;
         case TextTarget::SB5Hint:
             ui_.SB5->setToolTip(text);
+            ui_.SB5->setAccessibleName(text);
             break;
         default: {
             const std::pair<TextTarget, QAction*> items[] = {

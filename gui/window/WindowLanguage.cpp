@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QToolButton>
 #include <QTranslator>
 #include <QVariant>
 #include <QWidget>
@@ -14,6 +15,8 @@
 #include "gui/QtText.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/ShortcutsBox.h"
+#include "gui/window/ChannelListView.h"
+#include "gui/window/ChannelSearchBar.h"
 #include "gui/window/FilterComboBox.h"
 #include "gui/window/LocalizerTranslator.h"
 #include "gui/window/MainFormUi.h"
@@ -89,6 +92,7 @@ void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& loca
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     }
+    ApplyAccessibleTexts(ui, WindowLookup(localizer));
     ui.CntrCb->SetFirstItemText(WindowText(localizer, texts::kAllCountriesItem));
     ui.GnrCb->SetFirstItemText(WindowText(localizer, texts::kAllGenresItem));
     ui.LngCb->SetFirstItemText(WindowText(localizer, texts::kAllLanguagesItem));
@@ -105,6 +109,31 @@ void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& loca
     const QVariant caption = window.property(kCaptionProperty);
     if (caption.isValid()) {
         PutCaption(window, localizer, caption.toString().toStdString());
+    }
+}
+
+void ApplyAccessibleTexts(const MainFormUi& ui, const texts::TextLookup& lookup) {
+    const auto text = [&lookup](const texts::UiText& t) { return Q(texts::Localized(t, lookup)); };
+    ui.ChannelList->setAccessibleName(text(texts::kChannelListName));
+    ui.ChannelList->setAccessibleDescription(text(texts::kChannelListHelp));
+    ui.SearchBar->setAccessibleName(text(texts::kSearchName));
+    ui.SearchBar->setAccessibleDescription(text(texts::kSearchHelp));
+    // The line's own clear button, shown while it holds text.
+    for (QToolButton* clear : ui.SearchBar->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(text(texts::kClearSearch));
+    }
+    // A filter box is read by the item it shows; what it filters is its description.
+    for (const auto& [box, filter] :
+         {std::pair{ui.CntrCb, texts::kCountryFilter}, std::pair{ui.GnrCb, texts::kGenreFilter},
+          std::pair{ui.LngCb, texts::kLanguageFilter}}) {
+        box->setAccessibleName(text(filter));
+        box->setAccessibleDescription(text(filter));
+    }
+    ui.SB1->setAccessibleDescription(text(texts::kFullScreenHelp));
+    // As its hint, set with the texts: "Record" (MainFormPorts follows a recording).
+    ui.SB5->setAccessibleDescription(text(texts::kRecordHelp));
+    for (QToolButton* menuButton : {ui.SB2, ui.SB3, ui.SB4}) {
+        menuButton->setAccessibleDescription(text(texts::kOpensMenu));
     }
 }
 

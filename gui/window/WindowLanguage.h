@@ -31,6 +31,11 @@ QString WindowText(CAppLocalizer& localizer, const texts::UiText& text);
 void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
                       TPelnatroAbout* about, TPelnatroShortcuts* shortcuts);
 
+// Puts on the window's controls (ui) the names and descriptions a screen reader says where
+// a picture or a place tells more than a control's text, in lookup's language (the built-in
+// texts for an empty lookup); the side buttons' names follow their hints where those are set.
+void ApplyAccessibleTexts(const MainFormUi& ui, const texts::TextLookup& lookup);
+
 // Sets window's caption from the caption playback makes (English), its mode word in the
 // localizer's language; a later ApplyWindowTexts puts it again.
 void SetWindowCaption(QWidget& window, CAppLocalizer& localizer, const std::string& caption);

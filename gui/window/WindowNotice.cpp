@@ -29,8 +29,10 @@ WindowNotice::WindowNotice(QWidget* over, const QString& text, const QString& de
     Dismiss->setObjectName("NoticeDismiss");
     Dismiss->setText(QStringLiteral("×"));
     Dismiss->setToolTip(dismissHint);
+    Dismiss->setAccessibleName(dismissHint);
+    Text->setBuddy(Dismiss);
     Dismiss->setAutoRaise(true);
-    Dismiss->setFocusPolicy(Qt::NoFocus);
+    Dismiss->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(Dismiss, 0, Qt::AlignTop);
     connect(Dismiss, &QToolButton::clicked, this, &QObject::deleteLater);
     connect(Dismiss, &QToolButton::clicked, this, &QWidget::hide);

@@ -19,7 +19,8 @@ namespace {
 QToolButton* Button(QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, not taken by a click: the keys stay where the user put them.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -45,7 +46,7 @@ TransportBar::TransportBar(QWidget* parent)
     volume_->setRange(0, 100);
     volume_->setValue(50);
     volume_->setMaximumWidth(120);
-    volume_->setFocusPolicy(Qt::NoFocus);
+    volume_->setFocusPolicy(Qt::TabFocus);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -85,11 +86,18 @@ TransportBar::TransportBar(QWidget* parent)
 
 // The texts in the language the application's translators give now.
 void TransportBar::ShowTexts() {
-    playPause_->setToolTip(playing_ ? tr("Pause") : tr("Play"));
+    ShowPlayPauseText();
     stop_->setToolTip(tr("Stop"));
     mute_->setToolTip(tr("Mute"));
     volume_->setToolTip(tr("Volume"));
     fullScreen_->setToolTip(tr("Full screen"));
+    // What a screen reader says: the glyphs have no text of their own.
+    stop_->setAccessibleName(stop_->toolTip());
+    stop_->setAccessibleDescription(tr("Stops what plays"));
+    mute_->setAccessibleName(mute_->toolTip());
+    volume_->setAccessibleName(volume_->toolTip());
+    fullScreen_->setAccessibleName(fullScreen_->toolTip());
+    fullScreen_->setAccessibleDescription(tr("F or F11 switches full screen; Escape leaves it"));
     QString notice;
     switch (shownNotice_) {
         case BarNotice::NoSoundOutput:
@@ -151,7 +159,12 @@ void TransportBar::ShowPlaying(bool playing) {
     }
     playing_ = playing;
     playPause_->setIcon(Glyph(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    playPause_->setToolTip(playing ? tr("Pause") : tr("Play"));
+    ShowPlayPauseText();
+}
+
+void TransportBar::ShowPlayPauseText() {
+    playPause_->setToolTip(playing_ ? tr("Pause") : tr("Play"));
+    playPause_->setAccessibleName(playPause_->toolTip());
 }
 
 void TransportBar::ShowVolume(int percent) {

@@ -1,7 +1,8 @@
 #pragma once
 // The player's own bar under the picture: play/pause, stop, volume, mute and full screen.
 // It only reports the user's clicks; the player decides and shows its state back. Its tool
-// tips and its notice follow the application's language as it changes.
+// tips, the names and descriptions a screen reader says and its notice follow the
+// application's language as it changes; Tab reaches every button and the volume.
 
 #include <QIcon>
 #include <QStyle>
@@ -50,6 +51,8 @@ private:
     QIcon Glyph(QStyle::StandardPixmap which) const;
     void ShowGlyphs();
     void ShowTexts();
+    // The play/pause button's hint and name for what a click does now.
+    void ShowPlayPauseText();
 
     bool playing_ = false;
     BarNotice shownNotice_ = BarNotice::None;

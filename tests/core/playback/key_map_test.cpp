@@ -58,6 +58,12 @@ const KeyCase kCases[] = {
     {"Shift+M", Window, None},
     {"Down", List, None},
     {"Down", Window, None},
+    // A focused button presses with Space; the window keeps every other key.
+    {"Space", Button, None},
+    {"Return", Button, PlaySelected},
+    {"M", Button, ToggleMute},
+    {"Esc", Button, LeaveFullScreen},
+    {"Ctrl+Left", Button, VolumeDown},
 };
 
 TEST(KeyMap, EachKeyActsOnlyWhereTheFocusedControlDoesNotNeedIt) {
