@@ -4,10 +4,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/install-deps.sh
-
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_TESTS=OFF -DPELNATRO_BENCHMARKS=OFF
+# The packages are checked again only when their list changed since they were last installed
+# (its stamp in the build folder), and the build is configured once: building re-runs the
+# configuration by itself when a CMakeLists.txt changes. A built tree is then a few seconds
+# from the window.
+mkdir -p "$build"
+if [ ! "$build/.deps-installed" -nt scripts/install-deps.sh ]; then
+    bash scripts/install-deps.sh
+    touch "$build/.deps-installed"
+fi
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELNATRO_TESTS=OFF \
+        -DPELNATRO_BENCHMARKS=OFF
+fi
 cmake --build "$build" --parallel 2
 bin="$root/$build/bin"
 
@@ -19,8 +29,8 @@ cp -r demo/store "$store"
 media="$root/$build/demo-media"
 bash scripts/make-demo-media.sh "$media"
 # The demo programme guide for the channels of the store's newest version (yesterday to four
-# days on, made afresh at every run) is published beside the catalogue: the program fetches
-# it after its window is shown.
+# days on, made afresh at every run in a fraction of a second) is published beside the
+# catalogue: the program fetches it after its window is shown.
 bash scripts/make-demo-guide.sh "$bin/pelnatro-cli" "$store/versions/$(cat "$store/current").xml" \
     "$root/$build/demo-guide.xml"
 "$bin/pelnatro-catalogue-service" guide publish --store "$store" "$root/$build/demo-guide.xml"
