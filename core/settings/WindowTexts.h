@@ -205,12 +205,12 @@ inline constexpr UiText kScheduledContinued{"ScheduledContinued",
                                             "of \"%2\" on %3 goes on in \"%4\"."};
 inline constexpr UiText kKeyShowSchedule{"KeyShowSchedule",
                                          "show the selected channel's programme guide"};
+// The row menu's item that orders the list by the channels' numbers.
+inline constexpr UiText kSortByNumberItem{"SortByNumber", "Sort by number"};
 // Asked for a schedule the guide does not have ("%1" the channel).
 inline constexpr UiText kGuideNotYet{"GuideNotYet", "No programme guide has been read yet."};
 inline constexpr UiText kGuideUnknownChannel{"GuideUnknownChannel",
                                              "The programme guide has nothing for \"%1\"."};
-// The row menu's item that orders the list by the channels' numbers.
-inline constexpr UiText kSortByNumberItem{"SortByNumber", "Sort by number"};
 
 // What a screen reader says of the controls whose picture or place tells the rest: names,
 // and descriptions of what they do.
@@ -349,9 +349,9 @@ inline constexpr auto kWindowTexts = std::to_array<UiText>({
     kRecordPartsTaken,
     kScheduledContinued,
     kKeyShowSchedule,
+    kSortByNumberItem,
     kGuideNotYet,
     kGuideUnknownChannel,
-    kSortByNumberItem,
     kRecordHint,
     kChannelListName,
     kChannelListHelp,

@@ -90,16 +90,6 @@ inline constexpr UiText kReasonTooSlow{
 inline constexpr UiText kReasonStalled{"ReasonStalled",
                                        "the transfer stalled (nothing arrived for %1 s)"};
 inline constexpr UiText kReasonRedirects{"ReasonRedirects", "the link redirects too often"};
-inline constexpr UiText kReasonTransfer{"ReasonTransfer", "the transfer failed: %1"};
-inline constexpr UiText kReasonEmpty{"ReasonEmpty", "the playlist is empty"};
-inline constexpr UiText kReasonBinary{"ReasonBinary", "it holds binary data, not a playlist"};
-inline constexpr UiText kReasonWebPage{"ReasonWebPage", "it is a web page (HTML), not a playlist"};
-inline constexpr UiText kReasonNoEntry{"ReasonNoEntry", "the playlist holds no playable entry"};
-inline constexpr UiText kReasonNotAFile{"ReasonNotAFile", "not a file"};
-inline constexpr UiText kReasonNotPlaylist{
-    "ReasonNotPlaylist", "it is not a playlist (no #EXTM3U line and no playable entry)"};
-// What cannot be added, renamed or found.
-inline constexpr UiText kErrorNotFileLink{"ErrorNotFileLink", "\"%1\" is not a local file link"};
 inline constexpr UiText kReasonCutOff{"ReasonCutOff", "the download was cut off after %1 bytes"};
 inline constexpr UiText kReasonCutOffEntry{
     "ReasonCutOffEntry",
@@ -112,6 +102,16 @@ inline constexpr UiText kReasonCutOffGuide{
     "the download was cut off after %1 bytes (it ends before its closing </tv>)"};
 inline constexpr UiText kReasonCutOffGzip{
     "ReasonCutOffGzip", "the download was cut off after %1 bytes (its gzip data ends early)"};
+inline constexpr UiText kReasonTransfer{"ReasonTransfer", "the transfer failed: %1"};
+inline constexpr UiText kReasonEmpty{"ReasonEmpty", "the playlist is empty"};
+inline constexpr UiText kReasonBinary{"ReasonBinary", "it holds binary data, not a playlist"};
+inline constexpr UiText kReasonWebPage{"ReasonWebPage", "it is a web page (HTML), not a playlist"};
+inline constexpr UiText kReasonNoEntry{"ReasonNoEntry", "the playlist holds no playable entry"};
+inline constexpr UiText kReasonNotAFile{"ReasonNotAFile", "not a file"};
+inline constexpr UiText kReasonNotPlaylist{
+    "ReasonNotPlaylist", "it is not a playlist (no #EXTM3U line and no playable entry)"};
+// What cannot be added, renamed or found.
+inline constexpr UiText kErrorNotFileLink{"ErrorNotFileLink", "\"%1\" is not a local file link"};
 inline constexpr UiText kErrorNotLink{"ErrorNotLink",
                                       "\"%1\" is neither an http or https link nor a file"};
 inline constexpr UiText kErrorNoPlaylist{"ErrorNoPlaylist", "no playlist given"};
