@@ -171,22 +171,26 @@ void PlaylistServer::Answer(int fd) {
         }
     }
     const PlaylistAnswer& answer = *held;
-    struct UnderWay {
-        PlaylistServer& server;
-        explicit UnderWay(PlaylistServer& s) : server(s) {
-            std::lock_guard<std::mutex> lock(server.mutex_);
-            server.mostAtOnce_ = std::max(server.mostAtOnce_, ++server.atOnce_);
-        }
-        ~UnderWay() {
-            std::lock_guard<std::mutex> lock(server.mutex_);
-            --server.atOnce_;
-        }
-    } underWay(*this);
-    for (int waited = 0; waited < answer.delayMs; waited += 20) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stop_) {
-            return;
+    {
+        // Counted while the answer is held back: the client cannot have asked again yet, so
+        // the count is exact however threads are scheduled once it is sent.
+        struct UnderWay {
+            PlaylistServer& server;
+            explicit UnderWay(PlaylistServer& s) : server(s) {
+                std::lock_guard<std::mutex> lock(server.mutex_);
+                server.mostAtOnce_ = std::max(server.mostAtOnce_, ++server.atOnce_);
+            }
+            ~UnderWay() {
+                std::lock_guard<std::mutex> lock(server.mutex_);
+                --server.atOnce_;
+            }
+        } underWay(*this);
+        for (int waited = 0; waited < answer.delayMs; waited += 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stop_) {
+                return;
+            }
         }
     }
     const bool notModified =

@@ -46,7 +46,7 @@ public:
     // How many answers were 304 and how many carried a gzip body.
     std::size_t NotModifiedCount() const;
     std::size_t GzipCount() const;
-    // The most answers under way at once so far.
+    // The most answers held back by their delay at once so far.
     std::size_t MostAtOnce() const;
 
 private:
