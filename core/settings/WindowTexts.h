@@ -220,7 +220,7 @@ inline constexpr UiText kChannelListHelp{
 inline constexpr UiText kSearchName{"SearchName", "Search channels"};
 inline constexpr UiText kClearSearch{"ClearSearch", "Clear the search"};
 inline constexpr UiText kSearchHelp{
-    "SearchHelp", "Down or Enter goes to the channels found; Escape closes the search"};
+    "SearchHelp", "Enter plays the channel found, Down goes to the list; Escape closes the search"};
 inline constexpr UiText kCountryFilter{"CountryFilter", "Filter by country"};
 inline constexpr UiText kGenreFilter{"GenreFilter", "Filter by genre"};
 inline constexpr UiText kLanguageFilter{"LanguageFilter", "Filter by language"};
