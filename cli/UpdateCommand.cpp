@@ -86,6 +86,7 @@ int RunUpdateCommand(const std::filesystem::path& folder, const std::vector<std:
         CXMLUpdate update(folder, settings.ReadValue(kGuidKey));
         update.SetMainVersion(kProgramMainVersion);
         update.SetMinorVersion(kProgramMinorVersion);
+        update.SetTotalTimeout(limits.totalTimeout);
         if (verbose) {
             update.log().SetObserver([&out](const std::string& message, const std::string& time) {
                 out << time << "  " << message << "\n" << std::flush;

@@ -52,6 +52,7 @@ std::string SoapTransport::Post(std::string_view body) const {
     HttpLimits limits;
     limits.connectTimeout = connectTimeout_;
     limits.stallTimeout = stallTimeout_;
+    limits.totalTimeout = totalTimeout_;
     request.SetLimits(limits);
     request.SetPost(std::string(body), "text/xml; charset=utf-8");
     request.AddHeader("SOAPAction: \"" + action_ + "\"");
@@ -81,8 +82,11 @@ std::string SoapTransport::Post(std::string_view body) const {
                 throw UpdateError("cannot reach " + service + ": no connection within " +
                                       std::to_string(connectTimeout_.count()) + " ms",
                                   UpdateFailure::Unreachable);
-            case HttpFailure::Stalled:
             case HttpFailure::TimedOut:
+                throw UpdateError("the reply of " + service + " did not arrive within " +
+                                      std::to_string(totalTimeout_.count()) + " s",
+                                  UpdateFailure::Incomplete);
+            case HttpFailure::Stalled:
                 throw UpdateError("the transfer from " + service +
                                       " stalled: nothing arrived for " +
                                       std::to_string(stallTimeout_.count()) + " s",

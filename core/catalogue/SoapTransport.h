@@ -44,6 +44,8 @@ public:
     // The transfer is abandoned when it moves less than one byte a second for this long
     // (30 s by default). There is no limit on the whole transfer.
     void SetStallTimeout(std::chrono::seconds timeout) { stallTimeout_ = timeout; }
+    // Time the whole call may take (0, the default: no limit).
+    void SetTotalTimeout(std::chrono::seconds timeout) { totalTimeout_ = timeout; }
     // The User-Agent header (libcurl sends none by default).
     void SetUserAgent(std::string agent) { userAgent_ = std::move(agent); }
     // Whether to ask for a compressed reply (every coding libcurl decodes; on by default).
@@ -65,6 +67,7 @@ private:
     bool acceptCompressed_ = true;
     std::chrono::milliseconds connectTimeout_{10000};
     std::chrono::seconds stallTimeout_{30};
+    std::chrono::seconds totalTimeout_{0};
 };
 
 // The faultstring of a SOAP fault document (whatever prefix its envelope uses; "" when

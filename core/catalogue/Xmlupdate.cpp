@@ -323,6 +323,7 @@ void CXMLUpdate::SendRequest() {
                                 std::string(kServiceNamespace) + "GetAllDataXml");
         transport.SetConnectTimeout(connectTimeout_);
         transport.SetStallTimeout(stallTimeout_);
+        transport.SetTotalTimeout(totalTimeout_);
         transport.SetUserAgent("Pelnatro/" + mainVersion_ + "." + minorVersion_);
         ParseReply(transport.Post(GetAllDataXmlRequest(catalogueVersion_, installationGuid_)),
                    transport.Endpoint());

@@ -53,9 +53,11 @@ public:
     // The running program's version, compared with the one the service offers.
     void SetMainVersion(std::string_view version) { mainVersion_ = version; }
     void SetMinorVersion(std::string_view version) { minorVersion_ = version; }
-    // Limits of the call: time to connect (10 s) and time the transfer may stall (30 s).
+    // Limits of the call: time to connect (10 s), time the transfer may stall (30 s) and
+    // time the whole call may take (0, the default: no limit).
     void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
     void SetStallTimeout(std::chrono::seconds timeout) { stallTimeout_ = timeout; }
+    void SetTotalTimeout(std::chrono::seconds timeout) { totalTimeout_ = timeout; }
     // Where the stored catalogue's outline is kept between runs (empty, the default: not
     // kept). A run on the very file the last one outlined then reads only its head.
     void SetOutlineCache(std::filesystem::path file) { outlineCache_ = std::move(file); }
@@ -148,6 +150,7 @@ private:
 
     std::chrono::milliseconds connectTimeout_{10000};
     std::chrono::seconds stallTimeout_{30};
+    std::chrono::seconds totalTimeout_{0};
     // The answer RunWithReply hands to the next request in place of the service's.
     std::optional<std::string> givenReply_;
     std::unique_ptr<CatalogueMerge> merge_;

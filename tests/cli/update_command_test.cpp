@@ -123,6 +123,17 @@ TEST_F(UpdateCommand, AGuideThatDoesNotEndStopsAtTheTimeout) {
     EXPECT_NE(log.find("did not end within 1 s"), std::string::npos) << log;
 }
 
+TEST_F(UpdateCommand, AServiceReplyThatDoesNotEndStopsAtTheTimeout) {
+    LoopbackServer service(
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 5000\r\n\r\n<soap:", true});
+    WriteFile(dir_ / "mod64.dll", service.Url() + "\n");
+    ProgramResult r = Update(dir_.path(), {"--timeout", "1"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "pelnatro-cli update: the reply of the catalogue service at " + service.Url() +
+                         " did not arrive within 1 s\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "DataTV.xml"));
+}
+
 // libcurl is loaded when the update starts: a library that cannot be loaded is a failed
 // update with the reason, not a program that cannot start.
 TEST_F(UpdateCommand, AMissingLibcurlFailsTheUpdateWithTheReason) {
