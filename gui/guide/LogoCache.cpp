@@ -81,7 +81,10 @@ QPixmap LogoCache::Logo(const QString& link) {
     asked_.insert(link);
     const std::filesystem::path file = FileOf(link);
     QImage kept;
-    if (kept.load(QString::fromStdString(file.string()))) {
+    // Only a regular file is read: a pipe put in a picture's place would never answer.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec) &&
+        kept.load(QString::fromStdString(file.string()))) {
         const QPixmap picture =
             QPixmap::fromImage(kept.scaledToHeight(height_, Qt::SmoothTransformation));
         pictures_.insert(link, picture);

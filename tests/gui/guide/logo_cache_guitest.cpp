@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -53,6 +55,15 @@ TEST(LogoCache, FetchesOnceKeepsOnDiskAndShowsSmall) {
     LogoCache again(dir / "logos", 16);
     EXPECT_FALSE(again.Logo(link).isNull());
     EXPECT_EQ(server.Requests().size(), 1u);
+    {
+        // A pipe in a kept picture's place is not waited on: the picture is asked for again.
+        const QString piped = QString::fromStdString(server.Url("/piped.png"));
+        LogoCache cache(dir / "logos", 16);
+        ASSERT_EQ(::mkfifo(cache.FileOf(piped).c_str(), 0600), 0);
+        EXPECT_TRUE(cache.Logo(piped).isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(server.Requests().size(), std::size_t{2}, 10000);
+        std::filesystem::remove(cache.FileOf(piped));
+    }
 }
 
 TEST(LogoCache, BrokenPicturesAndOtherLinksLeaveThePlaceEmpty) {
