@@ -261,9 +261,9 @@ int StartupSequence::RunSteps() {
     }
     // Made while the worker still lists the catalogue; the about box gets the catalogue's
     // help link once it is read.
-    TPelnatroAbout about;
-    TPelnatroError error;
-    TPelnatroClose close;
+    TPelnatroAbout about(window.Look());
+    TPelnatroError error(window.Look());
+    TPelnatroClose close(window.Look());
     Step("dialogs created");
     WaitForWork(CStartupWork::Stage::CatalogueReady);
     StartCatalogue catalogue = work_.TakeCatalogue();

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "gui/QtText.h"
 #include "gui/dialogs/DialogParts.h"
+#include "gui/skins/UiLook.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {
@@ -19,7 +21,9 @@ TPelnatroAbout::TPelnatroAbout(QWidget* parent)
 
     const QRect whole(0, 0, kWidth, kHeight);
     Image1 = MakePicture(this, whole, pictures::kAboutBlue);
+    Image1->setObjectName("Image1");
     Image2 = MakePicture(this, whole, pictures::kAboutBlack);
+    Image2->setObjectName("Image2");
     Image2->hide();
 
     const QColor text = ColourFromBgr(kAboutTextBgr);
@@ -41,6 +45,34 @@ TPelnatroAbout::TPelnatroAbout(QWidget* parent)
     for (texts::TextTarget target :
          {texts::TextTarget::AboutLB1, texts::TextTarget::AboutVersion}) {
         SetText(target, FromUtf8(texts::BuiltInText(texts::RowOf(target))));
+    }
+}
+
+TPelnatroAbout::TPelnatroAbout(const UiLook& look, QWidget* parent) : TPelnatroAbout(parent) {
+    look_ = &look;
+    connect(&look, &UiLook::Changed, this, &TPelnatroAbout::FollowLook);
+    FollowLook();
+}
+
+void TPelnatroAbout::FollowLook() {
+    if (look_->LanguageCount() != languageSeen_) {
+        languageSeen_ = look_->LanguageCount();
+        texts::ApplyTextRows([this](std::string_view key) { return look_->Text(key); },
+                             [this](const texts::TextRow& row, const std::string& text) {
+                                 if (row.window == texts::TextWindow::AboutBox) {
+                                     SetText(row.target, Q(text));
+                                 }
+                             });
+        setWindowTitle(look_->Text(texts::kAbout));
+    }
+    if (look_->SkinCount() != skinSeen_) {
+        skinSeen_ = look_->SkinCount();
+        // At start-up only the black skin changes the box; a skin chosen later always does.
+        const bool black = look_->CurrentSkin() == Skin::Black;
+        if (black || look_->SkinSwitched()) {
+            ShowBlackPicture(black);
+            SetLabelsColour(black ? QColor(Qt::white) : ColourFromBgr(kNavyBgr));
+        }
     }
 }
 

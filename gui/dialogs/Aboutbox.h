@@ -13,6 +13,8 @@ class QLabel;
 
 namespace pelnatro {
 
+class UiLook;
+
 class TPelnatroAbout : public QDialog {
     Q_OBJECT
 
@@ -22,6 +24,8 @@ public:
     static constexpr int kHeight = 231;
 
     explicit TPelnatroAbout(QWidget* parent = nullptr);
+    // The box following look's language and skin (look must outlive it).
+    explicit TPelnatroAbout(const UiLook& look, QWidget* parent = nullptr);
 
     // Sets the product name (AboutLB1, form notation) or the whole version line
     // (AboutVersion); the other targets are not the box's and are ignored.
@@ -50,19 +54,26 @@ public:
     // Opens helpLink when it is an http or https URL; anything else is ignored.
     void HelpLinkClick();
 
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QLabel* LB1 = nullptr;
-    QLabel* About_Version = nullptr;
-    QLabel* HelpLink = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // Puts look's language and skin on the box where they changed since it last looked.
+    void FollowLook();
+
 private:
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* LB1 = nullptr;
+    QLabel* About_Version = nullptr;
+    QLabel* HelpLink = nullptr;
+
+    const UiLook* look_ = nullptr;
+    int languageSeen_ = 0;  // the look's counts the box has followed
+    int skinSeen_ = 0;
     QString helpLink_;
     LinkOpenerFunction opener_ = DesktopLinkOpener();
 };

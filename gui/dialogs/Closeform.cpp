@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "gui/QtText.h"
 #include "gui/dialogs/DialogParts.h"
+#include "gui/skins/UiLook.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {
@@ -34,7 +36,9 @@ TPelnatroClose::TPelnatroClose(QWidget* parent)
 
     Panel = MakePanel(this);
     Image1 = MakePicture(Panel, QRect(10, 10, 32, 32), pictures::kDialogQuestionBlue);
+    Image1->setObjectName("Image1");
     Image2 = MakePicture(Panel, QRect(10, 10, 32, 32), pictures::kDialogQuestionBlack);
+    Image2->setObjectName("Image2");
     Image2->hide();
 
     LB = MakeLabel(Panel, QRect(kLabelLeft, 18, 252 - kLabelLeft - kLabelRight, 22), 12, false,
@@ -57,6 +61,39 @@ TPelnatroClose::TPelnatroClose(QWidget* parent)
          {texts::TextTarget::CloseCaption, texts::TextTarget::CloseLB,
           texts::TextTarget::CloseOkButton, texts::TextTarget::CloseCancelButton}) {
         SetText(target, FromUtf8(texts::BuiltInText(texts::RowOf(target))));
+    }
+}
+
+TPelnatroClose::TPelnatroClose(const UiLook& look, QWidget* parent) : TPelnatroClose(parent) {
+    look_ = &look;
+    connect(&look, &UiLook::Changed, this, &TPelnatroClose::FollowLook);
+    FollowLook();
+}
+
+void TPelnatroClose::FollowLook() {
+    if (look_->LanguageCount() != languageSeen_) {
+        languageSeen_ = look_->LanguageCount();
+        texts::ApplyTextRows([this](std::string_view key) { return look_->Text(key); },
+                             [this](const texts::TextRow& row, const std::string& text) {
+                                 if (row.window == texts::TextWindow::CloseBox) {
+                                     SetText(row.target, Q(text));
+                                 }
+                             });
+    }
+    if (look_->SkinCount() != skinSeen_) {
+        skinSeen_ = look_->SkinCount();
+        // At start-up only the black skin changes the box, and puts its buttons at 40 and
+        // 135; a skin chosen later recolours it and widens it to 260.
+        const bool black = look_->CurrentSkin() == Skin::Black;
+        if (black || look_->SkinSwitched()) {
+            ShowBlackPicture(black);
+            SetLabelColour(black ? QColor(Qt::black) : ColourFromBgr(kBlueTextBgr));
+            if (!look_->SkinSwitched()) {
+                OkButton->move(40, OkButton->y());
+                CancelButton->move(135, CancelButton->y());
+            }
+            SetFormWidth(260);
+        }
     }
 }
 

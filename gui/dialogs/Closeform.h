@@ -11,11 +11,15 @@ class QPushButton;
 
 namespace pelnatro {
 
+class UiLook;
+
 class TPelnatroClose : public QDialog {
     Q_OBJECT
 
 public:
     explicit TPelnatroClose(QWidget* parent = nullptr);
+    // The box following look's language and skin (look must outlive it).
+    explicit TPelnatroClose(const UiLook& look, QWidget* parent = nullptr);
 
     // Sets the caption (CloseCaption), the question (CloseLB) or a button caption
     // (CloseOkButton, CloseCancelButton, form notation); other targets are ignored.
@@ -45,6 +49,16 @@ public:
     // Enter (13) accepts, Escape (27) rejects; other keys go on as usual.
     void FormKeyDown(QKeyEvent* event);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    // Puts look's language and skin on the box where they changed since it last looked.
+    void FollowLook();
+
+private:
     QWidget* Panel = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
@@ -52,12 +66,9 @@ public:
     QPushButton* OkButton = nullptr;
     QPushButton* CancelButton = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
+    const UiLook* look_ = nullptr;
+    int languageSeen_ = 0;  // the look's counts the box has followed
+    int skinSeen_ = 0;
     int askedWidth_ = 252;   // the width the form or a skin asked for
     bool widened_ = false;   // laid out for texts that do not fit the design
     int designOkLeft_ = 45;  // the buttons' places in the design layout

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "gui/QtText.h"
 #include "gui/dialogs/DialogParts.h"
+#include "gui/skins/UiLook.h"
 #include "resources/Pictures.h"
 
 namespace pelnatro {
@@ -16,7 +18,9 @@ TPelnatroError::TPelnatroError(QWidget* parent)
 
     Panel = MakePanel(this);
     Image1 = MakePicture(Panel, QRect(10, 10, 32, 32), pictures::kDialogInfoBlue);
+    Image1->setObjectName("Image1");
     Image2 = MakePicture(Panel, QRect(10, 10, 32, 32), pictures::kDialogInfoBlack);
+    Image2->setObjectName("Image2");
     Image2->hide();
 
     const QColor text = ColourFromBgr(kBlueTextBgr);
@@ -37,6 +41,33 @@ TPelnatroError::TPelnatroError(QWidget* parent)
     for (texts::TextTarget target : {texts::TextTarget::ErrorCaption, texts::TextTarget::ErrorLB,
                                      texts::TextTarget::ErrorLB2}) {
         SetText(target, FromUtf8(texts::BuiltInText(texts::RowOf(target))));
+    }
+}
+
+TPelnatroError::TPelnatroError(const UiLook& look, QWidget* parent) : TPelnatroError(parent) {
+    look_ = &look;
+    connect(&look, &UiLook::Changed, this, &TPelnatroError::FollowLook);
+    FollowLook();
+}
+
+void TPelnatroError::FollowLook() {
+    if (look_->LanguageCount() != languageSeen_) {
+        languageSeen_ = look_->LanguageCount();
+        texts::ApplyTextRows([this](std::string_view key) { return look_->Text(key); },
+                             [this](const texts::TextRow& row, const std::string& text) {
+                                 if (row.window == texts::TextWindow::ErrorBox) {
+                                     SetText(row.target, Q(text));
+                                 }
+                             });
+    }
+    if (look_->SkinCount() != skinSeen_) {
+        skinSeen_ = look_->SkinCount();
+        // At start-up only the black skin changes the box; a skin chosen later always does.
+        const bool black = look_->CurrentSkin() == Skin::Black;
+        if (black || look_->SkinSwitched()) {
+            SetLabelsColour(black ? QColor(Qt::black) : ColourFromBgr(kBlueTextBgr));
+            ShowBlackPicture(black);
+        }
     }
 }
 

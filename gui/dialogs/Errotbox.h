@@ -10,11 +10,15 @@ class QPushButton;
 
 namespace pelnatro {
 
+class UiLook;
+
 class TPelnatroError : public QDialog {
     Q_OBJECT
 
 public:
     explicit TPelnatroError(QWidget* parent = nullptr);
+    // The box following look's language and skin (look must outlive it).
+    explicit TPelnatroError(const UiLook& look, QWidget* parent = nullptr);
 
     // Sets the caption (ErrorCaption) or a line (ErrorLB, ErrorLB2), as plain text; the
     // other targets are not the box's and are ignored.
@@ -29,6 +33,14 @@ public:
     // The OK button's click: closes the box.
     void spSkinSpeedButton1Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    // Puts look's language and skin on the box where they changed since it last looked.
+    void FollowLook();
+
+private:
     QWidget* Panel = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
@@ -36,8 +48,9 @@ public:
     QLabel* LB2 = nullptr;
     QPushButton* spSkinSpeedButton1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    const UiLook* look_ = nullptr;
+    int languageSeen_ = 0;  // the look's counts the box has followed
+    int skinSeen_ = 0;
 };
 
 }  // namespace pelnatro

@@ -45,6 +45,7 @@
 #include "gui/playback/TrayIcon.h"
 #include "gui/player/PlayerArea.h"
 #include "gui/skins/Skin.h"
+#include "gui/skins/UiLook.h"
 #include "gui/sources/SourcesMenuItem.h"
 #include "gui/window/ChannelBrowser.h"
 #include "gui/window/ChannelDropArea.h"
@@ -102,6 +103,7 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     }
     localizer_ =
         std::make_unique<CAppLocalizer>(programFolder_, LanguageOfLocale(UserMessagesLocale()));
+    look_ = std::make_unique<UiLook>(*localizer_);
     if (!settings_) {
         settings_ = std::make_shared<CSettings>(folder_);
     }
@@ -848,8 +850,9 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
     texts::ApplyTextRows(
         [this](std::string_view key) { return localizer_->GetText(key); },
         [this](const texts::TextRow& row, const std::string& text) { PutText(row, Q(text)); });
+    look_->LanguageApplied();
     controls_->ApplyTexts();
-    ApplyWindowTexts(*this, ui_, *localizer_, aboutBox_, controls_->ShortcutsBox());
+    ApplyWindowTexts(*this, ui_, *localizer_, controls_->ShortcutsBox());
     // Its texts come through the translator, which follows the new language from here on.
     guide_->ApplyTexts();
     UpdateTrayIcon();  // its tip names the recordings running, through the translator
@@ -911,24 +914,8 @@ void TPelnatroMainForm::EnglishClick(QAction* item) {
 
 void TPelnatroMainForm::PutText(const texts::TextRow& row, const QString& text) {
     using texts::TextTarget;
-    switch (row.window) {
-        case texts::TextWindow::CloseBox:
-            if (closeBox_ != nullptr) {
-                closeBox_->SetText(row.target, text);
-            }
-            return;
-        case texts::TextWindow::ErrorBox:
-            if (errorBox_ != nullptr) {
-                errorBox_->SetText(row.target, text);
-            }
-            return;
-        case texts::TextWindow::AboutBox:
-            if (aboutBox_ != nullptr) {
-                aboutBox_->SetText(row.target, text);
-            }
-            return;
-        case texts::TextWindow::MainForm:
-            break;
+    if (row.window != texts::TextWindow::MainForm) {
+        return;  // the dialogs put their own texts
     }
     switch (row.target) {
         case TextTarget::ChannelsHeader:
@@ -1109,18 +1096,14 @@ void TPelnatroMainForm::SwitchSkin(Skin skin) {
     setWindowIcon(QIcon(black ? pictures::kIconBlack : pictures::kIconBlue));
     ApplySkin(skin);
     UpdateTrayIcon();
-    SkinAboutBox(skin, black ? QColor(Qt::white) : ColourFromBgr(kNavyBgr));
     // A failed save is reported; the window goes on in the new skin.
     try {
         settings_->WriteValue(kSkinKey, black ? "1" : "0");
     } catch (const std::exception& error) {
         ReportFileError(error);
     }
-    SkinSmallDialogs(skin);
+    look_->SwitchSkin(skin);
     SetTextColour(ui_.ChannelsHeader, black ? QColor(Qt::black) : ColourFromBgr(kBlueTextBgr));
-    if (closeBox_ != nullptr) {
-        closeBox_->SetFormWidth(260);
-    }
     ReselectListRows();
     SetButtonGlyphs(skin, playback_->State().recordingActive);
 }
@@ -1145,34 +1128,8 @@ void TPelnatroMainForm::SkinStage2(const std::string& storedSkin) {
     }
     QApplication::setWindowIcon(QIcon(QString::fromStdString(iconFile.string())));
     SetTextColour(ui_.ChannelsHeader, Qt::black);
-    SkinAboutBox(Skin::Black, Qt::white);
-    SkinSmallDialogs(Skin::Black);
-    if (closeBox_ != nullptr) {
-        closeBox_->OkButton->move(40, closeBox_->OkButton->y());
-        closeBox_->CancelButton->move(135, closeBox_->CancelButton->y());
-        closeBox_->SetFormWidth(260);
-    }
+    look_->StartSkin(Skin::Black);
     SetButtonGlyphs(Skin::Black, false);
-}
-
-void TPelnatroMainForm::SkinAboutBox(Skin skin, const QColor& text) {
-    if (aboutBox_ != nullptr) {
-        aboutBox_->ShowBlackPicture(skin == Skin::Black);
-        aboutBox_->SetLabelsColour(text);
-    }
-}
-
-void TPelnatroMainForm::SkinSmallDialogs(Skin skin) {
-    const bool black = skin == Skin::Black;
-    const QColor text = black ? QColor(Qt::black) : ColourFromBgr(kBlueTextBgr);
-    if (errorBox_ != nullptr) {
-        errorBox_->SetLabelsColour(text);
-        errorBox_->ShowBlackPicture(black);
-    }
-    if (closeBox_ != nullptr) {
-        closeBox_->ShowBlackPicture(black);
-        closeBox_->SetLabelColour(text);
-    }
 }
 
 void TPelnatroMainForm::SetButtonGlyphs(Skin skin, bool recording) {

@@ -40,6 +40,7 @@ class SourcesMenuItem;
 class TPelnatroAbout;
 class TPelnatroClose;
 class TPelnatroError;
+class UiLook;
 class WindowGuide;
 struct ChangedCatalogue;
 enum class ChannelFilter;
@@ -92,8 +93,9 @@ public:
     // Enables Timer2: the program ends at its first tick.
     void EndAfterStart();
 
-    // Languages. Sets the table's texts here and in the dialogs from the localizer's
-    // language, in table order; what the localizer throws passes out, later rows unset.
+    // Languages. Sets the table's texts here from the localizer's language, in table order,
+    // and tells the dialogs through Look(); what the localizer throws passes out, later rows
+    // unset.
     void ApplyLocalizedTexts();
     // Start-up's language step for the stored name: selects it, applies the texts and
     // checks English, French or (any other name) German. Any failure ends the step quietly.
@@ -119,6 +121,8 @@ public:
     SourcesMenuItem& Sources() const { return *sources_; }
     PlayerArea& Player() const { return *playerArea_; }
     CAppLocalizer& Localizer() const { return *localizer_; }
+    // The language and skin the window shows; the dialogs follow it.
+    UiLook& Look() const { return *look_; }
     CTrayIcon* TrayIcon() const { return trayIcon_; }
     ChannelFinder& Finder() const { return *finder_; }
     ChannelListDelegate& ListDelegate() const { return *listDelegate_; }
@@ -223,15 +227,13 @@ private:
     void CentreAnimationOnPlayer();
     void PopupMenuAt(QMenu* menu, const QPoint& globalPoint);
     void ReportFileError(const std::exception& error);
-    // Puts one text of the table where its row says (the window or a dialog).
+    // Puts one text of the table on the window when its row is the window's.
     void PutText(const texts::TextRow& row, const QString& text);
     void Terminate();
     // The five buttons' glyphs for skin (SB5 shows stop while recording).
     void SetButtonGlyphs(Skin skin, bool recording);
     // What Classic1Click and Vista1Click do.
     void SwitchSkin(Skin skin);
-    void SkinAboutBox(Skin skin, const QColor& text);
-    void SkinSmallDialogs(Skin skin);
     // Repaints the list so its marks follow the skin, keeping the selected row.
     void ReselectListRows();
     void ShowOptionsDialog();
@@ -245,6 +247,7 @@ private:
     MainFormUi ui_;
     ViewFlags flags_;
     std::unique_ptr<CAppLocalizer> localizer_;
+    std::unique_ptr<UiLook> look_;
     std::shared_ptr<CSettings> settings_;
     std::unique_ptr<LocaleCollator> collator_;
     ChannelBrowser* browser_ = nullptr;

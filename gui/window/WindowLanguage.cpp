@@ -13,7 +13,6 @@
 
 #include "core/settings/Applocalizer.h"
 #include "gui/QtText.h"
-#include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/ShortcutsBox.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/ChannelSearchBar.h"
@@ -77,7 +76,7 @@ QString WindowText(CAppLocalizer& localizer, const texts::UiText& text) {
 }
 
 void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
-                      TPelnatroAbout* about, TPelnatroShortcuts* shortcuts) {
+                      TPelnatroShortcuts* shortcuts) {
     FollowLanguageInToolkit(window, localizer.Language());
     auto* translator =
         window.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly);
@@ -100,9 +99,6 @@ void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& loca
     ui.English->setText(WindowText(localizer, texts::kEnglishItem));
     ui.French->setText(WindowText(localizer, texts::kFrenchItem));
     ui.German->setText(WindowText(localizer, texts::kGermanItem));
-    if (about != nullptr) {
-        about->setWindowTitle(WindowText(localizer, texts::kAbout));
-    }
     if (shortcuts != nullptr) {
         shortcuts->ApplyTexts();
     }

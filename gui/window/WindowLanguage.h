@@ -14,7 +14,6 @@ class QWidget;
 namespace pelnatro {
 
 class CAppLocalizer;
-class TPelnatroAbout;
 class TPelnatroShortcuts;
 struct MainFormUi;
 
@@ -24,12 +23,12 @@ texts::TextLookup WindowLookup(CAppLocalizer& localizer);
 // The shown form of text in the localizer's language (the built-in text when it has none).
 QString WindowText(CAppLocalizer& localizer, const texts::UiText& text);
 
-// Puts the texts on the window's controls (ui) and its dialogs (about and shortcuts may be
-// null), and installs a translator following localizer on the application the first time
+// Puts the texts on the window's controls (ui) and its shortcuts box (may be null), and
+// installs a translator following localizer on the application the first time
 // (a child of window, it goes with the window). The default locale (dates) and Qt's own
 // translation (its dialogs) follow the language too. What the localizer throws passes out.
 void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
-                      TPelnatroAbout* about, TPelnatroShortcuts* shortcuts);
+                      TPelnatroShortcuts* shortcuts);
 
 // Puts on the window's controls (ui) the names and descriptions a screen reader says where
 // a picture or a place tells more than a control's text, in lookup's language (the built-in

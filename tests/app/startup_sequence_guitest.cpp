@@ -117,7 +117,7 @@ StartResult StartIn(const fs::path& folder, bool acceptUpdate = false,
         QTest::mouseClick(parts.imgBanner, Qt::LeftButton, {}, QPoint(5, 5));
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* about = qobject_cast<TPelnatroAbout*>(top)) {
-                result.helpName = about->HelpLink->text();
+                result.helpName = about->findChild<QLabel*>("HelpLink")->text();
                 result.helpLink = about->helpLink();
             }
         }

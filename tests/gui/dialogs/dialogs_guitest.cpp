@@ -9,10 +9,13 @@
 #include <QUrl>
 #include <vector>
 
+#include "core/settings/Applocalizer.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/DialogParts.h"
 #include "gui/dialogs/Errotbox.h"
+#include "gui/skins/UiLook.h"
+#include "support/TestSupport.h"
 
 using namespace pelnatro;
 
@@ -20,6 +23,55 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The boxes take the language and the skin from the look they are handed: a box made
+    // before they are put follows them, a box made after starts with them.
+    void boxesFollowTheLook() {
+        CAppLocalizer localizer(test::ProgramDir(), "en");
+        QVERIFY(localizer.Loaded());
+        UiLook look(localizer);
+        TPelnatroAbout aboutBefore(look);
+        TPelnatroError errorBefore(look);
+        TPelnatroClose closeBefore(look);
+        QCOMPARE(closeBefore.findChild<QLabel*>("LB")->text(), QString("Do you want to exit?"));
+        localizer.SelectLanguage("German");
+        look.LanguageApplied();
+        look.StartSkin(Skin::Black);
+        TPelnatroAbout aboutAfter(look);
+        TPelnatroError errorAfter(look);
+        TPelnatroClose closeAfter(look);
+        for (TPelnatroAbout* about : {&aboutBefore, &aboutAfter}) {
+            QCOMPARE(about->windowTitle(), QString("Über"));
+            QCOMPARE(about->findChild<QLabel*>("LB1")->text(),
+                     QString("Pelnatro TV- & Radiosender"));
+            QVERIFY(about->findChild<QLabel*>("Image2")->isVisibleTo(about));
+            QCOMPARE(about->findChild<QLabel*>("HelpLink")->palette().color(QPalette::WindowText),
+                     QColor(Qt::white));
+        }
+        for (TPelnatroError* error : {&errorBefore, &errorAfter}) {
+            QCOMPARE(error->findChild<QLabel*>("LB2")->text(),
+                     QString("Bitte versuchen Sie es später noch einmal."));
+            QVERIFY(error->findChild<QLabel*>("Image2")->isVisibleTo(error));
+        }
+        for (TPelnatroClose* close : {&closeBefore, &closeAfter}) {
+            QCOMPARE(close->windowTitle(), QString(" Bestätigung"));
+            QCOMPARE(close->findChild<QLabel*>("LB")->text(),
+                     QString("Möchten Sie das Programm beenden?"));
+            QVERIFY(close->findChild<QLabel*>("Image2")->isVisibleTo(close));
+        }
+        QCOMPARE(closeAfter.size(), closeBefore.size());
+        // A skin chosen later: the blue pictures, the boxes' blue texts and the about box's
+        // navy.
+        look.SwitchSkin(Skin::Blue);
+        QVERIFY(!aboutAfter.findChild<QLabel*>("Image2")->isVisibleTo(&aboutAfter));
+        QCOMPARE(aboutAfter.findChild<QLabel*>("HelpLink")->palette().color(QPalette::WindowText),
+                 ColourFromBgr(kNavyBgr));
+        QVERIFY(!closeAfter.findChild<QLabel*>("Image2")->isVisibleTo(&closeAfter));
+        QCOMPARE(closeAfter.findChild<QLabel*>("LB")->palette().color(QPalette::WindowText),
+                 ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(errorAfter.findChild<QLabel*>("LB")->palette().color(QPalette::WindowText),
+                 ColourFromBgr(kBlueTextBgr));
+    }
+
     void closeKeysDecide() {
         struct Case {
             Qt::Key key;
@@ -33,7 +85,9 @@ private slots:
         for (const Case& c : cases) {
             TPelnatroClose box;
             // Whichever button has the focus, the key decides.
-            QTimer::singleShot(0, &box, [&box, &c] { QTest::keyClick(box.CancelButton, c.key); });
+            QTimer::singleShot(0, &box, [&box, &c] {
+                QTest::keyClick(box.findChild<QPushButton*>("CancelButton"), c.key);
+            });
             QCOMPARE(box.exec(), int(c.result));
             QVERIFY(!box.isVisible());
         }
@@ -42,12 +96,12 @@ private slots:
     void closeButtonsDecide() {
         TPelnatroClose box;
         box.show();
-        QTest::mouseClick(box.OkButton, Qt::LeftButton);
+        QTest::mouseClick(box.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
         QCOMPARE(box.result(), int(QDialog::Accepted));
         QVERIFY(!box.isVisible());
 
         box.show();
-        QTest::mouseClick(box.CancelButton, Qt::LeftButton);
+        QTest::mouseClick(box.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
         QCOMPARE(box.result(), int(QDialog::Rejected));
         QVERIFY(!box.isVisible());
 
@@ -63,56 +117,63 @@ private slots:
         TPelnatroClose box;
         QCOMPARE(box.size(), QSize(252, 99));
         QCOMPARE(box.windowTitle(), QString(" Confirmation"));
-        QCOMPARE(box.LB->text(), QString("Do you want to exit?"));
-        QCOMPARE(box.LB->geometry(), QRect(55, 18, 187, 22));  // up to 10 from the right edge
-        QCOMPARE(box.LB->font().pixelSize(), 12);
-        QCOMPARE(box.LB->palette().color(QPalette::WindowText), QColor("#215EAF"));
-        QCOMPARE(box.OkButton->text(), QString("OK"));
-        QCOMPARE(box.OkButton->geometry(), QRect(45, 50, 80, 25));
-        QCOMPARE(box.CancelButton->text(), QString("CANCEL"));
-        QCOMPARE(box.CancelButton->geometry(), QRect(140, 50, 80, 25));
-        QVERIFY(box.Image2->isHidden());
+        QCOMPARE(box.findChild<QLabel*>("LB")->text(), QString("Do you want to exit?"));
+        QCOMPARE(box.findChild<QLabel*>("LB")->geometry(),
+                 QRect(55, 18, 187, 22));  // up to 10 from the right edge
+        QCOMPARE(box.findChild<QLabel*>("LB")->font().pixelSize(), 12);
+        QCOMPARE(box.findChild<QLabel*>("LB")->palette().color(QPalette::WindowText),
+                 QColor("#215EAF"));
+        QCOMPARE(box.findChild<QPushButton*>("OkButton")->text(), QString("OK"));
+        QCOMPARE(box.findChild<QPushButton*>("OkButton")->geometry(), QRect(45, 50, 80, 25));
+        QCOMPARE(box.findChild<QPushButton*>("CancelButton")->text(), QString("CANCEL"));
+        QCOMPARE(box.findChild<QPushButton*>("CancelButton")->geometry(), QRect(140, 50, 80, 25));
+        QVERIFY(box.findChild<QLabel*>("Image2")->isHidden());
 
         box.SetTexts(" Bestätigung", "Wollen Sie beenden?", "OK", "ABBRECHEN");
         box.ShowBlackPicture(true);
         box.SetFormWidth(260);
         QCOMPARE(box.windowTitle(), QString(" Bestätigung"));
-        QCOMPARE(box.CancelButton->text(), QString("ABBRECHEN"));
-        QVERIFY(!box.Image2->isHidden());
+        QCOMPARE(box.findChild<QPushButton*>("CancelButton")->text(), QString("ABBRECHEN"));
+        QVERIFY(!box.findChild<QLabel*>("Image2")->isHidden());
         QCOMPARE(box.size(), QSize(260, 99));
-        QCOMPARE(box.Panel->size(), QSize(260, 99));
+        QCOMPARE(box.findChild<QWidget*>("Panel")->size(), QSize(260, 99));
         // A caption wider than the design's buttons widens its button.
-        QVERIFY(box.CancelButton->width() >= box.CancelButton->sizeHint().width());
+        QVERIFY(box.findChild<QPushButton*>("CancelButton")->width() >=
+                box.findChild<QPushButton*>("CancelButton")->sizeHint().width());
         // A longer question widens the box, which English gives back.
         box.SetText(texts::TextTarget::CloseLB, "Möchten Sie das Programm wirklich beenden?");
         QVERIFY(box.width() > 260);
-        QCOMPARE(box.LB->geometry().right(), box.width() - 11);
-        QCOMPARE(box.LB->font().pixelSize(), 12);
+        QCOMPARE(box.findChild<QLabel*>("LB")->geometry().right(), box.width() - 11);
+        QCOMPARE(box.findChild<QLabel*>("LB")->font().pixelSize(), 12);
         box.SetTexts(" Confirmation", "Do you want to exit?", "OK", "CANCEL");
         QCOMPARE(box.size(), QSize(260, 99));
-        QCOMPARE(box.OkButton->geometry(), QRect(45, 50, 80, 25));
-        QCOMPARE(box.CancelButton->geometry(), QRect(140, 50, 80, 25));
+        QCOMPARE(box.findChild<QPushButton*>("OkButton")->geometry(), QRect(45, 50, 80, 25));
+        QCOMPARE(box.findChild<QPushButton*>("CancelButton")->geometry(), QRect(140, 50, 80, 25));
     }
 
     void errorBoxTextsAndOk() {
         TPelnatroError box;
         QCOMPARE(box.size(), QSize(345, 100));
         QCOMPARE(box.windowTitle(), QString(" Channel loading information"));
-        QCOMPARE(box.LB->text(), QString("Sorry, the current channel is temporary unavailable. "));
-        QCOMPARE(box.LB2->text(), QString("Please, try again later."));
-        QCOMPARE(box.LB2->font(), box.LB->font());
-        QCOMPARE(box.spSkinSpeedButton1->text(), QString("OK"));
-        QCOMPARE(box.spSkinSpeedButton1->geometry(), QRect(105, 50, 113, 25));
+        QCOMPARE(box.findChild<QLabel*>("LB")->text(),
+                 QString("Sorry, the current channel is temporary unavailable. "));
+        QCOMPARE(box.findChild<QLabel*>("LB2")->text(), QString("Please, try again later."));
+        QCOMPARE(box.findChild<QLabel*>("LB2")->font(), box.findChild<QLabel*>("LB")->font());
+        QCOMPARE(box.findChild<QPushButton*>("spSkinSpeedButton1")->text(), QString("OK"));
+        QCOMPARE(box.findChild<QPushButton*>("spSkinSpeedButton1")->geometry(),
+                 QRect(105, 50, 113, 25));
 
-        QTimer::singleShot(0, &box,
-                           [&box] { QTest::mouseClick(box.spSkinSpeedButton1, Qt::LeftButton); });
+        QTimer::singleShot(0, &box, [&box] {
+            QTest::mouseClick(box.findChild<QPushButton*>("spSkinSpeedButton1"), Qt::LeftButton);
+        });
         box.exec();
         QVERIFY(!box.isVisible());
 
         box.SetTexts(" Info", "Indisponible. ", "Plus tard.");
         box.SetLabelsColour(Qt::black);
-        QCOMPARE(box.LB2->text(), QString("Plus tard."));
-        QCOMPARE(box.LB2->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(box.findChild<QLabel*>("LB2")->text(), QString("Plus tard."));
+        QCOMPARE(box.findChild<QLabel*>("LB2")->palette().color(QPalette::WindowText),
+                 QColor(Qt::black));
     }
 
     void aboutHeldAtItsSize() {
@@ -120,14 +181,14 @@ private slots:
         about.show();
         // The size is the outer one, frame included; the pictures fill what is inside.
         QCOMPARE(about.frameGeometry().size(), QSize(170, 231));
-        QCOMPARE(about.Image1->geometry(), about.rect());
+        QCOMPARE(about.findChild<QLabel*>("Image1")->geometry(), about.rect());
         about.resize(400, 300);
         QCOMPARE(about.frameGeometry().size(), QSize(170, 231));
         about.setGeometry(10, 10, 90, 90);
         QCOMPARE(about.frameGeometry().size(), QSize(170, 231));
         // The labels follow the held width.
-        QCOMPARE(about.LB1->geometry(), QRect(2, 15, 160, 13));
-        QCOMPARE(about.About_Version->geometry(), QRect(2, 166, 156, 13));
+        QCOMPARE(about.findChild<QLabel*>("LB1")->geometry(), QRect(2, 15, 160, 13));
+        QCOMPARE(about.findChild<QLabel*>("About_Version")->geometry(), QRect(2, 166, 156, 13));
         QVERIFY(about.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(about.windowFlags() & Qt::WindowCloseButtonHint));
     }
@@ -135,26 +196,28 @@ private slots:
     void aboutTexts() {
         TPelnatroAbout about;
         QCOMPARE(about.windowTitle(), QString("About"));
-        QCOMPARE(about.LB1->text(), QString("Pelnatro & Radio Stations"));
-        QCOMPARE(about.About_Version->text(), QString("Version  v. 4.8"));
-        QCOMPARE(about.LB1->palette().color(QPalette::WindowText), QColor("#215EAF"));
-        QCOMPARE(about.HelpLink->palette().color(QPalette::WindowText), QColor("#002F6F"));
-        QCOMPARE(about.LB1->font().pixelSize(), 11);
-        QVERIFY(about.LB1->font().bold());
-        QCOMPARE(about.About_Version->font().pixelSize(), 9);
-        QCOMPARE(about.HelpLink->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(about.findChild<QLabel*>("LB1")->text(), QString("Pelnatro & Radio Stations"));
+        QCOMPARE(about.findChild<QLabel*>("About_Version")->text(), QString("Version  v. 4.8"));
+        QCOMPARE(about.findChild<QLabel*>("LB1")->palette().color(QPalette::WindowText),
+                 QColor("#215EAF"));
+        QCOMPARE(about.findChild<QLabel*>("HelpLink")->palette().color(QPalette::WindowText),
+                 QColor("#002F6F"));
+        QCOMPARE(about.findChild<QLabel*>("LB1")->font().pixelSize(), 11);
+        QVERIFY(about.findChild<QLabel*>("LB1")->font().bold());
+        QCOMPARE(about.findChild<QLabel*>("About_Version")->font().pixelSize(), 9);
+        QCOMPARE(about.findChild<QLabel*>("HelpLink")->cursor().shape(), Qt::PointingHandCursor);
 
         about.SetProductName("Pelnatro && Radiosender");
         about.SetVersionWord("Fassung");
         about.SetHelpLink("Hilfe", "https://help.example.org/");
-        QCOMPARE(about.LB1->text(), QString("Pelnatro & Radiosender"));
-        QCOMPARE(about.About_Version->text(), QString("Fassung  v. 4.8"));
-        QCOMPARE(about.HelpLink->text(), QString("Hilfe"));
+        QCOMPARE(about.findChild<QLabel*>("LB1")->text(), QString("Pelnatro & Radiosender"));
+        QCOMPARE(about.findChild<QLabel*>("About_Version")->text(), QString("Fassung  v. 4.8"));
+        QCOMPARE(about.findChild<QLabel*>("HelpLink")->text(), QString("Hilfe"));
         QCOMPARE(about.helpLink(), QString("https://help.example.org/"));
 
-        QVERIFY(about.Image2->isHidden());
+        QVERIFY(about.findChild<QLabel*>("Image2")->isHidden());
         about.ShowBlackPicture(true);
-        QVERIFY(!about.Image2->isHidden());
+        QVERIFY(!about.findChild<QLabel*>("Image2")->isHidden());
     }
 
     void helpLinkUnderlineBand() {
@@ -171,15 +234,15 @@ private slots:
         about.SetHelpLink("Help", "http://example.org/");
         for (const Case& c : cases) {
             about.HelpLinkMouseMove(c.x, c.y);
-            QVERIFY2(about.HelpLink->font().underline() == c.underlined,
+            QVERIFY2(about.findChild<QLabel*>("HelpLink")->font().underline() == c.underlined,
                      qPrintable(QString("at %1,%2").arg(c.x).arg(c.y)));
         }
         // Driven by real pointer moves over the label, whatever the text's length.
         about.show();
-        QTest::mouseMove(about.HelpLink, QPoint(100, 5));
-        QVERIFY(about.HelpLink->font().underline());
-        QTest::mouseMove(about.HelpLink, QPoint(100, 13));
-        QVERIFY(!about.HelpLink->font().underline());
+        QTest::mouseMove(about.findChild<QLabel*>("HelpLink"), QPoint(100, 5));
+        QVERIFY(about.findChild<QLabel*>("HelpLink")->font().underline());
+        QTest::mouseMove(about.findChild<QLabel*>("HelpLink"), QPoint(100, 13));
+        QVERIFY(!about.findChild<QLabel*>("HelpLink")->font().underline());
     }
 
     void helpLinkOpensOnlyWebLinks() {
@@ -200,7 +263,8 @@ private slots:
             about.SetLinkOpener([&opened](const QUrl& url) { opened.push_back(url); });
             about.SetHelpLink("Help", c.link);
             about.show();
-            QTest::mouseClick(about.HelpLink, Qt::LeftButton, {}, QPoint(60, 6));
+            QTest::mouseClick(about.findChild<QLabel*>("HelpLink"), Qt::LeftButton, {},
+                              QPoint(60, 6));
             QCOMPARE(opened.size(), c.opened ? size_t{1} : size_t{0});
             if (c.opened) {
                 QCOMPARE(opened.front(), QUrl(c.link));
@@ -213,31 +277,31 @@ private slots:
             return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
         };
         TPelnatroError error;
-        QVERIFY(fits(error.LB));
-        QVERIFY(fits(error.LB2));
-        QCOMPARE(error.LB->font().pixelSize(), 12);
-        QCOMPARE(error.LB2->font(), error.LB->font());
+        QVERIFY(fits(error.findChild<QLabel*>("LB")));
+        QVERIFY(fits(error.findChild<QLabel*>("LB2")));
+        QCOMPARE(error.findChild<QLabel*>("LB")->font().pixelSize(), 12);
+        QCOMPARE(error.findChild<QLabel*>("LB2")->font(), error.findChild<QLabel*>("LB")->font());
 
         // A longer translation gets a narrower or smaller font, the same for both lines.
         error.SetTexts(" Informationen zum Laden des Senders",
                        "Leider ist der aktuelle Sender vorübergehend nicht verfügbar. ",
                        "Bitte versuchen Sie es später noch einmal.");
-        QVERIFY(fits(error.LB));
-        QVERIFY(fits(error.LB2));
-        QCOMPARE(error.LB2->font(), error.LB->font());
+        QVERIFY(fits(error.findChild<QLabel*>("LB")));
+        QVERIFY(fits(error.findChild<QLabel*>("LB2")));
+        QCOMPARE(error.findChild<QLabel*>("LB2")->font(), error.findChild<QLabel*>("LB")->font());
         // A short one goes back to the design font.
         error.SetTexts(" Info", "Indisponible.", "Plus tard.");
-        QCOMPARE(error.LB->font().stretch(), int(QFont::AnyStretch));
-        QCOMPARE(error.LB->font().pixelSize(), 12);
+        QCOMPARE(error.findChild<QLabel*>("LB")->font().stretch(), int(QFont::AnyStretch));
+        QCOMPARE(error.findChild<QLabel*>("LB")->font().pixelSize(), 12);
 
         TPelnatroAbout about;
-        QVERIFY(fits(about.LB1));
-        QVERIFY(fits(about.About_Version));
+        QVERIFY(fits(about.findChild<QLabel*>("LB1")));
+        QVERIFY(fits(about.findChild<QLabel*>("About_Version")));
         about.SetHelpLink("http://www.a-rather-long-help-address.example.org/", "http://x.org");
-        QVERIFY(fits(about.HelpLink));
+        QVERIFY(fits(about.findChild<QLabel*>("HelpLink")));
 
         TPelnatroClose close;
-        QVERIFY(fits(close.LB));
+        QVERIFY(fits(close.findChild<QLabel*>("LB")));
     }
 
     void coloursFromBgr() {

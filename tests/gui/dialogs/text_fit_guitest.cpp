@@ -276,9 +276,9 @@ private slots:
                             "\tSüdwest Fernsehen Kultur\thttp://h/sw\tAbendfilm"
                             "\n</ScheduledRecordings></Settings>\n");
         form_ = test::StartedMainForm(dir_->path());
-        about_ = new TPelnatroAbout(form_.get());
-        error_ = new TPelnatroError(form_.get());
-        close_ = new TPelnatroClose(form_.get());
+        about_ = new TPelnatroAbout(form_->Look(), form_.get());
+        error_ = new TPelnatroError(form_->Look(), form_.get());
+        close_ = new TPelnatroClose(form_->Look(), form_.get());
         form_->SetDialogs(about_, error_, close_);
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -306,10 +306,10 @@ private slots:
         const test::MainFormParts ui(*form_);
         (black ? ui.Vista1 : ui.Classic1)->trigger();
         // The texts are the language's, not the built-in English ones.
-        QCOMPARE(close_->LB->text(), language == "German"
-                                         ? QString("Möchten Sie das Programm beenden?")
-                                     : language == "French" ? QString("Voulez-vous quitter ?")
-                                                            : QString("Do you want to exit?"));
+        QCOMPARE(close_->findChild<QLabel*>("LB")->text(),
+                 language == "German"   ? QString("Möchten Sie das Programm beenden?")
+                 : language == "French" ? QString("Voulez-vous quitter ?")
+                                        : QString("Do you want to exit?"));
         const QStringList found = LayOutEveryWindow();
         // The results are the language's too.
         const QString result = form_->Sources().Dialog()->LastMessage();
@@ -326,8 +326,9 @@ private slots:
         QCOMPARE(close_->size(), QSize(252, 99));
         close_->SetFormWidth(260);
         QCOMPARE(close_->size(), QSize(260, 99));
-        QCOMPARE(close_->OkButton->geometry(), QRect(45, 50, 80, 25));
-        QCOMPARE(close_->CancelButton->geometry(), QRect(140, 50, 80, 25));
+        QCOMPARE(close_->findChild<QPushButton*>("OkButton")->geometry(), QRect(45, 50, 80, 25));
+        QCOMPARE(close_->findChild<QPushButton*>("CancelButton")->geometry(),
+                 QRect(140, 50, 80, 25));
         QCOMPARE(error_->size(), QSize(345, 100));
     }
 };

@@ -91,9 +91,9 @@ private:
         SkinStage1(storedSkin);
         form_ = std::make_unique<TPelnatroMainForm>(dir_->path());
         form_->StartBrowser(LoadTextFile(*dir_ / "DataTV.xml"));
-        about_ = std::make_unique<TPelnatroAbout>();
-        error_ = std::make_unique<TPelnatroError>();
-        close_ = std::make_unique<TPelnatroClose>();
+        about_ = std::make_unique<TPelnatroAbout>(form_->Look());
+        error_ = std::make_unique<TPelnatroError>(form_->Look());
+        close_ = std::make_unique<TPelnatroClose>(form_->Look());
         form_->SetDialogs(about_.get(), error_.get(), close_.get());
         form_->SkinStage2(storedSkin);
     }
@@ -137,10 +137,10 @@ private slots:
         QVERIFY(!Ui().Vista1->isChecked());
         // The built-in colours: blue labels, the about box's dark blue, not navy.
         QCOMPARE(TextColour(Ui().ChannelsHeader), ColourFromBgr(kBlueTextBgr));
-        QCOMPARE(TextColour(about_->LB1), ColourFromBgr(kBlueTextBgr));
-        QCOMPARE(TextColour(about_->HelpLink), ColourFromBgr(kAboutTextBgr));
-        QVERIFY(!about_->Image2->isVisibleTo(about_.get()));
-        QCOMPARE(close_->OkButton->x(), 45);
+        QCOMPARE(TextColour(about_->findChild<QLabel*>("LB1")), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(TextColour(about_->findChild<QLabel*>("HelpLink")), ColourFromBgr(kAboutTextBgr));
+        QVERIFY(!about_->findChild<QLabel*>("Image2")->isVisibleTo(about_.get()));
+        QCOMPARE(close_->findChild<QPushButton*>("OkButton")->x(), 45);
         QCOMPARE(close_->width(), 252);
         CompareGlyphs({0, 2, 4, 6, 8});
         QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlue));
@@ -154,19 +154,21 @@ private slots:
         QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlackColours, Skin::Black));
         QCOMPARE(CurrentSkin(), Skin::Black);
         QCOMPARE(TextColour(Ui().ChannelsHeader), QColor(Qt::black));
-        for (QLabel* label : {about_->LB1, about_->About_Version, about_->HelpLink}) {
+        for (QLabel* label :
+             {about_->findChild<QLabel*>("LB1"), about_->findChild<QLabel*>("About_Version"),
+              about_->findChild<QLabel*>("HelpLink")}) {
             QCOMPARE(TextColour(label), QColor(Qt::white));
         }
-        QVERIFY(about_->Image2->isVisibleTo(about_.get()));
-        QCOMPARE(TextColour(error_->LB), QColor(Qt::black));
-        QCOMPARE(TextColour(error_->LB2), QColor(Qt::black));
-        QVERIFY(error_->Image2->isVisibleTo(error_.get()));
-        QCOMPARE(TextColour(close_->LB), QColor(Qt::black));
-        QVERIFY(close_->Image2->isVisibleTo(close_.get()));
+        QVERIFY(about_->findChild<QLabel*>("Image2")->isVisibleTo(about_.get()));
+        QCOMPARE(TextColour(error_->findChild<QLabel*>("LB")), QColor(Qt::black));
+        QCOMPARE(TextColour(error_->findChild<QLabel*>("LB2")), QColor(Qt::black));
+        QVERIFY(error_->findChild<QLabel*>("Image2")->isVisibleTo(error_.get()));
+        QCOMPARE(TextColour(close_->findChild<QLabel*>("LB")), QColor(Qt::black));
+        QVERIFY(close_->findChild<QLabel*>("Image2")->isVisibleTo(close_.get()));
         // A switch by menu widens the confirmation but leaves its buttons where they were.
         QCOMPARE(close_->width(), 260);
-        QCOMPARE(close_->OkButton->x(), 45);
-        QCOMPARE(close_->CancelButton->x(), 140);
+        QCOMPARE(close_->findChild<QPushButton*>("OkButton")->x(), 45);
+        QCOMPARE(close_->findChild<QPushButton*>("CancelButton")->x(), 140);
         CompareGlyphs({1, 3, 5, 7, 9});
         QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlack));
         QCOMPARE(form_->TrayIcon()->data().toolTip, QString("Pelnatro"));
@@ -182,12 +184,14 @@ private slots:
         QCOMPARE(StoredSkin(), std::string("0"));
         QCOMPARE(CurrentSkin(), Skin::Blue);
         QCOMPARE(qApp->styleSheet(), SkinStyleSheet(kBlueColours, Skin::Blue));
-        for (QLabel* label : {about_->LB1, about_->About_Version, about_->HelpLink}) {
+        for (QLabel* label :
+             {about_->findChild<QLabel*>("LB1"), about_->findChild<QLabel*>("About_Version"),
+              about_->findChild<QLabel*>("HelpLink")}) {
             QCOMPARE(TextColour(label), QColor("#000080"));
         }
-        QVERIFY(!about_->Image2->isVisibleTo(about_.get()));
-        QCOMPARE(TextColour(error_->LB), ColourFromBgr(kBlueTextBgr));
-        QCOMPARE(TextColour(close_->LB), ColourFromBgr(kBlueTextBgr));
+        QVERIFY(!about_->findChild<QLabel*>("Image2")->isVisibleTo(about_.get()));
+        QCOMPARE(TextColour(error_->findChild<QLabel*>("LB")), ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(TextColour(close_->findChild<QLabel*>("LB")), ColourFromBgr(kBlueTextBgr));
         QCOMPARE(TextColour(Ui().ChannelsHeader), ColourFromBgr(kBlueTextBgr));
         QCOMPARE(CurrentSkin(), Skin::Blue);
         CompareGlyphs({0, 2, 4, 6, 8});
@@ -236,10 +240,10 @@ private slots:
         QCOMPARE(CurrentSkin(), Skin::Black);
         QCOMPARE(form_->TrayIcon()->data().iconResource, QString(pictures::kIconBlack));
         QCOMPARE(TextColour(Ui().ChannelsHeader), QColor(Qt::black));
-        QCOMPARE(TextColour(about_->LB1), QColor(Qt::white));
-        QCOMPARE(TextColour(error_->LB2), QColor(Qt::black));
-        QCOMPARE(close_->OkButton->x(), 40);
-        QCOMPARE(close_->CancelButton->x(), 135);
+        QCOMPARE(TextColour(about_->findChild<QLabel*>("LB1")), QColor(Qt::white));
+        QCOMPARE(TextColour(error_->findChild<QLabel*>("LB2")), QColor(Qt::black));
+        QCOMPARE(close_->findChild<QPushButton*>("OkButton")->x(), 40);
+        QCOMPARE(close_->findChild<QPushButton*>("CancelButton")->x(), 135);
         QCOMPARE(close_->width(), 260);
         CompareGlyphs({1, 3, 5, 7, 9});
         // The application's icon is the icon file's: it holds the sizes of Vista.ico.
@@ -258,7 +262,7 @@ private slots:
         fs::remove(*dir_ / "Vista.ico");
         Start("0");  // no icon file is needed for the blue skin
         QCOMPARE(CurrentSkin(), Skin::Blue);
-        QCOMPARE(close_->OkButton->x(), 45);
+        QCOMPARE(close_->findChild<QPushButton*>("OkButton")->x(), 45);
     }
 
     void stageTwoWithoutTheIconFileRaisesTheFileError() {

@@ -169,9 +169,9 @@ private:
     void Create(const char* language) {
         dir_ = test::SampleFolderWithGuide();
         form_ = test::StartedMainForm(dir_->path());
-        about_ = new TPelnatroAbout(form_.get());
-        error_ = new TPelnatroError(form_.get());
-        close_ = new TPelnatroClose(form_.get());
+        about_ = new TPelnatroAbout(form_->Look(), form_.get());
+        error_ = new TPelnatroError(form_->Look(), form_.get());
+        close_ = new TPelnatroClose(form_->Look(), form_.get());
         form_->SetDialogs(about_, error_, close_);
         form_->ApplyStartupLanguage(language);
         form_->show();

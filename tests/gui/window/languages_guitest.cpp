@@ -143,9 +143,9 @@ private:
     void Create() {
         form_.reset();
         form_ = std::make_unique<TPelnatroMainForm>(dir_->path());
-        about_ = new TPelnatroAbout(form_.get());
-        error_ = new TPelnatroError(form_.get());
-        close_ = new TPelnatroClose(form_.get());
+        about_ = new TPelnatroAbout(form_->Look(), form_.get());
+        error_ = new TPelnatroError(form_->Look(), form_.get());
+        close_ = new TPelnatroClose(form_->Look(), form_.get());
         form_->SetDialogs(about_, error_, close_);
     }
     // The 28 texts as the window and its dialogs show them, in the order of kKeys.
@@ -166,19 +166,19 @@ private:
                 ui.DeletefromFavourites1->text(),
                 ui.DeleteALLfromFavourites1->text(),
                 close_->windowTitle(),
-                close_->LB->text(),
-                close_->OkButton->text(),
-                close_->CancelButton->text(),
+                close_->findChild<QLabel*>("LB")->text(),
+                close_->findChild<QPushButton*>("OkButton")->text(),
+                close_->findChild<QPushButton*>("CancelButton")->text(),
                 error_->windowTitle(),
-                error_->LB->text(),
-                error_->LB2->text(),
+                error_->findChild<QLabel*>("LB")->text(),
+                error_->findChild<QLabel*>("LB2")->text(),
                 ui.SB1->toolTip(),
                 ui.SB2->toolTip(),
                 ui.SB3->toolTip(),
                 ui.SB4->toolTip(),
                 ui.SB5->toolTip(),
-                about_->LB1->text(),
-                about_->About_Version->text()};
+                about_->findChild<QLabel*>("LB1")->text(),
+                about_->findChild<QLabel*>("About_Version")->text()};
     }
     QAction* Checked() const {
         for (QAction* item : {Ui().English, Ui().French, Ui().German}) {
@@ -271,12 +271,12 @@ private slots:
         Create();
         Ui().German->trigger();
         QCOMPARE(Ui().RB1->text(), QString("Fernsehsender"));
-        QCOMPARE(about_->LB1->text(), QString("Pelnatro TV- & Radiosender"));
+        QCOMPARE(about_->findChild<QLabel*>("LB1")->text(), QString("Pelnatro TV- & Radiosender"));
         Ui().French->trigger();
-        QCOMPARE(close_->CancelButton->text(), QString("ANNULER"));
+        QCOMPARE(close_->findChild<QPushButton*>("CancelButton")->text(), QString("ANNULER"));
         QCOMPARE(Ui().SB5->toolTip(), QString("Enregistrer"));
         Ui().English->trigger();
-        QCOMPARE(error_->LB2->text(), QString("Please try again later."));
+        QCOMPARE(error_->findChild<QLabel*>("LB2")->text(), QString("Please try again later."));
     }
 
     // Qt's own dialogs (an input box's buttons, the file dialog) and the dates follow the

@@ -711,10 +711,9 @@ private slots:
             QCOMPARE(terminated_, c.ends);
             QVERIFY(form_->isVisible());
         }
-        for (auto [button, ends] : {std::pair{&TPelnatroClose::CancelButton, 0},
-                                    std::pair{&TPelnatroClose::OkButton, 1}}) {
+        for (auto [button, ends] : {std::pair{"CancelButton", 0}, std::pair{"OkButton", 1}}) {
             terminated_ = 0;
-            QPushButton* pushed = confirmation.*button;
+            auto* pushed = confirmation.findChild<QPushButton*>(button);
             WhenModal([pushed](QWidget*) { pushed->click(); });
             form_->close();
             QCOMPARE(terminated_, ends);
