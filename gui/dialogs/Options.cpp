@@ -16,6 +16,7 @@
 #include "core/settings/SettingsKeys.h"
 #include "core/settings/WindowTexts.h"
 #include "gui/dialogs/DialogParts.h"
+#include "gui/skins/UiLook.h"
 
 namespace pelnatro {
 
@@ -146,7 +147,25 @@ TPelnatroOptions::TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* se
     FormResize();
 }
 
+TPelnatroOptions::TPelnatroOptions(CSettings& settings, const UiLook& look, QWidget* parent)
+    : TPelnatroOptions(settings, parent) {
+    look_ = &look;
+    connect(&look, &UiLook::Changed, this, &TPelnatroOptions::FollowLook);
+    FollowLook();
+}
+
 TPelnatroOptions::~TPelnatroOptions() = default;
+
+void TPelnatroOptions::FollowLook() {
+    OptionsTexts texts;
+    texts.okButton = look_->LoadedText(texts::kOkButton);
+    texts.cancelButton = look_->LoadedText(texts::kCancelButton);
+    texts.outFolder = look_->LoadedText(texts::kOutFolder);
+    texts.browseHint = look_->LoadedText(texts::kBrowseHint);
+    SetTexts(texts);
+    const bool black = look_->CurrentSkin() == Skin::Black;
+    SetLook(black ? QColor(Qt::black) : ColourFromBgr(kBlueTextBgr), black);
+}
 
 void TPelnatroOptions::SetTexts(const OptionsTexts& texts) {
     OKButton->setText(texts.okButton);

@@ -17,6 +17,7 @@ class QTreeWidget;
 namespace pelnatro {
 
 class CSettings;
+class UiLook;
 
 // The dialog's texts that follow the language (the localizer's keys in brackets).
 struct OptionsTexts {
@@ -41,6 +42,8 @@ public:
     // The dialog storing into settings, the store its caller keeps (which must outlive it),
     // so that the caller's later saves keep what the dialog stored.
     explicit TPelnatroOptions(CSettings& settings, QWidget* parent = nullptr);
+    // The same dialog following look's language and skin (look must outlive it).
+    TPelnatroOptions(CSettings& settings, const UiLook& look, QWidget* parent = nullptr);
     ~TPelnatroOptions() override;
 
     // The texts that follow the language; the tree's panel widens when its item needs it.
@@ -73,6 +76,16 @@ public:
     // height pixels high; the dialog grows by as much.
     void AddSection(const QString& title, QWidget* panel, int height);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private slots:
+    // Puts look's texts (the localizer's while it has a file, else the built-in ones) and
+    // its skin on the dialog.
+    void FollowLook();
+
+private:
     QWidget* spSkinPanel1 = nullptr;
     QTreeWidget* OptionsTree = nullptr;
     QWidget* spSkinPanel2 = nullptr;
@@ -83,11 +96,6 @@ public:
     QPushButton* BrowseSB = nullptr;
     QLabel* FolderNote = nullptr;  // why a chosen folder was refused; hidden otherwise
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     TPelnatroOptions(std::unique_ptr<CSettings> own, CSettings* settings, QWidget* parent);
     // The tree as wide as its widest item needs, at least its design width.
     void FitTree();
@@ -97,6 +105,7 @@ private:
     CSettings* settings_;
     FolderChooser chooseFolder_;
     QWidget* section_ = nullptr;
+    const UiLook* look_ = nullptr;
 };
 
 }  // namespace pelnatro

@@ -6,13 +6,16 @@
 #include <QVBoxLayout>
 
 #include "core/playback/KeyMap.h"
+#include "core/settings/WindowTexts.h"
 #include "gui/dialogs/DialogParts.h"
+#include "gui/skins/UiLook.h"
 
 namespace pelnatro {
 
 TPelnatroShortcuts::TPelnatroShortcuts(QWidget* parent) : QDialog(parent) {
     setObjectName("PelnatroShortcuts");
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(FromUtf8(texts::kKeyboardShortcuts.text));
     auto* layout = new QVBoxLayout(this);
     Keys = new QLabel(this);
     Keys->setObjectName("Keys");
@@ -27,8 +30,20 @@ TPelnatroShortcuts::TPelnatroShortcuts(QWidget* parent) : QDialog(parent) {
     layout->addWidget(OkButton, 0, Qt::AlignHCenter);
 }
 
-void TPelnatroShortcuts::SetCaption(const QString& caption) {
-    setWindowTitle(caption);
+TPelnatroShortcuts::TPelnatroShortcuts(const UiLook& look, QWidget* parent)
+    : TPelnatroShortcuts(parent) {
+    look_ = &look;
+    connect(&look, &UiLook::Changed, this, &TPelnatroShortcuts::FollowLook);
+    FollowLook();
+}
+
+void TPelnatroShortcuts::FollowLook() {
+    if (look_->LanguageCount() == languageSeen_) {
+        return;
+    }
+    languageSeen_ = look_->LanguageCount();
+    setWindowTitle(look_->Text(texts::kKeyboardShortcuts));
+    ApplyTexts();
 }
 
 void TPelnatroShortcuts::ApplyTexts() {

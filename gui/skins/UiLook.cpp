@@ -6,7 +6,7 @@
 namespace pelnatro {
 
 UiLook::UiLook(CAppLocalizer& localizer, QObject* parent)
-    : QObject(parent), localizer_(localizer) {}
+    : QObject(parent), localizer_(localizer), skin_(pelnatro::CurrentSkin()) {}
 
 std::string UiLook::Text(std::string_view key) const {
     return localizer_.Loaded() ? localizer_.GetText(key) : std::string();

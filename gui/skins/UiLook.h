@@ -18,8 +18,8 @@ class UiLook : public QObject {
     Q_OBJECT
 
 public:
-    // The look over localizer (which must outlive it): no language chosen yet, the blue
-    // skin as built in.
+    // The look over localizer (which must outlive it): no language put yet, the skin the
+    // one applied now (see ApplySkin).
     explicit UiLook(CAppLocalizer& localizer, QObject* parent = nullptr);
 
     // Whether a language has been put on the windows; until then they keep their built-in
@@ -36,7 +36,7 @@ public:
     // The localizer as a lookup: "" for every key while it has no file loaded.
     texts::TextLookup Lookup() const;
 
-    // The skin the windows show.
+    // The skin the windows show: the one applied when the look was made until one is put.
     Skin CurrentSkin() const { return skin_; }
     // Whether the skin was chosen from the menu in this run (not only set at start-up).
     bool SkinSwitched() const { return switched_; }
@@ -57,7 +57,7 @@ signals:
 private:
     CAppLocalizer& localizer_;
     int languageCount_ = 0;
-    Skin skin_ = Skin::Blue;
+    Skin skin_;
     bool switched_ = false;
     int skinCount_ = 0;
 };

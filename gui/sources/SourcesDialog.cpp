@@ -23,6 +23,7 @@
 #include "core/settings/UserFolders.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
+#include "gui/skins/UiLook.h"
 #include "gui/sources/SourcesTexts.h"
 
 namespace pelnatro {
@@ -130,6 +131,20 @@ SourcesDialog::SourcesDialog(std::filesystem::path folder, QWidget* parent)
     resize(760, 360);
     SetTexts(nullptr);
     ShowSources();
+}
+
+SourcesDialog::SourcesDialog(std::filesystem::path folder, const UiLook& look, QWidget* parent)
+    : SourcesDialog(std::move(folder), parent) {
+    look_ = &look;
+    connect(&look, &UiLook::Changed, this, &SourcesDialog::FollowLook);
+    FollowLook();
+}
+
+void SourcesDialog::FollowLook() {
+    if (look_->LanguageCount() != languageSeen_) {
+        languageSeen_ = look_->LanguageCount();
+        SetTexts(look_->Lookup());
+    }
 }
 
 SourcesDialog::~SourcesDialog() {

@@ -30,6 +30,8 @@ struct ChangedCatalogue {
     std::unique_ptr<StartLists> lists;
 };
 
+class UiLook;
+
 class SourcesDialog : public QDialog {
     Q_OBJECT
 
@@ -39,6 +41,8 @@ public:
 
     // The sources of folder (sources.xml, DataTV.xml, favourites.xml, Log.xml).
     explicit SourcesDialog(std::filesystem::path folder, QWidget* parent = nullptr);
+    // The same dialog following look's language (look must outlive it).
+    SourcesDialog(std::filesystem::path folder, const UiLook& look, QWidget* parent = nullptr);
     // Waits for a running job (its fetches are bounded by their time limits).
     ~SourcesDialog() override;
 
@@ -81,6 +85,10 @@ signals:
     // A source's guide link was set: the guide should be fetched again.
     void GuideLinksChanged();
 
+private slots:
+    // Puts look's language on the dialog when it changed since the dialog last looked.
+    void FollowLook();
+
 private:
     // What a job found, put in words on the dialog's thread in the language of the moment.
     using Report = std::function<QString(const SourceTextFn& text)>;
@@ -119,6 +127,8 @@ private:
     // Written by the worker before it reports, read after the report arrives.
     ChangedCatalogue changed_;
     std::thread worker_;
+    const UiLook* look_ = nullptr;
+    int languageSeen_ = 0;  // the look's language count the dialog has followed
 };
 
 }  // namespace pelnatro

@@ -8,19 +8,35 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "gui/skins/UiLook.h"
 #include "gui/sources/SourcesTexts.h"
 
 namespace pelnatro {
 
 SourcesMenuItem::SourcesMenuItem(QMenu* menu, QWidget* window, std::filesystem::path folder,
-                                 std::function<void(ChangedCatalogue)> reload)
-    : QObject(window), window_(window), folder_(std::move(folder)), reload_(std::move(reload)) {
+                                 std::function<void(ChangedCatalogue)> reload, const UiLook* look)
+    : QObject(window),
+      window_(window),
+      folder_(std::move(folder)),
+      reload_(std::move(reload)),
+      look_(look) {
     action_ = menu->addAction(QString::fromUtf8(texts::kChannelSources.text.data()));
     action_->setObjectName("Sources1");
     connect(action_, &QAction::triggered, this, &SourcesMenuItem::Show);
     // Drops its parts do not take (a channel row on the player) reach the window.
     window_->setAcceptDrops(true);
     window_->installEventFilter(this);
+    if (look_ != nullptr) {
+        connect(look_, &UiLook::Changed, this, &SourcesMenuItem::FollowLook);
+        FollowLook();
+    }
+}
+
+void SourcesMenuItem::FollowLook() {
+    if (look_->LanguageCount() != languageSeen_) {
+        languageSeen_ = look_->LanguageCount();
+        action_->setText(look_->Text(texts::kChannelSources));
+    }
 }
 
 QStringList PlaylistLocationsOf(const QMimeData* data) {
@@ -74,20 +90,10 @@ bool SourcesMenuItem::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-void SourcesMenuItem::ApplyTexts(const SourcesDialog::TextLookup& lookup) {
-    lookup_ = lookup;
-    const std::string text = lookup ? lookup(texts::kChannelSources.key) : std::string();
-    action_->setText(
-        QString::fromStdString(text.empty() ? std::string(texts::kChannelSources.text) : text));
-    if (dialog_ != nullptr) {
-        dialog_->SetTexts(lookup_);
-    }
-}
-
 void SourcesMenuItem::Show() {
     if (dialog_ == nullptr) {
-        dialog_ = new SourcesDialog(folder_, window_);
-        dialog_->SetTexts(lookup_);
+        dialog_ = look_ != nullptr ? new SourcesDialog(folder_, *look_, window_)
+                                   : new SourcesDialog(folder_, window_);
         dialog_->SetGuideProblems(guideProblems_);
         connect(dialog_, &SourcesDialog::CatalogueChanged, this, [this] {
             if (reload_) {

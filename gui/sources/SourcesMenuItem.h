@@ -17,6 +17,8 @@ class QWidget;
 
 namespace pelnatro {
 
+class UiLook;
+
 // The playlists a drag carries: local files named .m3u or .m3u8 (as paths) and http(s)
 // links (a link dragged from a browser, whatever its name); nothing else.
 QStringList PlaylistLocationsOf(const QMimeData* data);
@@ -28,12 +30,11 @@ class SourcesMenuItem : public QObject {
 public:
     // Adds the item to menu; the dialog opens over window for the sources of folder, and
     // reload runs after a job changed the catalogue. A playlist dropped on the window is
-    // added as a source.
+    // added as a source. The item and the dialog follow look's language (when not null; it
+    // must outlive the item).
     SourcesMenuItem(QMenu* menu, QWidget* window, std::filesystem::path folder,
-                    std::function<void(ChangedCatalogue catalogue)> reload);
-
-    // The item's and the dialog's texts from lookup.
-    void ApplyTexts(const SourcesDialog::TextLookup& lookup);
+                    std::function<void(ChangedCatalogue catalogue)> reload,
+                    const UiLook* look = nullptr);
     // The programme guide: where the dialog finds its last problems, and what to do when a
     // source's guide links changed (fetch them).
     void SetGuide(std::function<QString()> problems, std::function<void()> changed) {
@@ -57,11 +58,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // Puts look's language on the item when it changed since the item last looked.
+    void FollowLook();
+
 private:
     QWidget* window_;
     std::filesystem::path folder_;
     std::function<void(ChangedCatalogue)> reload_;
-    SourcesDialog::TextLookup lookup_;
+    const UiLook* look_;
+    int languageSeen_ = 0;  // the look's language count the item has followed
     QAction* action_ = nullptr;
     SourcesDialog* dialog_ = nullptr;
     QStringList waiting_;

@@ -110,15 +110,12 @@ void MainFormControls::ApplyTexts() {
     };
     PlayLastChannel1->setText(text(texts::kPlayLastChannel));
     Shortcuts1->setText(text(texts::kKeyboardShortcuts));
-    if (shortcutsBox_ != nullptr) {
-        shortcutsBox_->SetCaption(Shortcuts1->text());
-    }
 }
 
 void MainFormControls::ShowShortcuts() {
     if (shortcutsBox_ == nullptr) {
-        shortcutsBox_ = new TPelnatroShortcuts(parts_.window);
-        shortcutsBox_->SetCaption(Shortcuts1->text());
+        shortcutsBox_ = parts_.look != nullptr ? new TPelnatroShortcuts(*parts_.look, parts_.window)
+                                               : new TPelnatroShortcuts(parts_.window);
     }
     shortcutsBox_->show();
     shortcutsBox_->raise();

@@ -25,6 +25,7 @@ class KeyboardControl;
 class MediaPlayer;
 class PlaybackController;
 class TPelnatroShortcuts;
+class UiLook;
 
 class MainFormControls : public QObject, public MprisTarget {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
         // The programme on now and the picture of a channel (stored name); "" for none.
         std::function<QString(const std::string&)> programmeTitle;
         std::function<QString(const std::string&)> artUrl;
+        const UiLook* look = nullptr;  // the language the shortcuts box follows
     };
     // Adds the menu items, watches the window's keys and registers on the session bus when
     // there is one.

@@ -168,6 +168,7 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     controls.helpMenu = ui_.PopupMenuHelp;
     controls.dropDownOpen = [this] { return flags_.dropDownOpen; };
     controls.toggleFullScreen = [this] { SB1Click(); };
+    controls.look = look_.get();
     controls.raise = [this] { ShowFromTray(); };
     controls.showSchedule = [this] { ShowSchedule(); };
     controls.programmeTitle = [this](const std::string& name) {
@@ -212,7 +213,8 @@ TPelnatroMainForm::TPelnatroMainForm(const std::filesystem::path& folder,
     // Playlists as channel sources; the list shows the catalogue again after a change.
     sources_ = new SourcesMenuItem(
         ui_.SettingsPopupMenu, this, folder_,
-        [this](ChangedCatalogue catalogue) { TakeChangedCatalogue(std::move(catalogue)); });
+        [this](ChangedCatalogue catalogue) { TakeChangedCatalogue(std::move(catalogue)); },
+        look_.get());
     sources_->SetGuide([this] { return guide_->Controller().Problem(); },
                        [this] { guide_->Controller().Start(); });
     SizeToScreen();
@@ -741,20 +743,9 @@ void TPelnatroMainForm::Options1Click() {
 }
 
 void TPelnatroMainForm::ShowOptionsDialog() {
-    const bool black = CurrentSkin() == Skin::Black;
     // Each opening makes a dialog of its own, kept until the window goes; it stores into the
     // window's settings, so that the window's later saves keep the folder.
-    auto* dialog = new TPelnatroOptions(*settings_, this);
-    auto text = [this](const texts::UiText& row) {
-        return localizer_->Loaded() ? Q(localizer_->GetText(row.key)) : Q(row.text);
-    };
-    OptionsTexts options;
-    options.okButton = text(texts::kOkButton);
-    options.cancelButton = text(texts::kCancelButton);
-    options.outFolder = text(texts::kOutFolder);
-    options.browseHint = text(texts::kBrowseHint);
-    dialog->SetTexts(options);
-    dialog->SetLook(black ? QColor(Qt::black) : QColor(0x21, 0x5E, 0xAF), black);
+    auto* dialog = new TPelnatroOptions(*settings_, *look_, this);
     std::string& folder = playback_->State().recordFolder;
     dialog->SetRecordFolder(QString::fromStdString(folder));
     if (ScheduledRecorder* scheduled = guide_->Recorder()) {
@@ -850,15 +841,13 @@ void TPelnatroMainForm::ApplyLocalizedTexts() {
     texts::ApplyTextRows(
         [this](std::string_view key) { return localizer_->GetText(key); },
         [this](const texts::TextRow& row, const std::string& text) { PutText(row, Q(text)); });
-    look_->LanguageApplied();
     controls_->ApplyTexts();
-    ApplyWindowTexts(*this, ui_, *localizer_, controls_->ShortcutsBox());
+    ApplyWindowTexts(*this, ui_, *localizer_);
+    // The dialogs follow, the translator already in the new language.
+    look_->LanguageApplied();
     // Its texts come through the translator, which follows the new language from here on.
     guide_->ApplyTexts();
     UpdateTrayIcon();  // its tip names the recordings running, through the translator
-    sources_->ApplyTexts([this](std::string_view key) {
-        return localizer_->Loaded() ? localizer_->GetText(key) : std::string();
-    });
 }
 
 void TPelnatroMainForm::StartGuide() {

@@ -13,7 +13,6 @@
 
 #include "core/settings/Applocalizer.h"
 #include "gui/QtText.h"
-#include "gui/dialogs/ShortcutsBox.h"
 #include "gui/window/ChannelListView.h"
 #include "gui/window/ChannelSearchBar.h"
 #include "gui/window/FilterComboBox.h"
@@ -75,8 +74,7 @@ QString WindowText(CAppLocalizer& localizer, const texts::UiText& text) {
     return Q(texts::Localized(text, WindowLookup(localizer)));
 }
 
-void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
-                      TPelnatroShortcuts* shortcuts) {
+void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer) {
     FollowLanguageInToolkit(window, localizer.Language());
     auto* translator =
         window.findChild<LocalizerTranslator*>(QString(), Qt::FindDirectChildrenOnly);
@@ -99,9 +97,6 @@ void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& loca
     ui.English->setText(WindowText(localizer, texts::kEnglishItem));
     ui.French->setText(WindowText(localizer, texts::kFrenchItem));
     ui.German->setText(WindowText(localizer, texts::kGermanItem));
-    if (shortcuts != nullptr) {
-        shortcuts->ApplyTexts();
-    }
     const QVariant caption = window.property(kCaptionProperty);
     if (caption.isValid()) {
         PutCaption(window, localizer, caption.toString().toStdString());

@@ -14,7 +14,6 @@ class QWidget;
 namespace pelnatro {
 
 class CAppLocalizer;
-class TPelnatroShortcuts;
 struct MainFormUi;
 
 // The window's localizer as a lookup: "" for every key while it has no file loaded.
@@ -23,12 +22,11 @@ texts::TextLookup WindowLookup(CAppLocalizer& localizer);
 // The shown form of text in the localizer's language (the built-in text when it has none).
 QString WindowText(CAppLocalizer& localizer, const texts::UiText& text);
 
-// Puts the texts on the window's controls (ui) and its shortcuts box (may be null), and
-// installs a translator following localizer on the application the first time
-// (a child of window, it goes with the window). The default locale (dates) and Qt's own
-// translation (its dialogs) follow the language too. What the localizer throws passes out.
-void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer,
-                      TPelnatroShortcuts* shortcuts);
+// Puts the texts on the window's controls (ui), and installs a translator following localizer on
+// the application the first time (a child of window, it goes with the window). The default locale
+// (dates) and Qt's own translation (its dialogs) follow the language too. What the localizer throws
+// passes out.
+void ApplyWindowTexts(QWidget& window, const MainFormUi& ui, CAppLocalizer& localizer);
 
 // Puts on the window's controls (ui) the names and descriptions a screen reader says where
 // a picture or a place tells more than a control's text, in lookup's language (the built-in

@@ -9,11 +9,15 @@
 #include <QUrl>
 #include <vector>
 
+#include <QTreeWidget>
 #include "core/settings/Applocalizer.h"
+#include "core/settings/Settings.h"
 #include "gui/dialogs/Aboutbox.h"
 #include "gui/dialogs/Closeform.h"
 #include "gui/dialogs/DialogParts.h"
 #include "gui/dialogs/Errotbox.h"
+#include "gui/dialogs/Options.h"
+#include "gui/dialogs/ShortcutsBox.h"
 #include "gui/skins/UiLook.h"
 #include "support/TestSupport.h"
 
@@ -23,8 +27,8 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The boxes take the language and the skin from the look they are handed: a box made
-    // before they are put follows them, a box made after starts with them.
+    // The dialogs take the language and the skin from the look they are handed: a dialog
+    // made before they are put follows them, a dialog made after starts with them.
     void boxesFollowTheLook() {
         CAppLocalizer localizer(test::ProgramDir(), "en");
         QVERIFY(localizer.Loaded());
@@ -32,6 +36,8 @@ private slots:
         TPelnatroAbout aboutBefore(look);
         TPelnatroError errorBefore(look);
         TPelnatroClose closeBefore(look);
+        TPelnatroShortcuts keysBefore(look);
+        QCOMPARE(keysBefore.windowTitle(), QString("Keyboard shortcuts"));
         QCOMPARE(closeBefore.findChild<QLabel*>("LB")->text(), QString("Do you want to exit?"));
         localizer.SelectLanguage("German");
         look.LanguageApplied();
@@ -59,6 +65,16 @@ private slots:
             QVERIFY(close->findChild<QLabel*>("Image2")->isVisibleTo(close));
         }
         QCOMPARE(closeAfter.size(), closeBefore.size());
+        TPelnatroShortcuts keysAfter(look);
+        for (TPelnatroShortcuts* keys : {&keysBefore, &keysAfter}) {
+            QCOMPARE(keys->windowTitle(), QString("Tastenkürzel"));
+        }
+        test::TempDir dir;
+        CSettings settings(dir.path());
+        TPelnatroOptions options(settings, look);
+        QCOMPARE(options.findChild<QPushButton*>("CANCELButton")->text(), QString("ABBRECHEN"));
+        QCOMPARE(options.findChild<QTreeWidget*>("OptionsTree")->palette().color(QPalette::Text),
+                 QColor(Qt::black));
         // A skin chosen later: the blue pictures, the boxes' blue texts and the about box's
         // navy.
         look.SwitchSkin(Skin::Blue);
@@ -69,6 +85,8 @@ private slots:
         QCOMPARE(closeAfter.findChild<QLabel*>("LB")->palette().color(QPalette::WindowText),
                  ColourFromBgr(kBlueTextBgr));
         QCOMPARE(errorAfter.findChild<QLabel*>("LB")->palette().color(QPalette::WindowText),
+                 ColourFromBgr(kBlueTextBgr));
+        QCOMPARE(options.findChild<QTreeWidget*>("OptionsTree")->palette().color(QPalette::Text),
                  ColourFromBgr(kBlueTextBgr));
     }
 

@@ -28,7 +28,7 @@ private slots:
         TPelnatroOptions dialog(dir.path());
         dialog.SetRecordFolder("/home/u/Vidéos/Pelnatro");
         dialog.show();
-        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("OKButton"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         CSettings settings(dir.path());
@@ -81,7 +81,7 @@ private slots:
         const std::string before = ReadFile(dir / "settings.xml");
         dialog.SetRecordFolder("/elsewhere");
         dialog.show();
-        QTest::mouseClick(dialog.CANCELButton, Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CANCELButton"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(ReadFile(dir / "settings.xml"), before);
@@ -103,17 +103,17 @@ private slots:
             askedStart = start;
             return answer;
         });
-        QTest::mouseClick(dialog.BrowseSB, Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("BrowseSB"), Qt::LeftButton);
         QCOMPARE(askedParent, &dialog);
         QCOMPARE(askedTitle, QString("Select folder"));
         QCOMPARE(askedStart, QString("/start"));
-        QCOMPARE(dialog.RecordFolder->text(), chosen);
-        QVERIFY(dialog.FolderNote->isHidden());
+        QCOMPARE(dialog.findChild<QLineEdit*>("RecordFolder")->text(), chosen);
+        QVERIFY(dialog.findChild<QLabel*>("FolderNote")->isHidden());
 
         // Cancelling the chooser leaves the edit as it was.
         answer.clear();
-        QTest::mouseClick(dialog.BrowseSB, Qt::LeftButton);
-        QCOMPARE(dialog.RecordFolder->text(), chosen);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("BrowseSB"), Qt::LeftButton);
+        QCOMPARE(dialog.findChild<QLineEdit*>("RecordFolder")->text(), chosen);
         QCOMPARE(dialog.OKButtonClick(), chosen.toStdString());
     }
 
@@ -141,21 +141,24 @@ private slots:
         for (const Case& c : cases) {
             answer = c.folder;
             dialog.BrowseSBClick();
-            QCOMPARE(dialog.RecordFolder->text(), QString("/start"));
-            QVERIFY(dialog.FolderNote->isVisible());
-            const QString note = dialog.FolderNote->text();
+            QCOMPARE(dialog.findChild<QLineEdit*>("RecordFolder")->text(), QString("/start"));
+            QVERIFY(dialog.findChild<QLabel*>("FolderNote")->isVisible());
+            const QString note = dialog.findChild<QLabel*>("FolderNote")->text();
             QVERIFY2(note.startsWith("The folder \"" + c.folder +
                                      "\" cannot hold recordings: " + c.reason),
                      qPrintable(note));
             // The reason is readable: inside the dialog, every line of it.
-            QVERIFY(dialog.ControlPanel1->rect().contains(dialog.FolderNote->geometry()));
-            QVERIFY(dialog.FolderNote->heightForWidth(dialog.FolderNote->width()) <=
-                    dialog.FolderNote->height());
+            QVERIFY(dialog.findChild<QWidget*>("ControlPanel1")
+                        ->rect()
+                        .contains(dialog.findChild<QLabel*>("FolderNote")->geometry()));
+            QVERIFY(dialog.findChild<QLabel*>("FolderNote")
+                        ->heightForWidth(dialog.findChild<QLabel*>("FolderNote")->width()) <=
+                    dialog.findChild<QLabel*>("FolderNote")->height());
         }
         answer = QString::fromStdString(dir.path().string());
         dialog.BrowseSBClick();
-        QCOMPARE(dialog.RecordFolder->text(), answer);
-        QVERIFY(dialog.FolderNote->isHidden());
+        QCOMPARE(dialog.findChild<QLineEdit*>("RecordFolder")->text(), answer);
+        QVERIFY(dialog.findChild<QLabel*>("FolderNote")->isHidden());
     }
 
     void textsAndLayout() {
@@ -163,33 +166,40 @@ private slots:
         TPelnatroOptions dialog(dir.path());
         QCOMPARE(dialog.windowTitle(), QString("Options"));
         QCOMPARE(dialog.size(), QSize(696, 179));
-        QCOMPARE(dialog.OptionsTree->topLevelItemCount(), 1);
-        QCOMPARE(dialog.OptionsTree->topLevelItem(0)->text(0), QString("Output Folder"));
-        QCOMPARE(dialog.OKButton->text(), QString("OK"));
-        QCOMPARE(dialog.CANCELButton->text(), QString("CANCEL"));
-        QCOMPARE(dialog.BrowseSB->text(), QString("..."));
-        QCOMPARE(dialog.BrowseSB->toolTip(), QString("Browse"));
+        QCOMPARE(dialog.findChild<QTreeWidget*>("OptionsTree")->topLevelItemCount(), 1);
+        QCOMPARE(dialog.findChild<QTreeWidget*>("OptionsTree")->topLevelItem(0)->text(0),
+                 QString("Output Folder"));
+        QCOMPARE(dialog.findChild<QPushButton*>("OKButton")->text(), QString("OK"));
+        QCOMPARE(dialog.findChild<QPushButton*>("CANCELButton")->text(), QString("CANCEL"));
+        QCOMPARE(dialog.findChild<QPushButton*>("BrowseSB")->text(), QString("..."));
+        QCOMPARE(dialog.findChild<QPushButton*>("BrowseSB")->toolTip(), QString("Browse"));
 
         dialog.SetTexts({"OK", "ABBRECHEN", "Ausgabeordner", "Durchsuchen"});
-        QCOMPARE(dialog.CANCELButton->text(), QString("ABBRECHEN"));
-        QCOMPARE(dialog.OptionsTree->topLevelItem(0)->text(0), QString("Ausgabeordner"));
-        QCOMPARE(dialog.BrowseSB->toolTip(), QString("Durchsuchen"));
+        QCOMPARE(dialog.findChild<QPushButton*>("CANCELButton")->text(), QString("ABBRECHEN"));
+        QCOMPARE(dialog.findChild<QTreeWidget*>("OptionsTree")->topLevelItem(0)->text(0),
+                 QString("Ausgabeordner"));
+        QCOMPARE(dialog.findChild<QPushButton*>("BrowseSB")->toolTip(), QString("Durchsuchen"));
 
         // The panels: the tree at the left, the buttons along the bottom, the folder in
         // the rest; the buttons keep to the right and the edit stretches.
         dialog.show();
         for (const QSize size : {QSize(696, 179), QSize(900, 260), QSize(500, 150)}) {
             dialog.resize(size);
-            QCOMPARE(dialog.spSkinPanel1->geometry(), QRect(0, 0, 118, size.height() - 50));
-            QCOMPARE(dialog.spSkinPanel2->geometry(),
+            QCOMPARE(dialog.findChild<QWidget*>("spSkinPanel1")->geometry(),
+                     QRect(0, 0, 118, size.height() - 50));
+            QCOMPARE(dialog.findChild<QWidget*>("spSkinPanel2")->geometry(),
                      QRect(0, size.height() - 50, size.width(), 50));
-            QCOMPARE(dialog.ControlPanel1->geometry(),
+            QCOMPARE(dialog.findChild<QWidget*>("ControlPanel1")->geometry(),
                      QRect(118, 0, size.width() - 118, size.height() - 50));
-            QCOMPARE(dialog.OKButton->geometry(), QRect(size.width() - 240, 13, 93, 25));
-            QCOMPARE(dialog.CANCELButton->geometry(), QRect(size.width() - 120, 13, 93, 25));
+            QCOMPARE(dialog.findChild<QPushButton*>("OKButton")->geometry(),
+                     QRect(size.width() - 240, 13, 93, 25));
+            QCOMPARE(dialog.findChild<QPushButton*>("CANCELButton")->geometry(),
+                     QRect(size.width() - 120, 13, 93, 25));
             const int panel = size.width() - 118;
-            QCOMPARE(dialog.RecordFolder->geometry(), QRect(5, 10, panel - 45, 18));
-            QCOMPARE(dialog.BrowseSB->geometry(), QRect(panel - 35, 7, 25, 18));
+            QCOMPARE(dialog.findChild<QLineEdit*>("RecordFolder")->geometry(),
+                     QRect(5, 10, panel - 45, 18));
+            QCOMPARE(dialog.findChild<QPushButton*>("BrowseSB")->geometry(),
+                     QRect(panel - 35, 7, 25, 18));
         }
     }
 };

@@ -21,8 +21,10 @@
 #include "core/catalogue/XmlDom.h"
 #include "core/catalogue/Xmllogging.h"
 #include "core/guide/GuideUpdate.h"
+#include "core/settings/Applocalizer.h"
 #include "core/sources/SourceList.h"
 #include "core/sources/SourcesUpdate.h"
+#include "gui/skins/UiLook.h"
 #include "gui/sources/SourceResultText.h"
 #include "gui/sources/SourcesDialog.h"
 #include "gui/sources/SourcesMenuItem.h"
@@ -265,6 +267,33 @@ private slots:
         QMimeData text;
         text.setText("http://h/a.m3u");
         QVERIFY(PlaylistLocationsOf(&text).isEmpty());
+    }
+
+    // The item and its dialog follow the language the look puts: the dialog made after it
+    // was put starts in it, and both change with it.
+    void theItemAndItsDialogFollowTheLook() {
+        TempDir dir;
+        QWidget window;
+        QMenu menu;
+        CAppLocalizer localizer(ProgramDir(), "en");
+        UiLook look(localizer);
+        auto* item = new SourcesMenuItem(
+            &menu, &window, dir.path(), [](ChangedCatalogue) {}, &look);
+        QCOMPARE(item->Action()->text(), QString("Channel sources"));
+        localizer.SelectLanguage("German");
+        look.LanguageApplied();
+        item->Show();
+        const QString german = German("ChannelSources", "Channel sources");
+        QVERIFY(german != QString("Channel sources"));
+        QCOMPARE(item->Action()->text(), german);
+        QCOMPARE(item->Dialog()->windowTitle(), german);
+        QCOMPARE(item->Dialog()->findChild<QPushButton*>("CloseButton")->text(),
+                 QString("Schließen"));
+        localizer.SelectLanguage("English");
+        look.LanguageApplied();
+        QCOMPARE(item->Action()->text(), QString("Channel sources"));
+        QCOMPARE(item->Dialog()->windowTitle(), QString("Channel sources"));
+        item->Dialog()->close();
     }
 
     void aPlaylistDroppedOnTheWindowBecomesASource() {

@@ -209,14 +209,16 @@ private slots:
         TPelnatroShortcuts* box = form_->Controls().ShortcutsBox();
         QVERIFY(box != nullptr && box->isVisible());
         QCOMPARE(box->windowTitle(), item->text());
-        QCOMPARE(box->Keys->text(), QString::fromStdString(KeyHelpText("")).trimmed());
-        box->OkButton->click();
+        QCOMPARE(box->findChild<QLabel*>("Keys")->text(),
+                 QString::fromStdString(KeyHelpText("")).trimmed());
+        box->findChild<QPushButton*>("OkButton")->click();
         QVERIFY(!box->isVisible());
 
         // Enter in the box closes it and plays nothing in the window behind it, whatever
         // control of the box has the focus.
         List()->SelectRow(1);
-        for (QWidget* target : std::initializer_list<QWidget*>{box->OkButton, box->Keys}) {
+        for (QWidget* target : std::initializer_list<QWidget*>{
+                 box->findChild<QPushButton*>("OkButton"), box->findChild<QLabel*>("Keys")}) {
             item->trigger();
             QVERIFY(box->isVisible());
             box->activateWindow();

@@ -337,13 +337,18 @@ private slots:
             recorder.StartRecording();  // nothing plays; the failure comes queued
             QCoreApplication::processEvents();
             const test::MainFormParts ui(*form_);
-            return QStringList{
-                ui.CntrCb->itemText(0), ui.GnrCb->itemText(0),
-                ui.LngCb->itemText(0),  ui.Languages1->title(),
-                ui.English->text(),     ui.French->text(),
-                ui.German->text(),      form_->windowTitle(),
-                about_->windowTitle(),  keys->Keys->text().split('\n').first().mid(20),
-                options.windowTitle(),  recorderMessage};
+            return QStringList{ui.CntrCb->itemText(0),
+                               ui.GnrCb->itemText(0),
+                               ui.LngCb->itemText(0),
+                               ui.Languages1->title(),
+                               ui.English->text(),
+                               ui.French->text(),
+                               ui.German->text(),
+                               form_->windowTitle(),
+                               about_->windowTitle(),
+                               keys->findChild<QLabel*>("Keys")->text().split('\n').first().mid(20),
+                               options.windowTitle(),
+                               recorderMessage};
         };
         const QStringList english{"All countries",
                                   "All genres",
