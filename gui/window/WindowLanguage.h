@@ -1,8 +1,8 @@
 #pragma once
 // The main window's texts beyond the text table, put on it at each language change: the
-// filter boxes' first items, the language menu, the caption's mode word, the about box's
-// caption and the key help; and the translator that makes the English sentences of the
-// code follow the same language.
+// filter boxes' first items, the language menu and the caption's mode word; and the
+// translator that makes the English sentences of the code follow the same language (the
+// dialogs follow UiLook themselves).
 
 #include <QString>
 #include <string>
