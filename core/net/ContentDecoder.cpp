@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/catalogue/TextTrim.h"
+
 namespace pelnatro {
 
 namespace {
@@ -17,21 +19,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 }  // namespace
 
 ContentCoding ContentCodingNamed(std::string_view headerValue) {
-    const std::string_view value = Trim(headerValue);
+    const std::string_view value = TrimHeaderValue(headerValue);
     if (value.empty() || EqualsNoCase(value, "identity")) {
         return ContentCoding::Identity;
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/catalogue/TextTrim.h"
 #include "core/net/ContentDecoder.h"
 #include "core/net/CurlLibrary.h"
 
@@ -18,17 +19,6 @@ struct CurlDeleter {
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { CurlLibrary::Get().slist_free_all(list); }
 };
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 // The value of line when it is the header name (lower case) names; nothing otherwise.
 std::optional<std::string_view> HeaderValue(std::string_view line, std::string_view name) {
@@ -44,7 +34,7 @@ std::optional<std::string_view> HeaderValue(std::string_view line, std::string_v
             return std::nullopt;
         }
     }
-    return Trim(line.substr(name.size() + 1));
+    return TrimHeaderValue(line.substr(name.size() + 1));
 }
 
 // One transfer as it runs: the answer's headers, the decoder, what the sink threw.

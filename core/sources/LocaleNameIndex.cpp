@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 
+#include "core/catalogue/TextTrim.h"
+
 namespace pelnatro {
 
 namespace {
@@ -18,16 +20,6 @@ struct BundleCloser {
     void operator()(UResourceBundle* bundle) const { ures_close(bundle); }
 };
 using Bundle = std::unique_ptr<UResourceBundle, BundleCloser>;
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 bool AllIn(std::string_view s, char first, char last) {
     return std::all_of(s.begin(), s.end(), [&](char c) { return c >= first && c <= last; });

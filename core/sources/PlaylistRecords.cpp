@@ -6,19 +6,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/catalogue/TextTrim.h"
+
 namespace pelnatro {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 // Splits trailing "(...)" and "[...]" groups off a title: "News (720p) [Not 24/7]" gives
 // "News" and {"720p", "Not 24/7"}.

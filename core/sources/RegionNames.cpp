@@ -1,20 +1,11 @@
 #include "core/sources/RegionNames.h"
 
 #include "core/catalogue/CatalogueMerge.h"
+#include "core/catalogue/TextTrim.h"
 
 namespace pelnatro {
 
 namespace {
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 // Prefix of the IDs of the records playlists added.
 constexpr std::string_view kAddedPrefix = "p:";

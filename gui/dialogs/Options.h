@@ -101,8 +101,8 @@ private:
     void FitTree();
 
     std::unique_ptr<CSettings> ownSettings_;  // for the dialog over a folder
-    int treePanelWidth_;                      // the design width, or what the item needs
     CSettings* settings_;
+    int treePanelWidth_;  // the design width, or what the item needs
     FolderChooser chooseFolder_;
     QWidget* section_ = nullptr;
     const UiLook* look_ = nullptr;

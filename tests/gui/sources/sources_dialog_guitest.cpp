@@ -511,7 +511,7 @@ private slots:
         QFETCH(QString, removed);
         QFETCH(QString, skipped);
         const SourcesDialog::TextLookup lookup = Language(language.toUtf8().constData());
-        const SourceTextFn text = [&lookup](const char* key, const char* english) {
+        const SourceTextFn text = [&lookup](const char* key, const char*) {
             const std::string t = lookup(key);  // every language has every form
             return t.empty() ? QString("(no %1)").arg(key) : QString::fromStdString(t);
         };
