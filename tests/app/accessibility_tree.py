@@ -206,8 +206,6 @@ def main():
                 # whether a screen reader runs.
                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                 "QT_ACCESSIBILITY": "1",
-                # Chromium's sandbox cannot start as root (CI runs the tests as root).
-                "QTWEBENGINE_DISABLE_SANDBOX": "1",
                 "ASAN_OPTIONS": "detect_leaks=0:new_delete_type_mismatch=0",
             })
             # pyatspi finds the accessibility bus through the session bus it starts with.

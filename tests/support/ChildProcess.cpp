@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -103,6 +104,27 @@ std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string_vi
         }
     }
     return kept;
+}
+
+std::vector<pid_t> ProcessesNaming(std::string_view program, std::string_view text) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::string line;
+        try {
+            line = ReadFile(entry.path() / "cmdline");
+        } catch (const std::exception&) {
+            continue;  // the process ended meanwhile
+        }
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line.find(program) != std::string::npos && line.find(text) != std::string::npos) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
 }
 
 }  // namespace pelnatro::test

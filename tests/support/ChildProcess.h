@@ -54,6 +54,10 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
                          ChildOptions options = {});
 
 // The test's environment without the variables whose names start with one of prefixes.
+// The running processes whose command line holds both program and text (as words joined by
+// spaces), e.g. the ffmpeg recorders writing into a folder.
+std::vector<pid_t> ProcessesNaming(std::string_view program, std::string_view text);
+
 std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string_view> prefixes);
 
 }  // namespace pelnatro::test

@@ -55,25 +55,7 @@ int ScheduleUntilKilled(const char* folder) {
 
 // The recorder processes (ffmpeg) whose command line names a file in folder.
 std::vector<pid_t> RecordersIn(const std::filesystem::path& folder) {
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::string line;
-        try {
-            line = ReadFile(entry.path() / "cmdline");
-        } catch (const std::exception&) {
-            continue;  // the process ended meanwhile
-        }
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line.find("ffmpeg") != std::string::npos &&
-            line.find(folder.string() + "/") != std::string::npos) {
-            found.push_back(std::stoi(name));
-        }
-    }
-    return found;
+    return ProcessesNaming("ffmpeg", folder.string() + "/");
 }
 
 // The files of folder that end with extension.

@@ -98,25 +98,7 @@ int RecordUntilKilled(const char* url, const char* file) {
 
 // The processes whose command line names file (the recorders writing it).
 std::vector<pid_t> RecordersOf(const std::filesystem::path& file) {
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::string line;
-        try {
-            line = ReadFile(entry.path() / "cmdline");
-        } catch (const std::exception&) {
-            continue;  // the process ended meanwhile
-        }
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        if (line.find("ffmpeg") != std::string::npos &&
-            line.find(file.string()) != std::string::npos) {
-            found.push_back(std::stoi(name));
-        }
-    }
-    return found;
+    return ProcessesNaming("ffmpeg", file.string());
 }
 
 // The reason the recorder reported, waiting for it; "" when none came.
